@@ -1,0 +1,25 @@
+#pragma once
+// Starts the host from parsed command-line options: log sink, device facts, folders,
+// preferences, the engine with its first scene, then the frame loop.
+#include <string>
+
+namespace hearth {
+
+struct LaunchOptions {
+    std::string packageDir;   // packaged data folder (--package)
+    std::string dataDir;      // writable data folder (--data)
+    std::string devicePath;   // device profile JSON (--device)
+    std::string logPath;      // log file (--log)
+    bool headless = false;
+    long long frames = 0;     // 0: until quit
+    double fixedDt = 0;       // > 0: deterministic frame time
+};
+
+class Launcher {
+public:
+    // Runs the host to its end; returns the process exit code. Fatal set-up problems print a
+    // one-line reason on stderr and return non-zero.
+    static int Run(const LaunchOptions& options);
+};
+
+} // namespace hearth

@@ -1,0 +1,133 @@
+#pragma once
+// The frame loop and the owner of the current scene. One engine is current at a time
+// (Engine::Current); it owns the root nodes of the current scene and of the keep-across-scenes
+// set, the task scheduler and the per-frame stage hooks of the subsystems (input, pointer
+// events, tweens, contacts, rendering). Main thread only.
+//
+// One frame (Step): input → pointer events → pending OnStarts → OnUpdate → task waits (frames,
+// seconds) → tweens → OnLateUpdate → contacts → render → end-of-frame tasks → deferred
+// destroys → pending scene load.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Node.h"
+#include "engine/TaskScheduler.h"
+
+namespace hearth::engine {
+
+enum class Stage { Input, PointerEvents, Tweens, Contacts, Render, Count };
+
+struct RunOptions {
+    long long maxFrames = 0;   // 0: until quit is requested
+    double fixedDt = 0;        // > 0: every frame advances by exactly this much
+    bool pace = true;          // sleep to the target frame rate between frames
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    // One frame of dt unscaled seconds.
+    void Step(double dt);
+    // Steps frames until quit is requested or maxFrames have run; returns the frames run.
+    long long Run(const RunOptions& options = {});
+    void RequestQuit() { mQuit = true; }
+    bool IsQuitRequested() const { return mQuit; }
+    bool IsStepping() const { return mStepping; }
+
+    void SetClock(std::shared_ptr<IClock> clock);
+    IClock& GetClock() { return *mClock; }
+    // Pacing follows the application facts' target frame rate.
+    int GetTargetFrameRate() const;
+
+    TaskScheduler& Tasks() { return mTasks; }
+
+    // Application pause and resume: OnPause on every live component.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return mPaused; }
+
+    // Per-frame hooks of the subsystems; the handle removes one.
+    int AddStageHook(Stage stage, std::function<void()> hook);
+    void RemoveStageHook(int handle);
+
+    // Root nodes.
+    const std::vector<std::unique_ptr<Node>>& GetRoots() const { return mRoots; }
+    const std::vector<std::unique_ptr<Node>>& GetKeptRoots() const { return mKept; }
+    // Attaches a detached tree under `parent` (or as a root) and starts its lifecycle.
+    Node* Adopt(std::unique_ptr<Node> node, Node* parent = nullptr);
+
+    // Scenes: builtin resource names by index. LoadScene replaces the current scene's roots
+    // (kept nodes stay) at the end of the frame, or at once when called between frames.
+    using SceneLoader = std::function<bool(Engine&, int index)>;
+    void SetSceneLoader(SceneLoader loader) { mSceneLoader = std::move(loader); }
+    bool LoadScene(int index);
+    int GetActiveSceneIndex() const { return mSceneIndex; }
+    int AddSceneLoadedListener(std::function<void(int index)> listener);
+    void RemoveSceneLoadedListener(int handle);
+
+    // Destroys a node or a component right away (not deferred). Use between frames only.
+    void DestroyImmediate(Object* object);
+    // Destroys every root node: the kept set as well.
+    void Clear();
+
+private:
+    friend class Node;
+    friend class Component;
+
+    // Runs one lifecycle hook; an exception from it is logged and the frame goes on.
+    template <class Fn>
+    void CallHook(Component* c, const char* hook, Fn&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            ReportHookError(c, hook, e.what());
+        }
+    }
+    void ReportHookError(Component* c, const char* hook, const char* what);
+    void RunHooks(Stage stage);
+    void RegisterComponent(Component* c);
+    void QueueStart(Component* c);
+    void QueueDestroy(Object* object);
+    void ProcessStarts();
+    void ProcessDestroys();
+    bool DoLoadScene(int index);
+    void TearDown(Node* node);
+    static void SettleActive(Node* node, bool parentActive);
+    void TearDownComponent(Component* c);
+    void RemoveFromUpdateList(Component* c);
+
+    std::shared_ptr<IClock> mClock;
+    TaskScheduler mTasks;
+    bool mQuit = false;
+    bool mStepping = false;
+    bool mPaused = false;
+    int mSceneIndex = -1;
+    int mPendingScene = -1;
+    SceneLoader mSceneLoader;
+
+    std::vector<std::unique_ptr<Node>> mRoots;
+    std::vector<std::unique_ptr<Node>> mKept;
+    std::vector<Component*> mUpdateList;   // born components; null slots compacted per frame
+    std::size_t mUpdateHoles = 0;
+    std::vector<WeakRef<Component>> mStartQueue;
+    std::vector<InstanceId> mDestroyQueue;
+
+    struct Hook {
+        int handle;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> mHooks[static_cast<int>(Stage::Count)];
+    std::vector<std::pair<int, std::function<void(int)>>> mSceneListeners;
+    int mNextHandle = 1;
+};
+
+} // namespace hearth::engine

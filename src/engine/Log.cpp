@@ -1,0 +1,85 @@
+#include "engine/Log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace hearth::engine {
+namespace {
+struct Sink {
+    std::mutex lock;
+    bool console = true;
+    FILE* file = nullptr;
+    int nextHandle = 1;
+    std::vector<std::pair<int, Log::Listener>> listeners;
+};
+Sink& GetSink() {
+    static Sink sink;
+    return sink;
+}
+} // namespace
+
+const char* Log::LevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warn: return "warn";
+    case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    Sink& s = GetSink();
+    std::vector<Listener> listeners;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        const char* name = LevelName(level);
+        if (s.console) {
+            FILE* out = level == LogLevel::Info ? stdout : stderr;
+            std::fprintf(out, "[%s] %.*s\n", name, static_cast<int>(text.size()), text.data());
+            std::fflush(out);
+        }
+        if (s.file) {
+            std::fprintf(s.file, "[%s] %.*s\n", name, static_cast<int>(text.size()), text.data());
+            std::fflush(s.file);
+        }
+        listeners.reserve(s.listeners.size());
+        for (auto& [handle, fn] : s.listeners) listeners.push_back(fn);
+    }
+    // Listeners run outside the lock so that they may log or add listeners themselves.
+    for (auto& fn : listeners) fn(level, text);
+}
+
+bool Log::SetFile(const std::string& path) {
+    Sink& s = GetSink();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "a");
+    return s.file != nullptr;
+}
+
+void Log::SetConsole(bool on) {
+    Sink& s = GetSink();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.console = on;
+}
+
+int Log::AddListener(Listener listener) {
+    Sink& s = GetSink();
+    std::lock_guard<std::mutex> guard(s.lock);
+    int handle = s.nextHandle++;
+    s.listeners.emplace_back(handle, std::move(listener));
+    return handle;
+}
+
+void Log::RemoveListener(int handle) {
+    Sink& s = GetSink();
+    std::lock_guard<std::mutex> guard(s.lock);
+    std::erase_if(s.listeners, [handle](auto& e) { return e.first == handle; });
+}
+
+} // namespace hearth::engine

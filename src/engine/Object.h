@@ -1,0 +1,68 @@
+#pragma once
+// Base of every engine object that weak holders (Lua, callbacks, other components) may refer to.
+// Each object gets an instance id that is never reused in the process. The registry maps live
+// ids to objects, so a holder that keeps an id finds nothing once the object is destroyed,
+// instead of a dangling pointer. Main thread only.
+#include <cstdint>
+#include <string>
+
+namespace hearth::engine {
+
+using InstanceId = std::int64_t;
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    InstanceId GetInstanceID() const { return mId; }
+    const std::string& GetName() const { return mName; }
+    void SetName(std::string name) { mName = std::move(name); }
+
+    // True once destruction has been requested (the object may still exist until the end of
+    // the frame) or has happened.
+    bool IsDestroyed() const { return mDestroyRequested; }
+
+    // The live object with this id, or null when it never existed or is gone.
+    static Object* Find(InstanceId id);
+    template <class T>
+    static T* FindAs(InstanceId id) {
+        return dynamic_cast<T*>(Find(id));
+    }
+    static std::size_t LiveCount();
+    // Engine use: the object with this id even while its destruction is pending.
+    static Object* FindIncludingDestroyed(InstanceId id);
+
+protected:
+    friend class Node;
+    friend class Engine;
+    void MarkDestroyRequested() { mDestroyRequested = true; }
+    // Removes the id from the registry early (the object stops being findable).
+    void Unregister();
+
+private:
+    InstanceId mId;
+    std::string mName;
+    bool mDestroyRequested = false;
+    bool mRegistered = true;
+};
+
+// A weak reference by instance id: Get() is null once the object is destroyed.
+template <class T>
+class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(T* obj) : mId(obj ? obj->GetInstanceID() : 0) {}
+    T* Get() const { return mId ? Object::FindAs<T>(mId) : nullptr; }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    InstanceId Id() const { return mId; }
+    void Reset() { mId = 0; }
+
+private:
+    InstanceId mId = 0;
+};
+
+} // namespace hearth::engine

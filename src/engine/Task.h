@@ -1,0 +1,124 @@
+#pragma once
+// Resumable tasks: C++20 coroutines stepped once a frame by the engine's TaskScheduler on the
+// main thread. A task is started by a component (Component::StartTask) and stopped with it.
+//
+//   Task Blink(Image* img) {
+//       for (;;) { co_await WaitSeconds(0.5); img->SetEnabled(!img->IsEnabled()); }
+//   }
+//
+// Awaitables: NextFrame(), WaitSeconds(s) (scaled time), WaitRealSeconds(s) (unscaled time),
+// EndOfFrame(), WaitTask(handle) (another running task ends), WaitUntil(predicate) (polled once
+// a frame, the seam for HTTP requests and other outside events), and a Task value itself
+// (co_await Child(): runs the child at once and resumes when it ends, rethrowing its error).
+// Stopping a task destroys its coroutine frame, children included, wherever it is waiting, so a
+// task waiting for something that never comes is freed with its owner.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace hearth::engine {
+
+struct TaskState;
+class TaskScheduler;
+
+using TaskId = std::uint64_t;
+
+// Identifies a started task; 0 means none.
+struct TaskHandle {
+    TaskId id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const TaskHandle&) const = default;
+};
+
+class [[nodiscard]] Task {
+public:
+    struct promise_type {
+        TaskState* state = nullptr;               // the root task's record, shared by children
+        std::coroutine_handle<> continuation;     // the parent awaiting this child, if any
+        std::exception_ptr error;
+
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                auto next = h.promise().continuation;
+                return next ? next : std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Task() = default;
+    Task(Task&& other) noexcept : mHandle(std::exchange(other.mHandle, {})) {}
+    Task& operator=(Task&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            mHandle = std::exchange(other.mHandle, {});
+        }
+        return *this;
+    }
+    ~Task() { Reset(); }
+
+    bool Valid() const { return static_cast<bool>(mHandle); }
+    Handle Release() { return std::exchange(mHandle, {}); }
+
+    // Awaiting a task value runs it as a child of the awaiting task.
+    struct ChildAwaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+            child.promise().continuation = parent;
+            child.promise().state = parent.promise().state;
+            return child;
+        }
+        void await_resume() const {
+            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+        }
+    };
+    ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{mHandle}; }
+
+private:
+    explicit Task(Handle h) : mHandle(h) {}
+    void Reset() {
+        if (mHandle) mHandle.destroy();
+        mHandle = {};
+    }
+    Handle mHandle;
+};
+
+// Awaitables. Each registers the awaiting coroutine with its task's scheduler.
+enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, RealSeconds, EndOfFrame, OtherTask, Until };
+
+struct TaskAwaiter {
+    WaitKind kind;
+    double seconds = 0;
+    TaskHandle other{};
+    std::function<bool()> until;
+
+    bool await_ready() const noexcept;
+    void await_suspend(Task::Handle h);
+    void await_resume() const noexcept {}
+};
+
+inline TaskAwaiter MakeAwaiter(WaitKind kind, double seconds = 0, TaskHandle other = {},
+                               std::function<bool()> until = {}) {
+    TaskAwaiter a{kind, seconds, other, std::move(until)};
+    return a;
+}
+inline TaskAwaiter NextFrame() { return MakeAwaiter(WaitKind::NextFrame); }
+inline TaskAwaiter WaitSeconds(double seconds) { return MakeAwaiter(WaitKind::Seconds, seconds); }
+inline TaskAwaiter WaitRealSeconds(double seconds) { return MakeAwaiter(WaitKind::RealSeconds, seconds); }
+inline TaskAwaiter EndOfFrame() { return MakeAwaiter(WaitKind::EndOfFrame); }
+inline TaskAwaiter WaitTask(TaskHandle other) { return MakeAwaiter(WaitKind::OtherTask, 0, other); }
+inline TaskAwaiter WaitUntil(std::function<bool()> predicate) {
+    return MakeAwaiter(WaitKind::Until, 0, {}, std::move(predicate));
+}
+
+} // namespace hearth::engine

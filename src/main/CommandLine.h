@@ -1,0 +1,22 @@
+#pragma once
+// Parsing of the hearth command line: "hearth <command> [options]".
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Launcher.h"
+
+namespace hearth {
+
+struct CommandLine {
+    std::string command;          // "run", "help"
+    LaunchOptions launch;
+};
+
+// Parses argv (without the program name); on a bad argument returns nullopt and sets `error`
+// to a one-line reason.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+const char* UsageText();
+
+} // namespace hearth

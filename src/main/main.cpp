@@ -1,0 +1,21 @@
+// The hearth executable: parses the command line and hands over to the launcher.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto cl = hearth::ParseCommandLine(args, error);
+    if (!cl) {
+        std::fprintf(stderr, "hearth: %s\n", error.c_str());
+        return 2;
+    }
+    if (cl->command == "help") {
+        std::fputs(hearth::UsageText(), stdout);
+        return 0;
+    }
+    return hearth::Launcher::Run(cl->launch);
+}
