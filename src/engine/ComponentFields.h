@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Node.h"
 #include "engine/NodeTemplate.h"
 
 namespace hearth::engine::fields {
@@ -77,6 +78,17 @@ ComponentRegistry::Field Setter(std::string name, void (T::*setter)(V)) {
     using Plain = std::remove_cv_t<std::remove_reference_t<V>>;
     return {std::move(name), [setter](Component& c, const nlohmann::json& j, TemplateContext&) {
                 (static_cast<T&>(c).*setter)(Read<Plain>(j));
+            }};
+}
+
+// A reference to another node of the same template, by path from the template root ("" is the
+// root itself); resolved once the whole tree exists.
+template <class T>
+ComponentRegistry::Field NodeRef(std::string name, WeakRef<Node> T::*member) {
+    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                std::string path = Read<std::string>(j);
+                T* self = &static_cast<T&>(c);
+                ctx.ResolveNodeLater(path, ctx.CurrentPlace(), [self, member](Node* n) { self->*member = WeakRef<Node>(n); });
             }};
 }
 

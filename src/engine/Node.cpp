@@ -57,7 +57,12 @@ void Node::UpdateActiveInHierarchy(bool parentActive, bool notify) {
     mActiveInHierarchy = now;
     if (notify && mBorn) {
         // Index loops: hooks may add components or children while we walk.
-        for (std::size_t i = 0; i < mComponents.size(); ++i) RefreshComponent(mComponents[i].get());
+        for (std::size_t i = 0; i < mComponents.size(); ++i) {
+            Component* c = mComponents[i].get();
+            RefreshComponent(c);
+            // A deactivated node's tasks end with it, even those of a disabled component.
+            if (!mActiveInHierarchy) c->StopAllTasks();
+        }
     }
     for (std::size_t i = 0; i < mChildren.size(); ++i) mChildren[i]->UpdateActiveInHierarchy(mActiveInHierarchy, notify);
 }
@@ -74,8 +79,6 @@ void Node::RefreshComponent(Component* c) {
     } else if (!shouldLive && live) {
         c->mFlags &= ~Component::LIVE;
         mEngine->CallHook(c, "OnDisable", [c] { c->OnDisable(); });
-        // A deactivated node's tasks end with it; a merely disabled component keeps them.
-        if (!mActiveInHierarchy) c->StopAllTasks();
     }
 }
 

@@ -148,6 +148,7 @@ std::unique_ptr<Node> TemplateContext::BuildNode(const json& desc, const std::st
                     c->SetEnabled(value.get<bool>());
                     continue;
                 }
+                mCurrentPlace = cat + "/" + field;
                 try {
                     info->FindField(field)->set(*c, value, *this);
                 } catch (const std::exception& e) {

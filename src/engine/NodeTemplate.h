@@ -41,6 +41,8 @@ public:
     const std::string& Resource() const { return mResource; }
     // Root of the tree being built: node references resolve against it.
     Node* Root() const { return mRoot; }
+    // The place in the document of the field being applied ("/children/0/components/1/target").
+    const std::string& CurrentPlace() const { return mCurrentPlace; }
 
     // Defers a node reference (a path from the template root, "" for the root) until the whole
     // tree exists; `apply` receives the node, or null when the path is absent.
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<Node> BuildNode(const nlohmann::json& desc, const std::string& where);
     std::string mResource;
     Node* mRoot = nullptr;
+    std::string mCurrentPlace;
     struct Pending {
         std::string path;
         std::string where;

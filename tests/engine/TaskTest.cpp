@@ -1,0 +1,206 @@
+// Resumable tasks under a fixed frame time: every awaitable, children, stopping and ownership.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Time.h"
+
+using namespace hearth::engine;
+
+namespace {
+
+class Host : public Component {};
+
+// Counts live coroutine frames: a frame that is never freed shows up as a leak.
+struct FrameGuard {
+    static inline int live = 0;
+    FrameGuard() { ++live; }
+    ~FrameGuard() { --live; }
+};
+
+class TaskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameGuard::live = 0;
+        host = Node::Create("host")->Add<Host>();
+    }
+    // Steps frames of DT until `frames` have run.
+    void Frames(int frames) {
+        for (int i = 0; i < frames; ++i) engine.Step(DT);
+    }
+    static constexpr double DT = 0.1;
+    Engine engine;
+    Host* host = nullptr;
+    std::vector<std::string> log;
+};
+
+Task Record(std::vector<std::string>& log, TaskAwaiter wait, std::string label) {
+    FrameGuard guard;
+    log.push_back(label + "@" + std::to_string(Time::FrameCount()));
+    co_await std::move(wait);
+    log.push_back(label + " resumed@" + std::to_string(Time::FrameCount()));
+}
+
+struct AwaitCase {
+    const char* name;
+    std::function<TaskAwaiter()> wait;
+    double timeScale;
+    long long resumeFrame;  // frame in which the task resumes, started before frame 1
+};
+
+class TaskAwaitables : public TaskTest, public ::testing::WithParamInterface<AwaitCase> {};
+
+TEST_P(TaskAwaitables, ResumesInTheExpectedFrame) {
+    const auto& c = GetParam();
+    Time::SetTimeScale(c.timeScale);
+    host->StartTask(Record(log, c.wait(), "t"));
+    ASSERT_EQ(log, (std::vector<std::string>{"t@0"}));  // runs at once up to its first wait
+    Frames(12);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1], "t resumed@" + std::to_string(c.resumeFrame));
+    EXPECT_EQ(FrameGuard::live, 0);
+    EXPECT_EQ(host->TaskCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TaskAwaitables,
+    ::testing::Values(AwaitCase{"NextFrame", [] { return NextFrame(); }, 1.0, 1},
+                      AwaitCase{"EndOfFrame", [] { return EndOfFrame(); }, 1.0, 1},
+                      // 0.3 s at 0.1 s a frame: elapsed reaches 0.3 in frame 3.
+                      AwaitCase{"SecondsScaled", [] { return WaitSeconds(0.3); }, 1.0, 3},
+                      // Half speed: scaled time reaches 0.3 in frame 6.
+                      AwaitCase{"SecondsHalfSpeed", [] { return WaitSeconds(0.3); }, 0.5, 6},
+                      // Real seconds ignore the time scale, even a paused game.
+                      AwaitCase{"RealSecondsWhilePaused", [] { return WaitRealSeconds(0.3); }, 0.0, 3},
+                      AwaitCase{"ZeroSecondsWaitsAFrame", [] { return WaitSeconds(0); }, 1.0, 1},
+                      AwaitCase{"UntilCondition", [] { return WaitUntil([] { return Time::FrameCount() >= 4; }); }, 1.0,
+                                4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TaskTest, NextFrameRegisteredDuringUpdateWaitsAFullFrame) {
+    struct Starter : Component {
+        std::vector<std::string>* log = nullptr;
+        bool started = false;
+        void OnUpdate() override {
+            if (!started) {
+                started = true;
+                StartTask(Record(*log, NextFrame(), "u"));
+            }
+        }
+    };
+    auto* s = Node::Create("s")->Add<Starter>();
+    s->log = &log;
+    Frames(3);
+    // Started in frame 1's update stage; the same frame's task stage must not resume it.
+    EXPECT_EQ(log, (std::vector<std::string>{"u@1", "u resumed@2"}));
+}
+
+Task Child(std::vector<std::string>& log, bool fail) {
+    FrameGuard guard;
+    log.push_back("child start");
+    co_await NextFrame();
+    if (fail) throw std::runtime_error("child failed");
+    log.push_back("child end");
+}
+
+Task Parent(std::vector<std::string>& log, bool fail) {
+    FrameGuard guard;
+    log.push_back("parent start");
+    try {
+        co_await Child(log, fail);
+    } catch (const std::exception& e) {
+        log.push_back(std::string("caught ") + e.what());
+    }
+    log.push_back("parent end@" + std::to_string(Time::FrameCount()));
+}
+
+TEST_F(TaskTest, AwaitedChildRunsAtOnceAndResumesParentWhenItEnds) {
+    host->StartTask(Parent(log, false));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start"}));
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "child end", "parent end@1"}));
+    EXPECT_EQ(FrameGuard::live, 0);
+}
+
+TEST_F(TaskTest, ChildErrorReachesTheAwaitingParent) {
+    host->StartTask(Parent(log, true));
+    Frames(2);
+    EXPECT_EQ(log.back(), "parent end@1");
+    EXPECT_EQ(log[2], "caught child failed");
+}
+
+TEST_F(TaskTest, UncaughtErrorEndsTheTaskWithALogLine) {
+    hearth::test::LogCapture capture;
+    auto failing = [](std::vector<std::string>& log) -> Task {
+        log.push_back("before");
+        co_await NextFrame();
+        throw std::runtime_error("no config");
+    };
+    TaskHandle h = host->StartTask(failing(log));
+    Frames(2);
+    EXPECT_FALSE(engine.Tasks().IsRunning(h));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "failed: no config"));
+}
+
+TEST_F(TaskTest, WaitTaskResumesWhenTheOtherTaskEnds) {
+    TaskHandle slow = host->StartTask(Record(log, WaitSeconds(0.5), "slow"));
+    auto waiter = [](std::vector<std::string>& log, TaskHandle other) -> Task {
+        co_await WaitTask(other);
+        log.push_back("waiter@" + std::to_string(Time::FrameCount()));
+    };
+    host->StartTask(waiter(log, slow));
+    Frames(8);
+    EXPECT_EQ(log, (std::vector<std::string>{"slow@0", "slow resumed@5", "waiter@5"}));
+}
+
+TEST_F(TaskTest, TaskWaitingForeverIsFreedWhenItsOwnerDies) {
+    host->StartTask(Record(log, WaitUntil([] { return false; }), "forever"));
+    host->StartTask(Parent(log, false));  // suspended inside a child
+    host->StartTask(Record(log, WaitSeconds(1000), "long"));
+    EXPECT_EQ(FrameGuard::live, 4);
+    host->GetNode()->Destroy();
+    Frames(1);
+    EXPECT_EQ(FrameGuard::live, 0);
+    EXPECT_EQ(engine.Tasks().Count(), 0u);
+}
+
+TEST_F(TaskTest, DeactivatingTheNodeStopsItsTasksButDisablingDoesNot) {
+    TaskHandle a = host->StartTask(Record(log, WaitSeconds(10), "a"));
+    host->SetEnabled(false);
+    EXPECT_TRUE(engine.Tasks().IsRunning(a));
+    host->GetNode()->SetActive(false);
+    EXPECT_FALSE(engine.Tasks().IsRunning(a));
+    EXPECT_EQ(FrameGuard::live, 0);
+}
+
+TEST_F(TaskTest, StopTaskFromInsideItselfAndFromOutside) {
+    TaskHandle self{};
+    auto stopper = [](Host* host, TaskHandle* self, std::vector<std::string>& log) -> Task {
+        FrameGuard guard;
+        co_await NextFrame();
+        host->StopTask(*self);
+        log.push_back("still runs to the next wait");
+        co_await NextFrame();
+        log.push_back("never");
+    };
+    self = host->StartTask(stopper(host, &self, log));
+    TaskHandle other = host->StartTask(Record(log, WaitSeconds(10), "other"));
+    Frames(1);
+    host->StopTask(other);
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"other@0", "still runs to the next wait"}));
+    EXPECT_EQ(FrameGuard::live, 0);
+    EXPECT_EQ(engine.Tasks().Count(), 0u);
+}
+
+TEST_F(TaskTest, TaskThatEndsAtOnceGivesANullHandle) {
+    auto instant = []() -> Task { co_return; };
+    EXPECT_FALSE(host->StartTask(instant()));
+    EXPECT_EQ(engine.Tasks().Count(), 0u);
+}
+
+} // namespace
