@@ -13,7 +13,10 @@ Component::~Component() {
     // sure no task or update slot outlives the component.
     if (Engine* engine = Engine::Current()) {
         if (!mTasks.empty()) engine->Tasks().StopOwnedBy(this);
-        if ((mFlags & BORN) && !(mFlags & DESTROYED)) engine->RemoveFromUpdateList(this);
+        if (mUpdateSlot >= 0 || mLateSlot >= 0) {
+            mFlags |= DESTROYED;
+            engine->SyncRunLists(this);
+        }
     }
 }
 
@@ -29,7 +32,10 @@ void Component::Destroy() {
     if (mFlags & DESTROYING) return;
     mFlags |= DESTROYING;
     MarkDestroyRequested();
-    if (mNode && mNode->mBorn && mNode->mEngine) mNode->mEngine->QueueDestroy(this);
+    if (mNode && mNode->mBorn && mNode->mEngine) {
+        mNode->mEngine->SyncRunLists(this);  // no more updates from now on
+        mNode->mEngine->QueueDestroy(this);
+    }
 }
 
 std::string Component::GetTypeName() const { return ComponentRegistry::NameOf(typeid(*this)); }

@@ -71,13 +71,13 @@ private:
         DESTROYING = 8,
         START_QUEUED = 16,
         DESTROYED = 32,  // OnDestroy has run
+        NO_UPDATE = 64,  // the type keeps the empty OnUpdate: the frame loop skips it
+        NO_LATE = 128,   // likewise for OnLateUpdate
     };
-    // Updated when OnUpdate may run: born, live, started, not being destroyed.
-    static constexpr std::uint8_t UPDATE_MASK = LIVE | STARTED | DESTROYING;
-    static constexpr std::uint8_t UPDATE_READY = LIVE | STARTED;
 
     Node* mNode = nullptr;
-    std::size_t mSlot = 0;  // index in the engine's update list
+    std::int32_t mUpdateSlot = -1;  // index in the engine's update list, -1 when not in it
+    std::int32_t mLateSlot = -1;    // index in the engine's late-update list
     std::uint8_t mFlags = 0;
     bool mEnabled = true;
     std::vector<TaskState*> mTasks;

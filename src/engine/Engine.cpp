@@ -21,6 +21,7 @@ Engine::Engine() : mClock(std::make_shared<SteadyClock>()) {
 Engine::~Engine() {
     Clear();
     mTasks.StopAll();
+    while (!mServices.empty()) mServices.pop_back();  // after the scene: OnDestroy may use them
     if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -60,16 +61,62 @@ void Engine::RunHooks(Stage stage) {
     }
 }
 
-void Engine::RegisterComponent(Component* c) {
-    c->mSlot = mUpdateList.size();
-    mUpdateList.push_back(c);
+EngineService* Engine::FindService(const std::type_info& type) const {
+    for (auto& [t, service] : mServices)
+        if (*t == type) return service.get();
+    return nullptr;
 }
 
-void Engine::RemoveFromUpdateList(Component* c) {
-    if (c->mSlot < mUpdateList.size() && mUpdateList[c->mSlot] == c) {
-        mUpdateList[c->mSlot] = nullptr;
+EngineService& Engine::AddService(const std::type_info& type, std::unique_ptr<EngineService> service) {
+    mServices.emplace_back(&type, std::move(service));
+    return *mServices.back().second;
+}
+
+void Engine::RegisterComponent(Component* c) {
+#if defined(__GNUC__) && !defined(__clang__)
+    // Components that keep the base (empty) per-frame hooks are skipped by the frame loops:
+    // GCC resolves a bound virtual member to its function address.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Hook = void (*)(Component*);
+    static const Hook BASE_UPDATE = (Hook)(&Component::OnUpdate);
+    static const Hook BASE_LATE = (Hook)(&Component::OnLateUpdate);
+    if ((Hook)(c->*(&Component::OnUpdate)) == BASE_UPDATE) c->mFlags |= Component::NO_UPDATE;
+    if ((Hook)(c->*(&Component::OnLateUpdate)) == BASE_LATE) c->mFlags |= Component::NO_LATE;
+#pragma GCC diagnostic pop
+#endif
+}
+
+void Engine::SyncRunLists(Component* c) {
+    const std::uint8_t f = c->mFlags;
+    bool ready = (f & (Component::LIVE | Component::STARTED | Component::DESTROYING | Component::DESTROYED)) ==
+                 (Component::LIVE | Component::STARTED);
+    bool wantUpdate = ready && !(f & Component::NO_UPDATE);
+    bool wantLate = ready && !(f & Component::NO_LATE);
+    if (wantUpdate && c->mUpdateSlot < 0) {
+        c->mUpdateSlot = static_cast<std::int32_t>(mUpdateList.size());
+        mUpdateList.push_back(c);
+    } else if (!wantUpdate && c->mUpdateSlot >= 0) {
+        mUpdateList[c->mUpdateSlot] = nullptr;
+        c->mUpdateSlot = -1;
         ++mUpdateHoles;
     }
+    if (wantLate && c->mLateSlot < 0) {
+        c->mLateSlot = static_cast<std::int32_t>(mLateList.size());
+        mLateList.push_back(c);
+    } else if (!wantLate && c->mLateSlot >= 0) {
+        mLateList[c->mLateSlot] = nullptr;
+        c->mLateSlot = -1;
+        ++mLateHoles;
+    }
+}
+
+void Engine::CompactRunList(std::vector<Component*>& list, std::size_t& holes, bool late) {
+    if (holes == 0) return;
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        (late ? list[i]->mLateSlot : list[i]->mUpdateSlot) = static_cast<std::int32_t>(i);
+    holes = 0;
 }
 
 void Engine::QueueStart(Component* c) {
@@ -87,6 +134,7 @@ void Engine::ProcessStarts() {
         if (!(c->mFlags & Component::LIVE) || (c->mFlags & (Component::STARTED | Component::DESTROYING))) continue;
         c->mFlags |= Component::STARTED;
         CallHook(c, "OnStart", [c] { c->OnStart(); });
+        SyncRunLists(c);
     }
     mStartQueue.clear();
 }
@@ -100,10 +148,10 @@ void Engine::Step(double dt) {
     RunHooks(Stage::PointerEvents);
     ProcessStarts();
 
-    // Components added during the loop are appended; they are not started yet, so they wait.
+    // The list holds exactly the components due an update; one that leaves it mid-loop is
+    // nulled, one that joins (re-enabled) is appended and still runs this frame.
     for (std::size_t i = 0; i < mUpdateList.size(); ++i) {
-        Component* c = mUpdateList[i];
-        if (c && (c->mFlags & Component::UPDATE_MASK) == Component::UPDATE_READY) {
+        if (Component* c = mUpdateList[i]) {
             try {
                 c->OnUpdate();
             } catch (const std::exception& e) {
@@ -115,9 +163,8 @@ void Engine::Step(double dt) {
     mTasks.StepWaits(Time::Elapsed(), Time::UnscaledElapsed());
     RunHooks(Stage::Tweens);
 
-    for (std::size_t i = 0; i < mUpdateList.size(); ++i) {
-        Component* c = mUpdateList[i];
-        if (c && (c->mFlags & Component::UPDATE_MASK) == Component::UPDATE_READY) {
+    for (std::size_t i = 0; i < mLateList.size(); ++i) {
+        if (Component* c = mLateList[i]) {
             try {
                 c->OnLateUpdate();
             } catch (const std::exception& e) {
@@ -135,11 +182,8 @@ void Engine::Step(double dt) {
         DoLoadScene(index);
         ProcessDestroys();
     }
-    if (mUpdateHoles > 0) {
-        std::erase(mUpdateList, nullptr);
-        for (std::size_t i = 0; i < mUpdateList.size(); ++i) mUpdateList[i]->mSlot = i;
-        mUpdateHoles = 0;
-    }
+    CompactRunList(mUpdateList, mUpdateHoles, false);
+    CompactRunList(mLateList, mLateHoles, true);
     mStepping = false;
 }
 
@@ -161,10 +205,21 @@ long long Engine::Run(const RunOptions& options) {
 
 void Engine::SetPaused(bool paused) {
     mPaused = paused;
-    for (std::size_t i = 0; i < mUpdateList.size(); ++i) {
-        Component* c = mUpdateList[i];
-        if (c && c->IsActiveAndEnabled()) CallHook(c, "OnPause", [c, paused] { c->OnPause(paused); });
+    // Rare: walk the trees rather than keep a list of every component.
+    std::vector<Component*> live;
+    std::vector<Node*> stack;
+    for (auto* roots : {&mRoots, &mKept})
+        for (auto& r : *roots) stack.push_back(r.get());
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        for (auto& c : n->mComponents)
+            if (c->IsActiveAndEnabled() && (c->mFlags & Component::BORN)) live.push_back(c.get());
+        for (auto& child : n->mChildren) stack.push_back(child.get());
     }
+    std::vector<WeakRef<Component>> refs(live.begin(), live.end());
+    for (auto& ref : refs)
+        if (Component* c = ref.Get()) CallHook(c, "OnPause", [c, paused] { c->OnPause(paused); });
 }
 
 void Engine::SettleActive(Node* node, bool parentActive) {
@@ -206,7 +261,7 @@ void Engine::TearDownComponent(Component* c) {
     if (c->mFlags & Component::BORN) CallHook(c, "OnDestroy", [c] { c->OnDestroy(); });
     c->StopAllTasks();  // OnDestroy may have started one
     c->mFlags |= Component::DESTROYED;
-    RemoveFromUpdateList(c);
+    SyncRunLists(c);
 }
 
 void Engine::TearDown(Node* node) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -20,6 +21,13 @@
 namespace hearth::engine {
 
 enum class Stage { Input, PointerEvents, Tweens, Contacts, Render, Count };
+
+// A per-engine object of a subsystem the frame loop does not know about (the tween manager, ...).
+// The engine owns it and destroys it after tearing down its scene, in reverse order of creation.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+};
 
 struct RunOptions {
     long long maxFrames = 0;   // 0: until quit is requested
@@ -58,6 +66,13 @@ public:
     // Per-frame hooks of the subsystems; the handle removes one.
     int AddStageHook(Stage stage, std::function<void()> hook);
     void RemoveStageHook(int handle);
+
+    // The service of type T (derived from EngineService), made on first use as T(Engine&).
+    template <class T>
+    T& GetService() {
+        if (EngineService* s = FindService(typeid(T))) return static_cast<T&>(*s);
+        return static_cast<T&>(AddService(typeid(T), std::make_unique<T>(*this)));
+    }
 
     // Root nodes.
     const std::vector<std::unique_ptr<Node>>& GetRoots() const { return mRoots; }
@@ -103,7 +118,11 @@ private:
     void TearDown(Node* node);
     static void SettleActive(Node* node, bool parentActive);
     void TearDownComponent(Component* c);
-    void RemoveFromUpdateList(Component* c);
+    // Puts a component in, or takes it out of, the per-frame lists to match its flags.
+    void SyncRunLists(Component* c);
+    static void CompactRunList(std::vector<Component*>& list, std::size_t& holes, bool late);
+    EngineService* FindService(const std::type_info& type) const;
+    EngineService& AddService(const std::type_info& type, std::unique_ptr<EngineService> service);
 
     std::shared_ptr<IClock> mClock;
     TaskScheduler mTasks;
@@ -116,8 +135,12 @@ private:
 
     std::vector<std::unique_ptr<Node>> mRoots;
     std::vector<std::unique_ptr<Node>> mKept;
-    std::vector<Component*> mUpdateList;   // born components; null slots compacted per frame
+    // Components whose OnUpdate / OnLateUpdate run this frame, in the order they became ready;
+    // leaving ones are nulled at once and the holes compacted at the end of the frame.
+    std::vector<Component*> mUpdateList;
+    std::vector<Component*> mLateList;
     std::size_t mUpdateHoles = 0;
+    std::size_t mLateHoles = 0;
     std::vector<WeakRef<Component>> mStartQueue;
     std::vector<InstanceId> mDestroyQueue;
 
@@ -128,6 +151,7 @@ private:
     std::vector<Hook> mHooks[static_cast<int>(Stage::Count)];
     std::vector<std::pair<int, std::function<void(int)>>> mSceneListeners;
     int mNextHandle = 1;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineService>>> mServices;
 };
 
 } // namespace hearth::engine

@@ -78,8 +78,10 @@ void Node::RefreshComponent(Component* c) {
             mEngine->QueueStart(c);
     } else if (!shouldLive && live) {
         c->mFlags &= ~Component::LIVE;
+        mEngine->SyncRunLists(c);
         mEngine->CallHook(c, "OnDisable", [c] { c->OnDisable(); });
     }
+    mEngine->SyncRunLists(c);
 }
 
 Node* Node::GetChild(std::size_t index) const { return index < mChildren.size() ? mChildren[index].get() : nullptr; }
@@ -329,6 +331,7 @@ void Node::MarkDestroying() {
     for (auto& c : mComponents) {
         c->mFlags |= Component::DESTROYING;
         c->MarkDestroyRequested();
+        if (mEngine && mBorn) mEngine->SyncRunLists(c.get());
     }
     for (auto& child : mChildren) child->MarkDestroying();
 }

@@ -96,6 +96,13 @@ private:
 // Awaitables. Each registers the awaiting coroutine with its task's scheduler.
 enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, RealSeconds, EndOfFrame, OtherTask, Until };
 
+// The per-frame wait is the hot one (thousands of tasks a frame): it queues itself inline.
+struct NextFrameAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Task::Handle h);
+    void await_resume() const noexcept {}
+};
+
 struct TaskAwaiter {
     WaitKind kind;
     double seconds = 0;
@@ -112,7 +119,7 @@ inline TaskAwaiter MakeAwaiter(WaitKind kind, double seconds = 0, TaskHandle oth
     TaskAwaiter a{kind, seconds, other, std::move(until)};
     return a;
 }
-inline TaskAwaiter NextFrame() { return MakeAwaiter(WaitKind::NextFrame); }
+inline NextFrameAwaiter NextFrame() { return {}; }
 inline TaskAwaiter WaitSeconds(double seconds) { return MakeAwaiter(WaitKind::Seconds, seconds); }
 inline TaskAwaiter WaitRealSeconds(double seconds) { return MakeAwaiter(WaitKind::RealSeconds, seconds); }
 inline TaskAwaiter EndOfFrame() { return MakeAwaiter(WaitKind::EndOfFrame); }
@@ -122,3 +129,6 @@ inline TaskAwaiter WaitUntil(std::function<bool()> predicate) {
 }
 
 } // namespace hearth::engine
+
+// The scheduler completes the inline awaiters above.
+#include "engine/TaskScheduler.h"

@@ -34,6 +34,7 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner) {
     st->root = handle;
     st->leaf = handle;
     st->scheduler = this;
+    st->frameNext = &mFrameNext;
     st->owner = owner;
     st->id = mNextId++;
     handle.promise().state = st;
@@ -95,8 +96,12 @@ void TaskScheduler::Enqueue(TaskState* st, const TaskAwaiter& awaiter, std::coro
 
 void TaskScheduler::BeginFrame() {
     // Waits registered during the previous frame become due now.
-    mFrameNow.insert(mFrameNow.end(), mFrameNext.begin(), mFrameNext.end());
-    mFrameNext.clear();
+    if (mFrameNow.empty()) {
+        mFrameNow.swap(mFrameNext);
+    } else {
+        mFrameNow.insert(mFrameNow.end(), mFrameNext.begin(), mFrameNext.end());
+        mFrameNext.clear();
+    }
 }
 
 void TaskScheduler::DrainList(std::vector<TaskState*>& list, std::vector<TaskState*>& scratch) {

@@ -1,6 +1,8 @@
 #pragma once
 // Steps every resumable task once a frame, on the main thread. Owned by the Engine.
 #include <cstddef>
+#include <functional>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -12,19 +14,22 @@ class Component;
 
 // The record of one started (root) task.
 struct TaskState {
+    // Hot fields first: one frame's resume touches only this first cache line.
     Task::Handle root;
     std::coroutine_handle<> leaf;   // the innermost coroutine waiting to be resumed
-    TaskScheduler* scheduler = nullptr;
-    Component* owner = nullptr;     // null for tasks owned by the engine itself
-    TaskId id = 0;
+    std::vector<TaskState*>* frameNext = nullptr;  // the scheduler's next-frame list
     WaitKind waiting = WaitKind::None;
-    double wakeAt = 0;
-    TaskHandle other{};
-    std::function<bool()> until;
     bool alive = true;
     bool queued = false;            // sits in a wait list (freed by the list when stopped)
     bool running = false;           // inside resume()
     bool stopRequested = false;
+    TaskId id = 0;
+    TaskScheduler* scheduler = nullptr;
+    Component* owner = nullptr;     // null for tasks owned by the engine itself
+    double wakeAt = 0;
+    // Cold: timed and conditional waits.
+    TaskHandle other{};
+    std::function<bool()> until;
 };
 
 class TaskScheduler {
@@ -66,5 +71,15 @@ private:
     std::vector<TaskState*> mTimed;        // seconds, real seconds, other task, until
     std::vector<TaskState*> mScratch;
 };
+
+inline void NextFrameAwaiter::await_suspend(Task::Handle h) {
+    TaskState* st = h.promise().state;
+    if (!st || !st->frameNext) [[unlikely]]
+        throw std::logic_error("a task awaited outside the task scheduler");
+    st->leaf = h;
+    st->waiting = WaitKind::NextFrame;
+    st->queued = true;
+    st->frameNext->push_back(st);
+}
 
 } // namespace hearth::engine

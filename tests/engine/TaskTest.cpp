@@ -38,7 +38,8 @@ protected:
     std::vector<std::string> log;
 };
 
-Task Record(std::vector<std::string>& log, TaskAwaiter wait, std::string label) {
+template <class Awaiter>
+Task Record(std::vector<std::string>& log, Awaiter wait, std::string label) {
     FrameGuard guard;
     log.push_back(label + "@" + std::to_string(Time::FrameCount()));
     co_await std::move(wait);
@@ -47,7 +48,7 @@ Task Record(std::vector<std::string>& log, TaskAwaiter wait, std::string label) 
 
 struct AwaitCase {
     const char* name;
-    std::function<TaskAwaiter()> wait;
+    std::function<Task(std::vector<std::string>&)> make;
     double timeScale;
     long long resumeFrame;  // frame in which the task resumes, started before frame 1
 };
@@ -57,7 +58,7 @@ class TaskAwaitables : public TaskTest, public ::testing::WithParamInterface<Awa
 TEST_P(TaskAwaitables, ResumesInTheExpectedFrame) {
     const auto& c = GetParam();
     Time::SetTimeScale(c.timeScale);
-    host->StartTask(Record(log, c.wait(), "t"));
+    host->StartTask(c.make(log));
     ASSERT_EQ(log, (std::vector<std::string>{"t@0"}));  // runs at once up to its first wait
     Frames(12);
     ASSERT_EQ(log.size(), 2u);
@@ -68,16 +69,20 @@ TEST_P(TaskAwaitables, ResumesInTheExpectedFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TaskAwaitables,
-    ::testing::Values(AwaitCase{"NextFrame", [] { return NextFrame(); }, 1.0, 1},
-                      AwaitCase{"EndOfFrame", [] { return EndOfFrame(); }, 1.0, 1},
+    ::testing::Values(AwaitCase{"NextFrame", [](auto& log) { return Record(log, NextFrame(), "t"); }, 1.0, 1},
+                      AwaitCase{"EndOfFrame", [](auto& log) { return Record(log, EndOfFrame(), "t"); }, 1.0, 1},
                       // 0.3 s at 0.1 s a frame: elapsed reaches 0.3 in frame 3.
-                      AwaitCase{"SecondsScaled", [] { return WaitSeconds(0.3); }, 1.0, 3},
+                      AwaitCase{"SecondsScaled", [](auto& log) { return Record(log, WaitSeconds(0.3), "t"); }, 1.0, 3},
                       // Half speed: scaled time reaches 0.3 in frame 6.
-                      AwaitCase{"SecondsHalfSpeed", [] { return WaitSeconds(0.3); }, 0.5, 6},
+                      AwaitCase{"SecondsHalfSpeed", [](auto& log) { return Record(log, WaitSeconds(0.3), "t"); }, 0.5, 6},
                       // Real seconds ignore the time scale, even a paused game.
-                      AwaitCase{"RealSecondsWhilePaused", [] { return WaitRealSeconds(0.3); }, 0.0, 3},
-                      AwaitCase{"ZeroSecondsWaitsAFrame", [] { return WaitSeconds(0); }, 1.0, 1},
-                      AwaitCase{"UntilCondition", [] { return WaitUntil([] { return Time::FrameCount() >= 4; }); }, 1.0,
+                      AwaitCase{"RealSecondsWhilePaused", [](auto& log) { return Record(log, WaitRealSeconds(0.3), "t"); }, 0.0, 3},
+                      AwaitCase{"ZeroSecondsWaitsAFrame", [](auto& log) { return Record(log, WaitSeconds(0), "t"); }, 1.0, 1},
+                      AwaitCase{"UntilCondition",
+                                [](auto& log) {
+                                    return Record(log, WaitUntil([] { return Time::FrameCount() >= 4; }), "t");
+                                },
+                                1.0,
                                 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
