@@ -13,10 +13,12 @@
 // Stopping a task destroys its coroutine frame, children included, wherever it is waiting, so a
 // task waiting for something that never comes is freed with its owner.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace hearth::engine {
 
@@ -34,26 +36,36 @@ struct TaskHandle {
 
 class [[nodiscard]] Task {
 public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    // Everything a resume touches lives here, in the coroutine frame itself, so that stepping
+    // thousands of waiting tasks walks their frames and nothing else.
     struct promise_type {
-        TaskState* state = nullptr;               // the root task's record, shared by children
-        std::coroutine_handle<> continuation;     // the parent awaiting this child, if any
+        TaskScheduler* scheduler = nullptr;
+        TaskState* state = nullptr;              // the root task's record, shared by children
+        std::coroutine_handle<> continuation;    // the parent awaiting this child, if any
+        Handle child;                            // the child this coroutine awaits, if any
+        std::vector<Handle>* queue = nullptr;    // the wait list holding this coroutine
+        std::uint32_t slot = 0;                  // its index there
         std::exception_ptr error;
 
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        // Frames come from a pool of same-size blocks, so that the frames of tasks started
+        // together sit together in memory and a frame's step walks them in order.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
+        Task get_return_object() { return Task(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                auto next = h.promise().continuation;
-                return next ? next : std::noop_coroutine();
-            }
+            std::coroutine_handle<> await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
 
     Task() = default;
     Task(Task&& other) noexcept : mHandle(std::exchange(other.mHandle, {})) {}
@@ -72,13 +84,19 @@ public:
     // Awaiting a task value runs it as a child of the awaiting task.
     struct ChildAwaiter {
         Handle child;
+        Handle parent{};
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-            child.promise().continuation = parent;
-            child.promise().state = parent.promise().state;
+        std::coroutine_handle<> await_suspend(Handle awaiting) noexcept {
+            parent = awaiting;
+            auto& p = child.promise();
+            p.continuation = awaiting;
+            p.state = awaiting.promise().state;
+            p.scheduler = awaiting.promise().scheduler;
+            awaiting.promise().child = child;
             return child;
         }
         void await_resume() const {
+            if (parent) parent.promise().child = {};
             if (child && child.promise().error) std::rethrow_exception(child.promise().error);
         }
     };
@@ -109,7 +127,7 @@ struct TaskAwaiter {
     TaskHandle other{};
     std::function<bool()> until;
 
-    bool await_ready() const noexcept;
+    bool await_ready() const noexcept { return false; }
     void await_suspend(Task::Handle h);
     void await_resume() const noexcept {}
 };

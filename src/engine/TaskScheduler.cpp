@@ -10,38 +10,28 @@
 
 namespace hearth::engine {
 
-bool TaskAwaiter::await_ready() const noexcept { return false; }
-
 void TaskAwaiter::await_suspend(Task::Handle h) {
-    TaskState* state = h.promise().state;
-    if (!state || !state->scheduler) throw std::logic_error("a task awaited outside the task scheduler");
-    state->scheduler->Enqueue(state, *this, h);
+    TaskScheduler* scheduler = h.promise().scheduler;
+    if (!scheduler || !h.promise().state) throw std::logic_error("a task awaited outside the task scheduler");
+    scheduler->Enqueue(h, *this);
 }
 
-TaskScheduler::~TaskScheduler() {
-    StopAll();
-    // States still sitting in wait lists were stopped above and are freed here.
-    for (auto* list : {&mFrameNow, &mFrameNext, &mEndOfFrame, &mTimed}) {
-        for (TaskState* st : *list) delete st;
-        list->clear();
-    }
-}
+TaskScheduler::~TaskScheduler() { StopAll(); }
 
 TaskHandle TaskScheduler::Start(Task task, Component* owner) {
     Task::Handle handle = task.Release();
     if (!handle) return {};
     auto* st = new TaskState;
     st->root = handle;
-    st->leaf = handle;
     st->scheduler = this;
-    st->frameNext = &mFrameNext;
     st->owner = owner;
     st->id = mNextId++;
     handle.promise().state = st;
+    handle.promise().scheduler = this;
     mTasks.emplace(st->id, st);
     if (owner) owner->mTasks.push_back(st);
     TaskId id = st->id;
-    Resume(st);
+    Resume(handle);
     return mTasks.count(id) ? TaskHandle{id} : TaskHandle{};
 }
 
@@ -53,94 +43,78 @@ void TaskScheduler::Stop(TaskHandle handle) {
 void TaskScheduler::StopOwnedBy(Component* owner) {
     if (!owner) return;
     auto tasks = owner->mTasks;  // Kill edits the owner's list
-    for (TaskState* st : tasks) Kill(st);
+    for (TaskState* st : tasks)
+        if (std::find(owner->mTasks.begin(), owner->mTasks.end(), st) != owner->mTasks.end()) Kill(st);
 }
 
 void TaskScheduler::StopAll() {
-    std::vector<TaskState*> all;
-    all.reserve(mTasks.size());
-    for (auto& [id, st] : mTasks) all.push_back(st);
-    for (TaskState* st : all) Kill(st);
+    while (!mTasks.empty()) {
+        std::size_t before = mTasks.size();
+        Kill(mTasks.begin()->second);
+        if (mTasks.size() == before) break;  // only running tasks remain: they stop when they suspend
+    }
 }
 
 bool TaskScheduler::IsRunning(TaskHandle handle) const { return mTasks.count(handle.id) != 0; }
 
-void TaskScheduler::Enqueue(TaskState* st, const TaskAwaiter& awaiter, std::coroutine_handle<> leaf) {
-    st->leaf = leaf;
+void TaskScheduler::Enqueue(Task::Handle leaf, const TaskAwaiter& awaiter) {
+    TaskState* st = leaf.promise().state;
     st->waiting = awaiter.kind;
-    st->queued = true;
     switch (awaiter.kind) {
-    case WaitKind::NextFrame: mFrameNext.push_back(st); break;
-    case WaitKind::EndOfFrame: mEndOfFrame.push_back(st); break;
+    case WaitKind::EndOfFrame: Push(mEndOfFrame[mEndWrite], leaf); return;
     case WaitKind::Seconds:
         st->wakeAt = Time::Elapsed() + awaiter.seconds;
-        st->other.id = static_cast<TaskId>(Time::FrameCount());
-        mTimed.push_back(st);
+        st->sinceFrame = Time::FrameCount();
         break;
     case WaitKind::RealSeconds:
         st->wakeAt = Time::UnscaledElapsed() + awaiter.seconds;
-        st->other.id = static_cast<TaskId>(Time::FrameCount());
-        mTimed.push_back(st);
+        st->sinceFrame = Time::FrameCount();
         break;
-    case WaitKind::OtherTask:
-        st->other = awaiter.other;
-        mTimed.push_back(st);
-        break;
-    case WaitKind::Until:
-        st->until = awaiter.until;
-        mTimed.push_back(st);
-        break;
-    case WaitKind::None: mFrameNext.push_back(st); break;
+    case WaitKind::OtherTask: st->other = awaiter.other; break;
+    case WaitKind::Until: st->until = awaiter.until; break;
+    case WaitKind::NextFrame:
+    case WaitKind::None: QueueNextFrame(leaf); return;
     }
+    Push(mTimed, leaf);
 }
 
 void TaskScheduler::BeginFrame() {
-    // Waits registered during the previous frame become due now.
-    if (mFrameNow.empty()) {
-        mFrameNow.swap(mFrameNext);
-    } else {
-        mFrameNow.insert(mFrameNow.end(), mFrameNext.begin(), mFrameNext.end());
-        mFrameNext.clear();
-    }
+    // Waits registered during the previous frame become due now; new ones go to the other buffer.
+    mFrameRead = mFrameWrite;
+    mFrameWrite ^= 1;
 }
 
-void TaskScheduler::DrainList(std::vector<TaskState*>& list, std::vector<TaskState*>& scratch) {
-    scratch.clear();
-    scratch.swap(list);
-    for (TaskState* st : scratch) {
-        if (!st->alive) {
-            delete st;
-            continue;
-        }
-        Resume(st);
-    }
-    scratch.clear();
+void TaskScheduler::Resume(Task::Handle leaf) {
+    leaf.promise().queue = nullptr;
+    TaskState* outer = mRunning;  // a task may start another from inside itself
+    mRunning = leaf.promise().state;
+    leaf.resume();
+    mRunning = outer;
+    if (!mFinished.empty() || !mStopLater.empty()) Settle();
 }
 
 void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
-    mScaledTime = scaledTime;
-    mUnscaledTime = unscaledTime;
-    DrainList(mFrameNow, mScratch);
+    std::vector<Task::Handle>& frame = mFrame[mFrameRead];
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        if (Task::Handle h = frame[i]) Resume(h);
+    frame.clear();
 
-    // Timed and conditional waits: resume the due ones, keep the rest in order.
-    std::vector<TaskState*> timed;
-    timed.swap(mTimed);
-    const auto frame = static_cast<TaskId>(Time::FrameCount());
+    // Timed and conditional waits, in place: stopped ones are blanked, resumed ones too; new
+    // waits registered meanwhile are appended and looked at from the next frame on.
     constexpr double EPSILON = 1e-9;
-    std::vector<TaskState*> keep;
-    keep.reserve(timed.size());
-    for (TaskState* st : timed) {
-        if (!st->alive) {
-            delete st;
-            continue;
-        }
+    const long long frameNow = Time::FrameCount();
+    const std::size_t count = mTimed.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Task::Handle h = mTimed[i];
+        if (!h) continue;
+        TaskState* st = h.promise().state;
         bool due = false;
         switch (st->waiting) {
-        case WaitKind::Seconds: due = st->other.id < frame && scaledTime + EPSILON >= st->wakeAt; break;
-        case WaitKind::RealSeconds: due = st->other.id < frame && unscaledTime + EPSILON >= st->wakeAt; break;
+        case WaitKind::Seconds: due = st->sinceFrame < frameNow && scaledTime + EPSILON >= st->wakeAt; break;
+        case WaitKind::RealSeconds: due = st->sinceFrame < frameNow && unscaledTime + EPSILON >= st->wakeAt; break;
         case WaitKind::OtherTask: due = !IsRunning(st->other); break;
         case WaitKind::Until: {
-            // A throwing predicate ends its task like any other error inside it.
+            // A throwing condition ends its task like any other error inside it.
             bool failed = false;
             try {
                 due = !st->until || st->until();
@@ -149,7 +123,8 @@ void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
                 failed = true;
             }
             if (failed) {
-                st->queued = false;  // already out of every list: Kill frees it
+                mTimed[i] = {};
+                h.promise().queue = nullptr;
                 Kill(st);
                 continue;
             }
@@ -158,62 +133,76 @@ void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
         default: due = true; break;
         }
         if (due) {
+            mTimed[i] = {};
             st->until = nullptr;
-            Resume(st);
-        } else {
-            keep.push_back(st);
+            Resume(h);
         }
     }
-    // Anything that registered while we were resuming was appended to mTimed meanwhile.
-    keep.insert(keep.end(), mTimed.begin(), mTimed.end());
-    mTimed.swap(keep);
+    std::erase(mTimed, Task::Handle{});
+    for (std::size_t i = 0; i < mTimed.size(); ++i) mTimed[i].promise().slot = static_cast<std::uint32_t>(i);
 }
 
-void TaskScheduler::StepEndOfFrame() { DrainList(mEndOfFrame, mScratch); }
+void TaskScheduler::StepEndOfFrame() {
+    std::vector<Task::Handle>& list = mEndOfFrame[mEndWrite];
+    mEndWrite ^= 1;  // a task that waits for the end of the frame again runs at the next one
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (Task::Handle h = list[i]) Resume(h);
+    list.clear();
+}
 
-void TaskScheduler::Resume(TaskState* st) {
-    st->queued = false;
-    st->waiting = WaitKind::None;
-    st->running = true;
-    st->leaf.resume();
-    st->running = false;
-    if (st->stopRequested) {
+void TaskScheduler::Settle() {
+    while (!mFinished.empty()) {
+        TaskState* st = mFinished.back();
+        mFinished.pop_back();
+        if (auto error = st->root.promise().error) {
+            std::string where;
+            if (st->owner) {
+                where = " of " + st->owner->GetTypeName();
+                if (Node* n = st->owner->GetNode()) where += " on \"" + n->GetName() + "\"";
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                Log::Error("task" + where + " failed: " + e.what());
+            } catch (...) {
+                Log::Error("task" + where + " failed with an unknown error");
+            }
+        }
         Kill(st);
-    } else if (st->root.done()) {
-        Finish(st);
     }
-}
-
-void TaskScheduler::Finish(TaskState* st) {
-    if (auto error = st->root.promise().error) {
-        std::string where = st->owner ? " of " + st->owner->GetTypeName() + " on \"" +
-                                            (st->owner->GetNode() ? st->owner->GetNode()->GetName() : "") + "\""
-                                      : "";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            Log::Error("task" + where + " failed: " + e.what());
-        } catch (...) {
-            Log::Error("task" + where + " failed with an unknown error");
+    if (!mStopLater.empty() && !mRunning) {
+        auto later = std::move(mStopLater);
+        mStopLater.clear();
+        for (TaskState* st : later) {
+            st->stopRequested = false;
+            Kill(st);
         }
     }
-    Kill(st);
 }
 
 void TaskScheduler::Kill(TaskState* st) {
     if (!st->alive) return;
-    if (st->running) {
+    if (st == mRunning) {
         // Stopped from inside itself: finish the stop once it suspends.
-        st->stopRequested = true;
+        if (!st->stopRequested) {
+            st->stopRequested = true;
+            mStopLater.push_back(st);
+        }
         return;
     }
     st->alive = false;
     mTasks.erase(st->id);
     if (st->owner) std::erase(st->owner->mTasks, st);
+    std::erase(mFinished, st);
+    std::erase(mStopLater, st);
+    // Blank the wait-list entry of the innermost waiting coroutine.
+    Task::Handle leaf = st->root;
+    while (leaf && leaf.promise().child) leaf = leaf.promise().child;
+    if (leaf && leaf.promise().queue) (*leaf.promise().queue)[leaf.promise().slot] = {};
     Task::Handle root = std::exchange(st->root, {});
     // Destroying the frame runs the destructors of its locals and of any child it awaits.
     if (root) root.destroy();
-    if (!st->queued) delete st;
+    delete st;
 }
 
 } // namespace hearth::engine

@@ -1,5 +1,10 @@
 #pragma once
 // Steps every resumable task once a frame, on the main thread. Owned by the Engine.
+//
+// Wait lists hold coroutine handles; each waiting coroutine knows its list and slot (in its
+// promise), so stopping a task blanks its entry instead of searching, and a resume touches the
+// coroutine's own frame only. Lists are double-buffered: a task that waits again while its list
+// is being stepped goes to the other buffer and runs at the next step.
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -12,22 +17,18 @@ namespace hearth::engine {
 
 class Component;
 
-// The record of one started (root) task.
+// The record of one started (root) task. Only starting, stopping, finishing and the rarer
+// waits (seconds, conditions, other tasks) read it.
 struct TaskState {
-    // Hot fields first: one frame's resume touches only this first cache line.
     Task::Handle root;
-    std::coroutine_handle<> leaf;   // the innermost coroutine waiting to be resumed
-    std::vector<TaskState*>* frameNext = nullptr;  // the scheduler's next-frame list
-    WaitKind waiting = WaitKind::None;
-    bool alive = true;
-    bool queued = false;            // sits in a wait list (freed by the list when stopped)
-    bool running = false;           // inside resume()
-    bool stopRequested = false;
-    TaskId id = 0;
     TaskScheduler* scheduler = nullptr;
     Component* owner = nullptr;     // null for tasks owned by the engine itself
+    TaskId id = 0;
+    bool alive = true;
+    bool stopRequested = false;
+    WaitKind waiting = WaitKind::None;
+    long long sinceFrame = 0;       // frame in which a timed wait began
     double wakeAt = 0;
-    // Cold: timed and conditional waits.
     TaskHandle other{};
     std::function<bool()> until;
 };
@@ -53,33 +54,46 @@ public:
     void StepEndOfFrame();
 
     // Called by awaitables.
-    void Enqueue(TaskState* state, const TaskAwaiter& awaiter, std::coroutine_handle<> leaf);
+    void QueueNextFrame(Task::Handle h) { Push(mFrame[mFrameWrite], h); }
+    void Enqueue(Task::Handle leaf, const TaskAwaiter& awaiter);
+    void OnRootFinished(TaskState* state) { mFinished.push_back(state); }
 
 private:
-    void Resume(TaskState* state);
-    void Finish(TaskState* state);
+    static void Push(std::vector<Task::Handle>& list, Task::Handle h) {
+        auto& p = h.promise();
+        p.queue = &list;
+        p.slot = static_cast<std::uint32_t>(list.size());
+        list.push_back(h);
+    }
+    void Resume(Task::Handle leaf);
+    void Settle();  // handles tasks that finished or asked to stop during a resume
     void Kill(TaskState* state);
-    void DrainList(std::vector<TaskState*>& list, std::vector<TaskState*>& scratch);
 
     std::unordered_map<TaskId, TaskState*> mTasks;
     TaskId mNextId = 1;
-    double mScaledTime = 0;
-    double mUnscaledTime = 0;
-    std::vector<TaskState*> mFrameNow;     // resumed this frame
-    std::vector<TaskState*> mFrameNext;    // registered this frame: resumed next frame
-    std::vector<TaskState*> mEndOfFrame;
-    std::vector<TaskState*> mTimed;        // seconds, real seconds, other task, until
-    std::vector<TaskState*> mScratch;
+    TaskState* mRunning = nullptr;           // the task inside resume(), if any
+    std::vector<Task::Handle> mFrame[2];     // next-frame waits: one buffer read, one written
+    int mFrameWrite = 0;
+    int mFrameRead = 1;
+    std::vector<Task::Handle> mEndOfFrame[2];
+    int mEndWrite = 0;
+    std::vector<Task::Handle> mTimed;        // seconds, real seconds, other task, until
+    std::vector<TaskState*> mFinished;
+    std::vector<TaskState*> mStopLater;
 };
 
 inline void NextFrameAwaiter::await_suspend(Task::Handle h) {
-    TaskState* st = h.promise().state;
-    if (!st || !st->frameNext) [[unlikely]]
+    TaskScheduler* scheduler = h.promise().scheduler;
+    if (!scheduler) [[unlikely]]
         throw std::logic_error("a task awaited outside the task scheduler");
-    st->leaf = h;
-    st->waiting = WaitKind::NextFrame;
-    st->queued = true;
-    st->frameNext->push_back(st);
+    scheduler->QueueNextFrame(h);
+}
+
+inline std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) return p.continuation;
+    if (p.scheduler && p.state) p.scheduler->OnRootFinished(p.state);
+    return std::noop_coroutine();
 }
 
 } // namespace hearth::engine

@@ -55,6 +55,8 @@ struct Scenario {
     std::function<void(Engine&, std::vector<std::string>&)> run;
     Strings expected;
 };
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+
 
 class LifecycleScenarios : public LifecycleTest, public ::testing::WithParamInterface<Scenario> {};
 

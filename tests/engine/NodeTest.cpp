@@ -129,6 +129,8 @@ struct RectCase {
     glm::vec3 localPosition;   // expected, inside a 720x1280 parent with a centred pivot
     glm::vec2 offsetMin, offsetMax;
 };
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
+
 
 class UIRectCases : public NodeTest, public ::testing::WithParamInterface<RectCase> {};
 

@@ -52,6 +52,8 @@ struct AwaitCase {
     double timeScale;
     long long resumeFrame;  // frame in which the task resumes, started before frame 1
 };
+void PrintTo(const AwaitCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TaskAwaitables : public TaskTest, public ::testing::WithParamInterface<AwaitCase> {};
 

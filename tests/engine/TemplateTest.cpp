@@ -104,6 +104,8 @@ struct BadCase {
     const char* text;
     const char* error;  // fragment of the error message
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TemplateBadInput : public TemplateTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -149,13 +151,18 @@ TEST_F(TemplateTest, BuiltinResourcesAndTheFirstScene) {
         EXPECT_EQ(NodeTemplate::LoadBuiltin("NoSuchView"), nullptr);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "built-in resource not found: NoSuchView"));
     }
-    SceneList::Install(engine, {"FirstScene"});
-    ASSERT_TRUE(engine.LoadScene(0));
-    EXPECT_NE(Node::FindWithTag("MainCamera"), nullptr);
-    EXPECT_EQ(engine.GetActiveSceneIndex(), 0);
+    // Scenes by index; the host's own first scene needs the host's components, tested there.
+    SceneList::Install(engine, {"NoSuchScene"});
     hearth::test::LogCapture log;
+    EXPECT_FALSE(engine.LoadScene(0));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "built-in resource not found: NoSuchScene"));
     EXPECT_FALSE(engine.LoadScene(3));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no scene at index 3"));
+    EXPECT_EQ(engine.GetActiveSceneIndex(), -1);
+    const char* scene = R"({"name": "S", "nodes": [{"name": "Main Camera", "tag": "MainCamera",
+        "components": [{"type": "Camera", "orthographicSize": 5}]}]})";
+    ASSERT_TRUE(SceneList::LoadDocument(engine, "S", scene));
+    EXPECT_NE(Node::FindWithTag("MainCamera"), nullptr);
 }
 
 TEST_F(TemplateTest, BadSceneDocumentLeavesNothingBehind) {

@@ -1,0 +1,71 @@
+// Coroutine frames of tasks: size classes of 64-byte steps up to 1 KiB, carved from 64 KiB slabs
+// and recycled through free lists; bigger frames go to the general heap. One pool per thread
+// (tasks live on the main thread); a block freed on another thread joins that thread's lists.
+#include <cstdlib>
+#include <new>
+
+#include "engine/Task.h"
+
+namespace hearth::engine {
+namespace {
+
+constexpr std::size_t STEP = 64;
+constexpr std::size_t CLASSES = 16;              // up to 16 * 64 = 1024 bytes
+constexpr std::size_t SLAB = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct FramePool {
+    FreeBlock* free[CLASSES] = {};
+    char* cursor[CLASSES] = {};
+    char* end[CLASSES] = {};
+    // Slabs are never returned: a frame may still be destroyed during static destruction, after
+    // the pool itself would be gone. They are reused for the life of the thread.
+    void* Take(std::size_t cls) {
+        if (FreeBlock* b = free[cls]) {
+            free[cls] = b->next;
+            return b;
+        }
+        std::size_t size = (cls + 1) * STEP;
+        if (cursor[cls] + size > end[cls]) {
+            void* slab = std::aligned_alloc(STEP, SLAB);
+            if (!slab) throw std::bad_alloc();
+            cursor[cls] = static_cast<char*>(slab);
+            end[cls] = cursor[cls] + SLAB;
+        }
+        void* block = cursor[cls];
+        cursor[cls] += size;
+        return block;
+    }
+    void Give(void* block, std::size_t cls) {
+        auto* b = static_cast<FreeBlock*>(block);
+        b->next = free[cls];
+        free[cls] = b;
+    }
+};
+
+FramePool& Pool() {
+    thread_local FramePool pool;
+    return pool;
+}
+
+} // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+    std::size_t cls = (size + STEP - 1) / STEP - 1;
+    if (cls >= CLASSES) return ::operator new(size);
+    return Pool().Take(cls);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t cls = (size + STEP - 1) / STEP - 1;
+    if (cls >= CLASSES) {
+        ::operator delete(frame);
+        return;
+    }
+    Pool().Give(frame, cls);
+}
+
+} // namespace hearth::engine
