@@ -1,0 +1,219 @@
+#pragma once
+// The host's static helper class: logging, digests, time stamps, conversions, scene-node lookup
+// and creation, screen-to-UI conversions, network reachability and a few media helpers. Every
+// part of the host logs through it; Lua reaches its public members through the binding layer.
+//
+// Failures: the digest and file helpers throw std::runtime_error to their caller (the Lua
+// binding turns it into a Lua error); the conversions throw std::invalid_argument for text that is
+// not a number and std::out_of_range for a value the target type cannot hold; the node helpers
+// return null instead of failing.
+//
+// Threads: Log, LogWarning, LogError, LogFile, MD5, MD5File, GetTime and the conversions may run
+// on any thread; everything that touches nodes, the camera or the hooks runs on the main thread.
+#include <concepts>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <glm/vec2.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "engine/Component.h"
+#include "engine/Node.h"
+
+namespace hearth::engine {
+class NodeTemplate;
+class Transform;
+class UIRect;
+} // namespace hearth::engine
+
+namespace hearth {
+
+// The on-screen debug overlay's lines (LogUI). Lives on the kept root node "DebugOverlay"; it
+// keeps the newest MAX_LINES lines for whatever draws the overlay.
+class DebugOverlay : public engine::Component {
+public:
+    static constexpr const char* NODE_NAME = "DebugOverlay";
+    static constexpr std::size_t MAX_LINES = 100;
+
+    void AddLine(std::string text);
+    const std::deque<std::string>& Lines() const { return mLines; }
+    void Clear() { mLines.clear(); }
+
+private:
+    std::deque<std::string> mLines;
+};
+
+class Util {
+public:
+    // Logging -------------------------------------------------------------------------------
+    // An info line, only while AppConst::IsLogger is on.
+    static void Log(std::string_view text);
+    // A warning or an error line, always.
+    static void LogWarning(std::string_view text);
+    static void LogError(std::string_view text);
+    // Shows `text` in the on-screen debug overlay (made on first use). With no running engine
+    // there is no screen, so the line goes to the log instead.
+    static void LogUI(std::string_view text);
+    // Appends `text` and "\n" to "/log.txt" in the writable data folder, creating it when
+    // missing; a file already LOG_FILE_LIMIT bytes or larger is started anew with this line.
+    static void LogFile(std::string_view text);
+    static constexpr std::uintmax_t LOG_FILE_LIMIT = 0x200000;  // 2 MiB
+    static std::string LogFilePath();
+
+    // Digests and time ----------------------------------------------------------------------
+    // 32 lower-case hexadecimal digits.
+    static std::string MD5(std::string_view text);
+    // The file is streamed in MD5_BLOCK pieces, never held whole. Throws std::runtime_error
+    // "md5file() fail, error:<reason>" when it cannot be opened or read.
+    static std::string MD5File(const std::string& path);
+    static constexpr std::size_t MD5_BLOCK = 1 << 20;
+    // UTC milliseconds since 1970-01-01 00:00:00, fractions cut off.
+    static std::int64_t GetTime();
+    static double GetTimestamp();
+
+    // Conversions and strings ---------------------------------------------------------------
+    // Numbers and numeric texts; a fractional value rounds to the nearest integer, ties to even.
+    static std::int32_t Int(double value);
+    static std::int32_t Int(std::string_view text);
+    template <std::integral T>
+    static std::int32_t Int(T value) {
+        auto wide = Widen(value);
+        if (!std::in_range<std::int32_t>(wide)) ThrowRange("Int", std::to_string(wide));
+        return static_cast<std::int32_t>(wide);
+    }
+    static std::int64_t Long(double value);
+    static std::int64_t Long(std::string_view text);
+    template <std::integral T>
+    static std::int64_t Long(T value) {
+        auto wide = Widen(value);
+        if (!std::in_range<std::int64_t>(wide)) ThrowRange("Long", std::to_string(wide));
+        return static_cast<std::int64_t>(wide);
+    }
+    // To float, then rounded to 2 decimal places (ties to even).
+    static float Float(double value);
+    static float Float(std::string_view text);
+    template <std::integral T>
+    static float Float(T value) {
+        return Float(static_cast<double>(value));
+    }
+    // min <= result < max; min when the range is empty (max <= min).
+    static std::int32_t RandomInt(std::int32_t min, std::int32_t max);
+    // min <= result <= max; min when max <= min.
+    static float Random(float min, float max);
+    // `value` with `insert` before character `index` (UTF-8 characters, so a character is never
+    // split); std::out_of_range when index is outside 0..length.
+    static std::string StrInsert(int index, std::string_view value, std::string_view insert);
+
+    // Scene nodes (paths: "/"-separated child names below the start node) --------------------
+    static engine::Transform* Find(engine::Transform* transform, std::string_view path);
+    static engine::Node* Child(engine::Node* node, std::string_view path);
+    static engine::Node* Child(engine::Transform* transform, std::string_view path);
+    // The node at `path` below the start node's parent; null for a root node.
+    static engine::Node* Peer(engine::Node* node, std::string_view path);
+    static engine::Node* Peer(engine::Transform* transform, std::string_view path);
+
+    template <class T>
+    static T* Get(engine::Node* node, std::string_view path) {
+        engine::Node* at = Child(node, path);
+        return at ? at->Get<T>() : nullptr;
+    }
+    template <class T>
+    static T* Get(engine::Transform* transform, std::string_view path) {
+        return Get<T>(NodeOf(transform), path);
+    }
+    template <class T>
+    static T* Get(engine::Component* component, std::string_view path) {
+        return Get<T>(component ? component->GetNode() : nullptr, path);
+    }
+    // By registered type name (node templates, Lua).
+    static engine::Component* Get(engine::Node* node, std::string_view path, std::string_view typeName);
+
+    // Destroys every T already on the node (at the end of the frame; they stop being found at
+    // once), then adds a new T and returns it; null for a null node.
+    template <class T>
+    static T* Add(engine::Node* node) {
+        if (!node) return nullptr;
+        for (auto& c : node->GetComponents())
+            if (dynamic_cast<T*>(c.get())) c->Destroy();
+        return node->Add<T>();
+    }
+    template <class T>
+    static T* Add(engine::Transform* transform) {
+        return Add<T>(NodeOf(transform));
+    }
+    // By registered type name; null with an error line for an unknown name.
+    static engine::Component* Add(engine::Node* node, std::string_view typeName);
+
+    // An instance of `prefab` as a child of `parent` (a scene root when parent is null); null
+    // when the template is null or cannot be instantiated.
+    static engine::Node* AddChild(engine::Transform* parent, const engine::NodeTemplate* prefab);
+    static engine::Node* AddChild(engine::Node* parent, const engine::NodeTemplate* prefab);
+    template <class T>
+    static T* AddChild(engine::Transform* parent, const engine::NodeTemplate* prefab) {
+        engine::Node* node = AddChild(parent, prefab);
+        return node ? node->Get<T>() : nullptr;
+    }
+    // Destroys every child, from the last to the first; nothing for a null node.
+    static void ClearChild(engine::Transform* transform);
+    static void ClearChild(engine::Node* node);
+    // Garbage collection, then unloading of the assets nothing uses any more: the Lua host and
+    // the asset manager install the two steps.
+    static void ClearMemory();
+    static void SetGarbageCollector(std::function<void()> collect);
+    static void SetUnusedAssetUnloader(std::function<void()> unload);
+
+    // Files (errors throw std::runtime_error naming the path) ---------------------------------
+    static std::int64_t GetFileSize(const std::string& path);
+    static std::string GetFileText(const std::string& path);
+    // Creates the folder and its parents when missing.
+    static void CreateFolder(const std::string& path);
+
+    // Screen and UI (screen points are pixels from the bottom-left) --------------------------
+    // The screen point in the rect's local space, through the main camera (no main camera: the
+    // screen point is the world point, as for an overlay canvas). (0, 0) when the rect is null
+    // or its plane is edge-on to the view.
+    static glm::vec2 ScreenPointToLocal(engine::UIRect* rect, glm::vec2 screenPoint);
+    static glm::vec2 ScreenPointToLocalPoint(engine::UIRect* rect, glm::vec2 screenPoint);
+    // The world point on the rect's plane under the screen point, x and y.
+    static glm::vec2 ScreenPointToWorld(engine::UIRect* rect, glm::vec2 screenPoint);
+
+    // Reachability (device facts) -----------------------------------------------------------
+    static bool NetAvailable();
+    static bool IsWifi();
+
+    // Media ---------------------------------------------------------------------------------
+    // Plays the named video full screen on black, any touch cancelling it: the video backend's
+    // handler does that. With none (headless) it logs and ends at once.
+    using MovieHandler = std::function<void(const std::string& name)>;
+    static void SetMovieHandler(MovieHandler handler);
+    static void PlayMovie(const std::string& name);
+    // Nothing: the clipboard is the native SDK bridge's.
+    static void CopyText(std::string_view) {}
+    // The node's skeletal animation (if it carries one): its configured animation with its
+    // default number of plays.
+    static void PlaySkeletonAnimation(engine::Node* node);
+    // Plays the configured animation `times` times (at least once); `callback` runs once when
+    // that play completes. A play stopped or replaced before completing never calls it.
+    static void PlaySkeletonAnimation(engine::Node* node, int times, std::function<void()> callback);
+    static void StopSkeletonAnimation(engine::Node* node);
+    // Removes and disposes of the skeleton data and atlas data registered under `name`.
+    static void RemoveSkeletonAnimation(const std::string& name);
+
+private:
+    // Any integer type (bool and character types too) as a standard one for range checks.
+    template <std::integral T>
+    static auto Widen(T value) {
+        if constexpr (std::is_signed_v<T>)
+            return static_cast<long long>(value);
+        else
+            return static_cast<unsigned long long>(value);
+    }
+    static engine::Node* NodeOf(engine::Transform* transform);
+    [[noreturn]] static void ThrowRange(const char* conversion, const std::string& value);
+};
+
+} // namespace hearth
