@@ -1,16 +1,24 @@
 #include "app/AppFacade.h"
 
 #include "app/NotiConst.h"
-#include "engine/Log.h"
+#include "app/PreloadCommand.h"
+#include "app/SplashCommand.h"
+#include "app/StartupCommand.h"
+#include "platform/Util.h"
 
 namespace hearth {
 
 AppFacade& AppFacade::Instance() { return GetInstance<AppFacade>(); }
 
-void AppFacade::InitializeController() { Facade::InitializeController(); }
+void AppFacade::InitializeController() {
+    Facade::InitializeController();
+    RegisterCommand<SplashCommand>(NotiConst::SPLASH);
+    RegisterCommand<PreloadCommand>(NotiConst::PRELOAD);
+    RegisterCommand<StartupCommand>(NotiConst::STARTUP);
+}
 
 void AppFacade::Startup(engine::Node* main) {
-    engine::Log::Info("Facade Startup.");
+    Util::Log("Facade Startup.");
     mMainObject = engine::WeakRef<engine::Node>(main);
     SendNotification(NotiConst::SPLASH);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/HostComponents.h"
 #include "engine/AppFacts.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
@@ -45,6 +46,7 @@ int Launcher::Run(const LaunchOptions& options) {
     PackagedData::Shared().Initialize(package);
 
     RegisterEngineComponents();
+    RegisterHostComponents();
 
     Engine engine;
     Log::Info(options.headless ? "render backend: headless" : "render backend: headless (no window backend in this build)");

@@ -1,6 +1,8 @@
 // Registers the engine's own component types with their template fields.
 #include "engine/Camera.h"
 #include "engine/ComponentFields.h"
+#include "engine/UIComponents.h"
+#include "engine/SkeletonAnimation.h"
 
 namespace hearth::engine {
 
@@ -12,6 +14,13 @@ void RegisterEngineComponents() {
         fields::Member("orthographicSize", &Camera::orthographicSize),
         fields::Member("backgroundColor", &Camera::backgroundColor),
         fields::Member("depth", &Camera::depth),
+    });
+    RegisterUIComponents();  // canvases, groups, graphics
+    ComponentRegistry::Register<SkeletonAnimation>("SkeletonAnimation", {
+        fields::Member("skeletonDataName", &SkeletonAnimation::skeletonDataName),
+        fields::Member("animationName", &SkeletonAnimation::animationName),
+        fields::Member("loop", &SkeletonAnimation::loop),
+        fields::Member("timeScale", &SkeletonAnimation::timeScale),
     });
 }
 

@@ -1,0 +1,41 @@
+#include "app/ManagerOrder.h"
+
+#include "app/AppFacade.h"
+
+namespace hearth {
+
+namespace {
+// The adder of a slot: {"LangManager", &Add<LangManager>}.
+template <class T>
+IManager* Add(AppFacade& facade) {
+    return facade.AddManager<T>();
+}
+} // namespace
+
+const std::vector<ManagerSlot>& PreloadManagers() {
+    // Creating a manager runs its creation work, so this order is the order of that work: the
+    // update controller, last, starts the installation and update chain.
+    static const std::vector<ManagerSlot> order = {
+        {"LangManager", nullptr},
+        {"AssetManager", nullptr},
+        {"LuaManager", nullptr},
+        {"AudioManager", nullptr},
+        {"TimerManager", nullptr},
+        {"NetworkManager", nullptr},
+        {"ThreadManager", nullptr},
+        {"PoolManager", nullptr},
+        {"GameManager", nullptr},
+    };
+    return order;
+}
+
+const std::vector<std::string>& StartupManagers() {
+    // Bundles before the Lua host (its loader reads chunks from bundles); the Lua host runs
+    // "main" inside its Initialize, before the network and audio managers start.
+    static const std::vector<std::string> order = {
+        "LangManager", "AssetManager", "LuaManager", "NetworkManager", "AudioManager",
+    };
+    return order;
+}
+
+} // namespace hearth

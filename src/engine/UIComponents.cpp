@@ -1,0 +1,76 @@
+// The UI component types by name, with the fields node templates set (docs/formats.md). An
+// image's type is the field "imageType": "type" names the component itself.
+#include "engine/UIComponents.h"
+
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/CanvasScaler.h"
+#include "engine/ComponentFields.h"
+#include "engine/GraphicRaycaster.h"
+#include "engine/Image.h"
+#include "engine/Text.h"
+
+namespace hearth::engine {
+
+namespace {
+
+// A field that takes one of a fixed set of names.
+template <class T, class E>
+ComponentRegistry::Field EnumField(std::string name, void (T::*setter)(E), std::vector<std::pair<std::string, E>> names) {
+    return {std::move(name), [setter, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
+                std::string value = fields::Read<std::string>(j);
+                std::string allowed;
+                for (auto& [n, e] : names) {
+                    if (n == value) {
+                        (static_cast<T&>(c).*setter)(e);
+                        return;
+                    }
+                    allowed += (allowed.empty() ? "\"" : ", \"") + n + "\"";
+                }
+                throw std::runtime_error("expected one of " + allowed);
+            }};
+}
+
+} // namespace
+
+void RegisterUIComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+
+    ComponentRegistry::Register<Canvas>("Canvas", {
+        fields::Member("sortingOrder", &Canvas::sortingOrder),
+        fields::Member("overrideSorting", &Canvas::overrideSorting),
+    });
+    ComponentRegistry::Register<CanvasScaler>("CanvasScaler", {
+        fields::Setter("referenceResolution", &CanvasScaler::SetReferenceResolution),
+        fields::Setter("matchWidthOrHeight", &CanvasScaler::SetMatchWidthOrHeight),
+    });
+    ComponentRegistry::Register<CanvasGroup>("CanvasGroup", {
+        fields::Setter("alpha", &CanvasGroup::SetAlpha),
+        fields::Setter("interactable", &CanvasGroup::SetInteractable),
+        fields::Setter("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts),
+    });
+    ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
+
+    std::vector<std::pair<std::string, TextAnchor>> anchors;
+    for (int i = 0; i < 9; ++i) anchors.emplace_back(TextAnchorName(static_cast<TextAnchor>(i)), static_cast<TextAnchor>(i));
+
+    ComponentRegistry::Register<Image>("Image", {
+        fields::Setter("color", &Graphic::SetColor),
+        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget),
+        EnumField("imageType", &Image::SetType, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}}),
+        EnumField("fillMethod", &Image::SetFillMethod,
+                  {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}}),
+        fields::Setter("fillAmount", &Image::SetFillAmount),
+    });
+    ComponentRegistry::Register<Text>("Text", {
+        fields::Setter("color", &Graphic::SetColor),
+        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget),
+        fields::Setter("text", &Text::SetText),
+        fields::Setter("fontSize", &Text::SetFontSize),
+        EnumField("alignment", &Text::SetAlignment, std::move(anchors)),
+    });
+}
+
+} // namespace hearth::engine
