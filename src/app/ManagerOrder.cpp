@@ -1,6 +1,8 @@
 #include "app/ManagerOrder.h"
 
 #include "app/AppFacade.h"
+#include "net/ThreadManager.h"
+#include "net/TimerManager.h"
 
 namespace hearth {
 
@@ -20,9 +22,9 @@ const std::vector<ManagerSlot>& PreloadManagers() {
         {"AssetManager", nullptr},
         {"LuaManager", nullptr},
         {"AudioManager", nullptr},
-        {"TimerManager", nullptr},
+        {"TimerManager", &Add<TimerManager>},
         {"NetworkManager", nullptr},
-        {"ThreadManager", nullptr},
+        {"ThreadManager", &Add<ThreadManager>},
         {"PoolManager", nullptr},
         {"GameManager", nullptr},
     };
