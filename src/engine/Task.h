@@ -42,13 +42,11 @@ public:
     // Everything a resume touches lives here, in the coroutine frame itself, so that stepping
     // thousands of waiting tasks walks their frames and nothing else.
     struct promise_type {
-        TaskScheduler* scheduler = nullptr;
         TaskState* state = nullptr;              // the root task's record, shared by children
         std::coroutine_handle<> continuation;    // the parent awaiting this child, if any
         Handle child;                            // the child this coroutine awaits, if any
-        std::vector<Handle>* queue = nullptr;    // the wait list holding this coroutine
-        std::uint32_t slot = 0;                  // its index there
-        std::exception_ptr error;
+        std::uint32_t slot = 0;                  // index in the wait list holding it
+        std::uint8_t list = 0;                   // which wait list (0: none)
 
         // Frames come from a pool of same-size blocks, so that the frames of tasks started
         // together sit together in memory and a frame's step walks them in order.
@@ -64,7 +62,9 @@ public:
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { error = std::current_exception(); }
+        // The error goes to the task's record: the awaiting parent rethrows it, or the
+        // scheduler logs it when the task itself ends with it.
+        void unhandled_exception() noexcept;
     };
 
     Task() = default;
@@ -91,14 +91,10 @@ public:
             auto& p = child.promise();
             p.continuation = awaiting;
             p.state = awaiting.promise().state;
-            p.scheduler = awaiting.promise().scheduler;
             awaiting.promise().child = child;
             return child;
         }
-        void await_resume() const {
-            if (parent) parent.promise().child = {};
-            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
-        }
+        void await_resume() const;
     };
     ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{mHandle}; }
 

@@ -1,4 +1,4 @@
-// Coroutine frames of tasks: size classes of 64-byte steps up to 1 KiB, carved from 64 KiB slabs
+// Coroutine frames of tasks: size classes of 16-byte steps up to 1 KiB, carved from 64 KiB slabs
 // and recycled through free lists; bigger frames go to the general heap. One pool per thread
 // (tasks live on the main thread); a block freed on another thread joins that thread's lists.
 #include <cstdlib>
@@ -9,8 +9,8 @@
 namespace hearth::engine {
 namespace {
 
-constexpr std::size_t STEP = 64;
-constexpr std::size_t CLASSES = 16;              // up to 16 * 64 = 1024 bytes
+constexpr std::size_t STEP = 16;
+constexpr std::size_t CLASSES = 64;              // up to 64 * 16 = 1024 bytes
 constexpr std::size_t SLAB = 64 * 1024;
 
 struct FreeBlock {

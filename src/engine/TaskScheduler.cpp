@@ -11,7 +11,7 @@
 namespace hearth::engine {
 
 void TaskAwaiter::await_suspend(Task::Handle h) {
-    TaskScheduler* scheduler = h.promise().scheduler;
+    TaskScheduler* scheduler = TaskScheduler::Current();
     if (!scheduler || !h.promise().state) throw std::logic_error("a task awaited outside the task scheduler");
     scheduler->Enqueue(h, *this);
 }
@@ -27,7 +27,6 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner) {
     st->owner = owner;
     st->id = mNextId++;
     handle.promise().state = st;
-    handle.promise().scheduler = this;
     mTasks.emplace(st->id, st);
     if (owner) owner->mTasks.push_back(st);
     TaskId id = st->id;
@@ -61,7 +60,7 @@ void TaskScheduler::Enqueue(Task::Handle leaf, const TaskAwaiter& awaiter) {
     TaskState* st = leaf.promise().state;
     st->waiting = awaiter.kind;
     switch (awaiter.kind) {
-    case WaitKind::EndOfFrame: Push(mEndOfFrame[mEndWrite], leaf); return;
+    case WaitKind::EndOfFrame: Push(static_cast<std::uint8_t>(END_0 + mEndWrite), leaf); return;
     case WaitKind::Seconds:
         st->wakeAt = Time::Elapsed() + awaiter.seconds;
         st->sinceFrame = Time::FrameCount();
@@ -73,31 +72,67 @@ void TaskScheduler::Enqueue(Task::Handle leaf, const TaskAwaiter& awaiter) {
     case WaitKind::OtherTask: st->other = awaiter.other; break;
     case WaitKind::Until: st->until = awaiter.until; break;
     case WaitKind::NextFrame:
-    case WaitKind::None: QueueNextFrame(leaf); return;
+    case WaitKind::None: Push(FRAME_INCOMING, leaf); return;
     }
-    Push(mTimed, leaf);
+    Push(TIMED, leaf);
 }
 
 void TaskScheduler::BeginFrame() {
-    // Waits registered during the previous frame become due now; new ones go to the other buffer.
-    mFrameRead = mFrameWrite;
-    mFrameWrite ^= 1;
+    // Next-frame waits registered since the last step join the frame list now.
+    for (Task::Handle h : mFrameIncoming) {
+        if (!h) continue;
+        h.promise().list = FRAME;
+        h.promise().slot = static_cast<std::uint32_t>(mFrame.size());
+        mFrame.push_back(h);
+    }
+    mFrameIncoming.clear();
 }
 
 void TaskScheduler::Resume(Task::Handle leaf) {
-    leaf.promise().queue = nullptr;
+    leaf.promise().list = NO_LIST;
+    TaskState* st = leaf.promise().state;
     TaskState* outer = mRunning;  // a task may start another from inside itself
-    mRunning = leaf.promise().state;
-    leaf.resume();
+    TaskScheduler* outerScheduler = sCurrent;
+    mRunning = st;
+    sCurrent = this;
+    leaf.resume();  // may free `leaf` (a child that ended): only `st` is used below
+    sCurrent = outerScheduler;
     mRunning = outer;
-    if (!mFinished.empty() || !mStopLater.empty()) Settle();
+    if (Task::Handle next = std::exchange(sPendingNextFrame, {})) Push(FRAME_INCOMING, next);
+    if (mNeedsSettle) Settle();
 }
 
 void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
-    std::vector<Task::Handle>& frame = mFrame[mFrameRead];
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        if (Task::Handle h = frame[i]) Resume(h);
-    frame.clear();
+    // Step the frame list in place: tasks that wait a frame again are compacted to the front,
+    // in order; the rest have moved to other lists or ended. Nothing is appended meanwhile.
+    // This is the per-frame hot loop, so it does the work of Resume inline.
+    std::size_t kept = 0;
+    const std::size_t frameCount = mFrame.size();
+    TaskScheduler* outerScheduler = std::exchange(sCurrent, this);
+    for (std::size_t i = 0; i < frameCount; ++i) {
+        Task::Handle h = mFrame[i];
+        if (!h) continue;  // stopped while waiting
+        // Its list marker stays FRAME: it either waits a frame again (and keeps it), moves to
+        // another list (which overwrites it) or ends (and is stopped below, its own old entry
+        // being the one blanked).
+        TaskState* st = h.promise().state;
+        mRunning = st;
+        h.resume();  // may free `h` (a child that ended): only `st` is used below
+        mRunning = nullptr;
+        if (Task::Handle next = sPendingNextFrame) {
+            sPendingNextFrame = {};
+            if (next.promise().state == st) {
+                next.promise().list = FRAME;
+                next.promise().slot = static_cast<std::uint32_t>(kept);
+                mFrame[kept++] = next;
+            } else {
+                Push(FRAME_INCOMING, next);
+            }
+        }
+        if (mNeedsSettle) Settle();
+    }
+    sCurrent = outerScheduler;
+    mFrame.resize(kept);
 
     // Timed and conditional waits, in place: stopped ones are blanked, resumed ones too; new
     // waits registered meanwhile are appended and looked at from the next frame on.
@@ -124,7 +159,7 @@ void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
             }
             if (failed) {
                 mTimed[i] = {};
-                h.promise().queue = nullptr;
+                h.promise().list = NO_LIST;
                 Kill(st);
                 continue;
             }
@@ -151,10 +186,11 @@ void TaskScheduler::StepEndOfFrame() {
 }
 
 void TaskScheduler::Settle() {
+    mNeedsSettle = false;
     while (!mFinished.empty()) {
         TaskState* st = mFinished.back();
         mFinished.pop_back();
-        if (auto error = st->root.promise().error) {
+        if (auto error = std::exchange(st->error, nullptr)) {
             std::string where;
             if (st->owner) {
                 where = " of " + st->owner->GetTypeName();
@@ -170,6 +206,7 @@ void TaskScheduler::Settle() {
         }
         Kill(st);
     }
+    if (!mStopLater.empty() && mRunning) mNeedsSettle = true;  // settle once it suspends
     if (!mStopLater.empty() && !mRunning) {
         auto later = std::move(mStopLater);
         mStopLater.clear();
@@ -187,6 +224,7 @@ void TaskScheduler::Kill(TaskState* st) {
         if (!st->stopRequested) {
             st->stopRequested = true;
             mStopLater.push_back(st);
+            mNeedsSettle = true;
         }
         return;
     }
@@ -198,7 +236,7 @@ void TaskScheduler::Kill(TaskState* st) {
     // Blank the wait-list entry of the innermost waiting coroutine.
     Task::Handle leaf = st->root;
     while (leaf && leaf.promise().child) leaf = leaf.promise().child;
-    if (leaf && leaf.promise().queue) (*leaf.promise().queue)[leaf.promise().slot] = {};
+    if (leaf && leaf.promise().list != NO_LIST) List(leaf.promise().list)[leaf.promise().slot] = {};
     Task::Handle root = std::exchange(st->root, {});
     // Destroying the frame runs the destructors of its locals and of any child it awaits.
     if (root) root.destroy();

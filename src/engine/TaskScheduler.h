@@ -6,6 +6,7 @@
 // coroutine's own frame only. Lists are double-buffered: a task that waits again while its list
 // is being stepped goes to the other buffer and runs at the next step.
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <unordered_map>
@@ -31,6 +32,7 @@ struct TaskState {
     double wakeAt = 0;
     TaskHandle other{};
     std::function<bool()> until;
+    std::exception_ptr error;       // thrown by a coroutine of this task, not yet handled
 };
 
 class TaskScheduler {
@@ -53,18 +55,40 @@ public:
     void StepWaits(double scaledTime, double unscaledTime);
     void StepEndOfFrame();
 
-    // Called by awaitables.
-    void QueueNextFrame(Task::Handle h) { Push(mFrame[mFrameWrite], h); }
+    // The scheduler stepping tasks right now (tasks live on the main thread only).
+    static TaskScheduler* Current() { return sCurrent; }
+
+    // Called by awaitables. The next-frame wait only leaves its coroutine here; the resume that
+    // ran it files it: a task stepped from the frame list keeps its place there (no list
+    // traffic at all in the common case), any other joins the list at the next frame.
+    static void NoteNextFrame(Task::Handle h) { sPendingNextFrame = h; }
     void Enqueue(Task::Handle leaf, const TaskAwaiter& awaiter);
-    void OnRootFinished(TaskState* state) { mFinished.push_back(state); }
+    void OnRootFinished(TaskState* state) {
+        mFinished.push_back(state);
+        mNeedsSettle = true;
+    }
 
 private:
-    static void Push(std::vector<Task::Handle>& list, Task::Handle h) {
+    // Wait lists by number, as kept in each waiting coroutine's promise.
+    enum : std::uint8_t { NO_LIST = 0, FRAME, FRAME_INCOMING, END_0, END_1, TIMED };
+    std::vector<Task::Handle>& List(std::uint8_t id) {
+        switch (id) {
+        case FRAME: return mFrame;
+        case FRAME_INCOMING: return mFrameIncoming;
+        case END_0: return mEndOfFrame[0];
+        case END_1: return mEndOfFrame[1];
+        case TIMED: return mTimed;
+        default: throw std::logic_error("task wait list out of range");
+        }
+    }
+    void Push(std::uint8_t id, Task::Handle h) {
+        std::vector<Task::Handle>& list = List(id);
         auto& p = h.promise();
-        p.queue = &list;
+        p.list = id;
         p.slot = static_cast<std::uint32_t>(list.size());
         list.push_back(h);
     }
+    // Runs a waiting coroutine until its task waits again or ends.
     void Resume(Task::Handle leaf);
     void Settle();  // handles tasks that finished or asked to stop during a resume
     void Kill(TaskState* state);
@@ -72,28 +96,37 @@ private:
     std::unordered_map<TaskId, TaskState*> mTasks;
     TaskId mNextId = 1;
     TaskState* mRunning = nullptr;           // the task inside resume(), if any
-    std::vector<Task::Handle> mFrame[2];     // next-frame waits: one buffer read, one written
-    int mFrameWrite = 0;
-    int mFrameRead = 1;
+    std::vector<Task::Handle> mFrame;          // next-frame waits stepped this frame
+    std::vector<Task::Handle> mFrameIncoming;  // next-frame waits that join at the next frame
     std::vector<Task::Handle> mEndOfFrame[2];
     int mEndWrite = 0;
     std::vector<Task::Handle> mTimed;        // seconds, real seconds, other task, until
     std::vector<TaskState*> mFinished;
     std::vector<TaskState*> mStopLater;
+    bool mNeedsSettle = false;               // mFinished or mStopLater has something
+    static inline TaskScheduler* sCurrent = nullptr;
+    static inline Task::Handle sPendingNextFrame{};
 };
 
-inline void NextFrameAwaiter::await_suspend(Task::Handle h) {
-    TaskScheduler* scheduler = h.promise().scheduler;
-    if (!scheduler) [[unlikely]]
-        throw std::logic_error("a task awaited outside the task scheduler");
-    scheduler->QueueNextFrame(h);
-}
+// Task coroutines only ever run inside a scheduler's resume (they start suspended), so the
+// wait needs no scheduler lookup.
+inline void NextFrameAwaiter::await_suspend(Task::Handle h) { TaskScheduler::NoteNextFrame(h); }
 
 inline std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
     if (p.continuation) return p.continuation;
-    if (p.scheduler && p.state) p.scheduler->OnRootFinished(p.state);
+    if (p.state && p.state->scheduler) p.state->scheduler->OnRootFinished(p.state);
     return std::noop_coroutine();
+}
+
+inline void Task::promise_type::unhandled_exception() noexcept {
+    if (state) state->error = std::current_exception();
+}
+
+inline void Task::ChildAwaiter::await_resume() const {
+    if (parent) parent.promise().child = {};
+    if (child && child.promise().state && child.promise().state->error)
+        std::rethrow_exception(std::exchange(child.promise().state->error, nullptr));
 }
 
 } // namespace hearth::engine

@@ -211,3 +211,51 @@ TEST_F(TaskTest, TaskThatEndsAtOnceGivesANullHandle) {
 }
 
 } // namespace
+
+namespace {
+
+// Tasks stepped from the frame list keep their place; stopping one earlier or later in the
+// list from inside another, and a child ending into a parent that waits a frame, stay safe.
+TEST_F(TaskTest, FrameListSurvivesStopsAndChildrenMidStep) {
+    std::vector<TaskHandle> handles(4);
+    auto ticker = [](std::vector<std::string>& log, std::string name) -> Task {
+        FrameGuard guard;
+        for (;;) {
+            log.push_back(name + "@" + std::to_string(Time::FrameCount()));
+            co_await NextFrame();
+        }
+    };
+    auto stopper = [](Host* host, std::vector<TaskHandle>* handles, std::vector<std::string>& log) -> Task {
+        FrameGuard guard;
+        co_await NextFrame();
+        log.push_back("stop@" + std::to_string(Time::FrameCount()));
+        host->StopTask((*handles)[0]);  // already stepped this frame
+        host->StopTask((*handles)[2]);  // not yet stepped this frame
+        for (;;) co_await NextFrame();
+    };
+    auto withChild = [](std::vector<std::string>& log) -> Task {
+        FrameGuard guard;
+        co_await Child(log, false);  // the child waits a frame, ends, and the parent goes on
+        for (int i = 0; i < 2; ++i) {
+            log.push_back("parent@" + std::to_string(Time::FrameCount()));
+            co_await NextFrame();
+        }
+    };
+    handles[0] = host->StartTask(ticker(log, "a"));
+    handles[1] = host->StartTask(stopper(host, &handles, log));
+    handles[2] = host->StartTask(ticker(log, "c"));
+    handles[3] = host->StartTask(withChild(log));
+    Frames(4);
+    std::vector<std::string> expected{"a@0", "c@0", "child start", "a@1", "stop@1", "child end", "parent@1",
+                                      "parent@2"};
+    EXPECT_EQ(log, expected);
+    EXPECT_FALSE(engine.Tasks().IsRunning(handles[0]));
+    EXPECT_FALSE(engine.Tasks().IsRunning(handles[2]));
+    EXPECT_FALSE(engine.Tasks().IsRunning(handles[3]));  // ended after its two frames
+    EXPECT_EQ(FrameGuard::live, 1);                      // the stopper still runs
+    host->GetNode()->Destroy();
+    Frames(1);
+    EXPECT_EQ(FrameGuard::live, 0);
+}
+
+} // namespace
