@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/HttpRemoteReader.h"
 #include "engine/Log.h"
 
 namespace hearth::engine {
@@ -42,7 +43,13 @@ std::optional<std::string> NormalizeRelative(const std::string& path) {
 } // namespace
 
 PackagedData& PackagedData::Shared() {
-    static PackagedData shared;
+    // The host's reader sends "://" locations (APK assets, file:// packages) through the engine's
+    // HTTP client.
+    static PackagedData shared = [] {
+        PackagedData data;
+        data.SetRemoteReader(std::make_shared<HttpRemoteReader>());
+        return data;
+    }();
     return shared;
 }
 

@@ -11,7 +11,8 @@
 // AppFacts::StreamingAssetsPath()).
 //
 // Ownership: the reader keeps a shared reference to its remote reader. Shared() is the
-// process-wide instance the host initializes at boot. Threading: main thread only.
+// process-wide instance the host initializes at boot; its remote reader is an HttpRemoteReader.
+// Threading: main thread only.
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,0 +1,178 @@
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/Log.h"
+
+namespace hearth::engine {
+namespace {
+
+// Larger than curl's 16 KiB default: fewer callbacks and file writes per frame on fast links.
+constexpr long RECEIVE_BUFFER_BYTES = 128 * 1024;
+constexpr const char* USER_AGENT = "Hearth";
+// Only the schemes the host uses; a redirect may never lead to a local file.
+constexpr const char* PROTOCOLS = "http,https,file";
+constexpr const char* REDIRECT_PROTOCOLS = "http,https";
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Log::Error("HttpClient: curl_global_init failed");
+    });
+}
+
+long Milliseconds(double seconds) { return seconds <= 0 ? 0 : static_cast<long>(std::ceil(seconds * 1000.0)); }
+
+} // namespace
+
+HttpClient::HttpClient(const HttpOptions& options) : mOptions(options) {
+    InitCurlOnce();
+    mMulti = curl_multi_init();
+    if (!mMulti) Log::Error("HttpClient: curl_multi_init failed; every request will fail");
+}
+
+HttpClient::HttpClient(Engine& engine) : HttpClient(HttpOptions{}) {
+    mEngine = &engine;
+    mHook = engine.AddStageHook(Stage::Input, [this] { Poll(); });
+}
+
+HttpClient::~HttpClient() {
+    if (mEngine) mEngine->RemoveStageHook(mHook);
+    std::vector<HttpRequest*> left(mActive.begin(), mActive.end());
+    for (HttpRequest* request : left) {
+        request->Fail("HTTP client shut down");
+        request->mClient = nullptr;
+    }
+    if (mMulti) curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
+    return Start(HttpRequest::Kind::Get, url, {}, nullptr);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& path) {
+    if (path.empty()) {
+        auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, this, HttpRequest::Kind::Download, url, path);
+        request->Fail("no file path given for the download");
+        return request;
+    }
+    return Start(HttpRequest::Kind::Download, url, path, nullptr);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url, const HttpFormFields& fields) {
+    const std::string body = EncodeForm(fields);
+    return Start(HttpRequest::Kind::PostForm, url, {}, &body);
+}
+
+std::string HttpClient::EncodeForm(const HttpFormFields& fields) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    auto append = [](std::string& out, const std::string& text) {
+        for (unsigned char c : text) {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                c == '_' || c == '~') {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += HEX[c >> 4];
+                out += HEX[c & 15];
+            }
+        }
+    };
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out += '&';
+        append(out, name);
+        out += '=';
+        append(out, value);
+    }
+    return out;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Start(HttpRequest::Kind kind, const std::string& url, const std::string& path,
+                                               const std::string* postFields) {
+    auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, this, kind, url, path);
+    if (!mMulti) {
+        request->Fail("the HTTP client is not available");
+        return request;
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        request->Fail("cannot create a transfer for " + url);
+        return request;
+    }
+    request->mEasy = easy;
+    request->mErrorBuffer = std::make_unique<char[]>(CURL_ERROR_SIZE);
+    request->mErrorBuffer[0] = '\0';
+
+    HttpRequest* raw = request.get();
+    bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, raw);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, raw->mErrorBuffer.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, raw);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
+    ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, PROTOCOLS) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, REDIRECT_PROTOCOLS) == CURLE_OK;
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, mOptions.maxRedirects);
+    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(mOptions.connectTimeout));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(0L, mOptions.lowSpeedBytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(0L, mOptions.lowSpeedSeconds));
+    if (postFields) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postFields->size()));
+        ok = ok && curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, postFields->c_str()) == CURLE_OK;
+    }
+    if (!ok) {
+        request->Fail("cannot set up the transfer for " + url);
+        return request;
+    }
+    if (curl_multi_add_handle(static_cast<CURLM*>(mMulti), easy) != CURLM_OK) {
+        request->Fail("cannot start the transfer for " + url);
+        return request;
+    }
+    mActive.insert(raw);
+    return request;
+}
+
+void HttpClient::Detach(HttpRequest* request) {
+    if (mActive.erase(request) && mMulti)
+        curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request->mEasy));
+}
+
+void HttpClient::Poll() {
+    if (!mMulti || mActive.empty()) return;
+    auto* multi = static_cast<CURLM*>(mMulti);
+    int running = 0;
+    CURLMcode code = curl_multi_perform(multi, &running);
+    if (code != CURLM_OK) Log::Error(std::string("HttpClient: ") + curl_multi_strerror(code));
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;  // read before the handle is removed
+        char* owner = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        auto* request = reinterpret_cast<HttpRequest*>(owner);
+        if (request && mActive.count(request)) request->Finish(static_cast<int>(result));
+    }
+}
+
+bool HttpClient::WaitForActivity(double seconds) {
+    if (!mMulti || mActive.empty()) return false;
+    int ready = 0;
+    const long ms = std::min(Milliseconds(seconds), 60L * 1000);
+    curl_multi_poll(static_cast<CURLM*>(mMulti), nullptr, 0, static_cast<int>(ms), &ready);
+    return ready > 0;
+}
+
+} // namespace hearth::engine
