@@ -2,16 +2,22 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "app/HostComponents.h"
 #include "engine/AppFacts.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/PackagedData.h"
 #include "engine/Preferences.h"
+#include "engine/Renderer.h"
 #include "engine/SceneList.h"
+#include "engine/SdlRenderBackend.h"
 
 namespace hearth {
 
@@ -31,6 +37,14 @@ int Launcher::Run(const LaunchOptions& options) {
     AppFacts& facts = AppFacts::Shared();
     if (!options.devicePath.empty() && !facts.LoadProfile(options.devicePath))
         return Fail("bad device profile " + options.devicePath);
+    // The window or surface is the screen: the UI lays itself out for what is really drawn.
+    facts.SetScreenSize(options.width, options.height);
+    std::optional<InputScript> injected;
+    if (!options.inputPath.empty()) {
+        std::string error;
+        injected = InputScript::Load(options.inputPath, error);
+        if (!injected) return Fail(error);
+    }
 
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
@@ -49,7 +63,18 @@ int Launcher::Run(const LaunchOptions& options) {
     RegisterHostComponents();
 
     Engine engine;
-    Log::Info(options.headless ? "render backend: headless" : "render backend: headless (no window backend in this build)");
+    RenderBackendOptions backendOptions;
+    backendOptions.width = facts.ScreenWidth();
+    backendOptions.height = facts.ScreenHeight();
+    backendOptions.headless = options.headless;
+    std::string backendError;
+    std::unique_ptr<RenderBackend> backend = SdlRenderBackend::Create(backendOptions, backendError);
+    if (!backend) return Fail("render backend: " + backendError);
+    Log::Info("render backend: " + backend->Describe());
+    Renderer& renderer = engine.GetService<Renderer>();
+    renderer.SetBackend(std::move(backend));
+    if (injected) injected->Install(engine.GetService<Input>());
+    if (!options.screenshotPath.empty()) renderer.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
     SceneList::Install(engine, {"FirstScene"});
     if (!engine.LoadScene(0)) return Fail("the first scene failed to load");
 
@@ -60,10 +85,14 @@ int Launcher::Run(const LaunchOptions& options) {
     run.pace = !(options.headless && options.fixedDt > 0);
     long long frames = engine.Run(run);
     Log::Info("stopped after " + std::to_string(frames) + " frames");
+    Renderer::ScreenshotState shot = renderer.GetScreenshotState();
 
     engine.Clear();
     Preferences::Shared().Save();
     Log::SetFile("");
+    if (shot == Renderer::ScreenshotState::Pending)
+        return Fail("screenshot: the run ended before frame " + std::to_string(options.screenshotFrame));
+    if (shot == Renderer::ScreenshotState::Failed) return Fail("screenshot: " + options.screenshotPath + " was not written");
     return 0;
 }
 

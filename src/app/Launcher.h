@@ -13,6 +13,11 @@ struct LaunchOptions {
     bool headless = false;
     long long frames = 0;     // 0: until quit
     double fixedDt = 0;       // > 0: deterministic frame time
+    int width = 0;            // --size WxH in pixels; 0: the device profile's screen
+    int height = 0;
+    std::string screenshotPath;     // --screenshot FILE[@FRAME]
+    long long screenshotFrame = 0;  // the frame (from 1) to take
+    std::string inputPath;          // --input FILE.json: injected input events
 };
 
 class Launcher {

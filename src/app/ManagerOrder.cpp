@@ -1,8 +1,11 @@
 #include "app/ManagerOrder.h"
 
 #include "app/AppFacade.h"
+#include "assets/AssetManager.h"
+#include "assets/PoolManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
+#include "script/LuaManager.h"
 
 namespace hearth {
 
@@ -19,13 +22,13 @@ const std::vector<ManagerSlot>& PreloadManagers() {
     // update controller, last, starts the installation and update chain.
     static const std::vector<ManagerSlot> order = {
         {"LangManager", nullptr},
-        {"AssetManager", nullptr},
-        {"LuaManager", nullptr},
+        {"AssetManager", &Add<AssetManager>},
+        {"LuaManager", &Add<LuaManager>},
         {"AudioManager", nullptr},
         {"TimerManager", &Add<TimerManager>},
         {"NetworkManager", nullptr},
         {"ThreadManager", &Add<ThreadManager>},
-        {"PoolManager", nullptr},
+        {"PoolManager", &Add<PoolManager>},
         {"GameManager", nullptr},
     };
     return order;

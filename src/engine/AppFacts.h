@@ -52,6 +52,12 @@ public:
     Reachability InternetReachability() const { return mProfile.reachability; }
     int ScreenWidth() const { return mProfile.screenWidth; }
     int ScreenHeight() const { return mProfile.screenHeight; }
+    // The screen of the window or surface actually drawn (`--size`); sizes ≤ 0 change nothing.
+    void SetScreenSize(int width, int height) {
+        if (width <= 0 || height <= 0) return;
+        mProfile.screenWidth = width;
+        mProfile.screenHeight = height;
+    }
     // Bytes of a pointer on the device being rehearsed (4 on 32-bit builds).
     int PointerSize() const { return mProfile.pointerSize; }
 

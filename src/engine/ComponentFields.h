@@ -92,4 +92,14 @@ ComponentRegistry::Field NodeRef(std::string name, WeakRef<Node> T::*member) {
             }};
 }
 
+// A reference to an asset by content path ("UI/Common/icon.png"), found through the template's
+// asset source; an asset that is not found leaves the field empty.
+template <class T, class A>
+ComponentRegistry::Field AssetRef(std::string name, void (T::*setter)(std::shared_ptr<A>)) {
+    return {std::move(name), [setter](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                std::string path = Read<std::string>(j);
+                (static_cast<T&>(c).*setter)(ctx.ResolveAsset(path, AssetTypeOf<A>::value).template As<A>());
+            }};
+}
+
 } // namespace hearth::engine::fields

@@ -98,6 +98,11 @@ void TemplateContext::ResolveNodeLater(std::string path, std::string where, std:
     mPending.push_back({std::move(path), std::move(where), std::move(apply)});
 }
 
+AnyAsset TemplateContext::ResolveAsset(const std::string& path, AssetType type) {
+    if (!mAssetResolver) throw std::runtime_error("no asset source for \"" + path + "\"");
+    return mAssetResolver(path, type);
+}
+
 std::unique_ptr<Node> TemplateContext::Build(const json& desc, const std::string& where) {
     auto root = BuildNode(desc, where);
     return root;
@@ -219,6 +224,7 @@ Node* NodeTemplate::Instantiate(Node* parent) const {
         return nullptr;
     }
     TemplateContext ctx(mName);
+    ctx.SetAssetResolver(mAssetResolver);
     std::unique_ptr<Node> tree;
     try {
         tree = ctx.Build(*mDocument, "");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Asset.h"
+
 namespace hearth::engine {
 
 class Node;
@@ -28,10 +30,16 @@ public:
     // the template and the place inside it when a field cannot be applied.
     Node* Instantiate(Node* parent = nullptr) const;
 
+    // Where asset fields ("sprite": "UI/Common/icon.png") find their assets: set on templates that
+    // come out of bundles; built-in templates have none.
+    void SetAssetResolver(AssetResolver resolver) { mAssetResolver = std::move(resolver); }
+    const AssetResolver& GetAssetResolver() const { return mAssetResolver; }
+
 private:
     NodeTemplate() = default;
     std::string mName;
     std::unique_ptr<nlohmann::json> mDocument;
+    AssetResolver mAssetResolver;
 };
 
 // Builds detached node trees from node descriptions; used by templates and scenes.
@@ -48,6 +56,11 @@ public:
     // tree exists; `apply` receives the node, or null when the path is absent.
     void ResolveNodeLater(std::string path, std::string where, std::function<void(Node*)> apply);
 
+    // Asset references by content path. ResolveAsset gives the asset, or empty when the resolver
+    // finds none (it reports why); it throws when the template has no asset source at all.
+    void SetAssetResolver(AssetResolver resolver) { mAssetResolver = std::move(resolver); }
+    AnyAsset ResolveAsset(const std::string& path, AssetType type);
+
     // Builds the tree for `desc` (checked beforehand); throws std::runtime_error naming the place.
     std::unique_ptr<Node> Build(const nlohmann::json& desc, const std::string& where);
     // Runs the deferred node references; throws on a path that names nothing.
@@ -58,6 +71,7 @@ private:
     std::string mResource;
     Node* mRoot = nullptr;
     std::string mCurrentPlace;
+    AssetResolver mAssetResolver;
     struct Pending {
         std::string path;
         std::string where;

@@ -1,7 +1,9 @@
 #pragma once
 // A UI text: a string drawn inside its node's rect at a font size (canvas units), placed by one
-// of nine alignments, tinted by its colour. Fonts and glyph layout come with the renderer; this
-// keeps the state. Owned by its node; main thread only.
+// of nine alignments, tinted by its colour, in its font (DefaultFont() when none is set). Glyph
+// layout comes with the renderer (TextGenerator); this keeps the state. Owned by its node; the
+// font is shared. Main thread only.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,8 @@
 #include "engine/Graphic.h"
 
 namespace hearth::engine {
+
+class Font;
 
 enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight,
@@ -31,8 +35,12 @@ public:
     void SetFontSize(int size) { mFontSize = size < 1 ? 1 : size; }
     TextAnchor GetAlignment() const { return mAlignment; }
     void SetAlignment(TextAnchor alignment) { mAlignment = alignment; }
+    // Null: the default font.
+    const std::shared_ptr<Font>& GetFont() const { return mFont; }
+    void SetFont(std::shared_ptr<Font> font) { mFont = std::move(font); }
 
 private:
+    std::shared_ptr<Font> mFont;
     std::string mText;
     int mFontSize = DEFAULT_FONT_SIZE;
     TextAnchor mAlignment = TextAnchor::UpperLeft;

@@ -6,8 +6,11 @@
 #include "engine/CanvasGroup.h"
 #include "engine/CanvasScaler.h"
 #include "engine/ComponentFields.h"
+#include "engine/Font.h"
 #include "engine/GraphicRaycaster.h"
 #include "engine/Image.h"
+#include "engine/RawImage.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 
 namespace hearth::engine {
@@ -63,6 +66,24 @@ void RegisterUIComponents() {
         EnumField("fillMethod", &Image::SetFillMethod,
                   {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}}),
         fields::Setter("fillAmount", &Image::SetFillAmount),
+        fields::AssetRef("sprite", &Image::SetSprite),
+    });
+    ComponentRegistry::Register<RawImage>("RawImage", {
+        fields::Setter("color", &Graphic::SetColor),
+        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget),
+        {"uvRect", [](Component& c, const nlohmann::json& j, TemplateContext&) {
+             glm::vec4 r = fields::ReadVec<4>(j);
+             static_cast<RawImage&>(c).SetUVRect(Rect{r.x, r.y, r.z, r.w});
+         }},
+        fields::AssetRef("texture", &RawImage::SetTexture),
+    });
+    // Drawn by the renderer with the UI, so registered beside it.
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", {
+        fields::Setter("color", &SpriteRenderer::SetColor),
+        fields::Setter("sortingOrder", &SpriteRenderer::SetSortingOrder),
+        fields::Setter("flipX", &SpriteRenderer::SetFlipX),
+        fields::Setter("flipY", &SpriteRenderer::SetFlipY),
+        fields::AssetRef("sprite", &SpriteRenderer::SetSprite),
     });
     ComponentRegistry::Register<Text>("Text", {
         fields::Setter("color", &Graphic::SetColor),
@@ -70,6 +91,7 @@ void RegisterUIComponents() {
         fields::Setter("text", &Text::SetText),
         fields::Setter("fontSize", &Text::SetFontSize),
         EnumField("alignment", &Text::SetAlignment, std::move(anchors)),
+        fields::AssetRef("font", &Text::SetFont),
     });
 }
 

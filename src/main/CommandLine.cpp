@@ -7,12 +7,18 @@ namespace hearth {
 
 const char* UsageText() {
     return "usage: hearth run --package DIR --data DIR [options]\n"
+           "       hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S] [--device FILE]\n"
+           "       hearth lua-api [FILE]   (the Lua API reference, Markdown)\n"
            "options:\n"
            "  --headless        no window: software rendering into memory\n"
            "  --frames N        stop after N frames\n"
            "  --fixed-dt S      advance the clock by S seconds per frame (deterministic runs)\n"
            "  --device FILE     device profile JSON (platform, identifier, systemLanguage, ...)\n"
-           "  --log FILE        also write the log to FILE\n";
+           "  --log FILE        also write the log to FILE\n"
+           "  --size WxH        window or surface size in pixels (default: the device screen, 720x1280)\n"
+           "  --screenshot FILE[@FRAME]\n"
+           "                    write a PNG of frame FRAME (default: the last of --frames)\n"
+           "  --input FILE      injected pointer and key events by frame (JSON, docs/formats.md)\n";
 }
 
 namespace {
@@ -20,11 +26,69 @@ bool ParseInt(const std::string& text, long long& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
+// "720x1280": two whole numbers from 1 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    long long w = 0, h = 0;
+    if (x == std::string::npos || !ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 bool ParseDouble(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size();
 }
+
+// hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S] [--device FILE]
+bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
+    ExecOptions& o = cl.exec;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--package" || a == "--data" || a == "--device") {
+            const std::string* v = value("a path");
+            if (!v) return false;
+            (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : o.devicePath) = *v;
+        } else if (a == "--frames") {
+            const std::string* v = value("a frame count");
+            if (!v) return false;
+            if (!ParseInt(*v, o.frames) || o.frames < 0) {
+                error = "--frames needs a whole number of frames, not \"" + *v + "\"";
+                return false;
+            }
+        } else if (a == "--fixed-dt") {
+            const std::string* v = value("seconds");
+            if (!v) return false;
+            if (!ParseDouble(*v, o.fixedDt) || !(o.fixedDt > 0) || o.fixedDt > 10) {
+                error = "--fixed-dt needs seconds between 0 and 10, not \"" + *v + "\"";
+                return false;
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        } else if (o.script.empty()) {
+            o.script = a;
+        } else {
+            error = "exec runs one script; \"" + a + "\" is a second one";
+            return false;
+        }
+    }
+    if (o.script.empty()) {
+        error = "exec needs a Lua script";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -36,6 +100,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     cl.command = args[0];
     if (cl.command == "help" || cl.command == "--help" || cl.command == "-h") {
         cl.command = "help";
+        return cl;
+    }
+    if (cl.command == "exec") return ParseExec(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
+    if (cl.command == "lua-api") {
+        if (args.size() > 2) {
+            error = "lua-api takes at most one output file";
+            return std::nullopt;
+        }
+        if (args.size() == 2) cl.outputPath = args[1];
         return cl;
     }
     if (cl.command != "run") {
@@ -61,6 +134,38 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : a == "--device" ? o.devicePath : o.logPath) = *v;
+        } else if (a == "--size") {
+            const std::string* v = value("WxH");
+            if (!v) return std::nullopt;
+            if (!ParseSize(*v, o.width, o.height)) {
+                error = "--size needs WxH in pixels (1 to 16384 each), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshot") {
+            const std::string* v = value("FILE[@FRAME]");
+            if (!v) return std::nullopt;
+            // The frame is what follows the last "@", when that is a number.
+            auto at = v->rfind('@');
+            long long frame = 0;
+            if (at != std::string::npos && ParseInt(v->substr(at + 1), frame)) {
+                if (frame < 1) {
+                    error = "--screenshot frame must be 1 or more, not \"" + v->substr(at + 1) + "\"";
+                    return std::nullopt;
+                }
+                o.screenshotPath = v->substr(0, at);
+                o.screenshotFrame = frame;
+            } else {
+                o.screenshotPath = *v;
+                o.screenshotFrame = 0;
+            }
+            if (o.screenshotPath.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+        } else if (a == "--input") {
+            const std::string* v = value("a JSON file");
+            if (!v) return std::nullopt;
+            o.inputPath = *v;
         } else if (a == "--frames") {
             const std::string* v = value("a frame count");
             if (!v) return std::nullopt;
@@ -77,6 +182,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             }
         } else {
             error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    if (!o.screenshotPath.empty()) {
+        if (o.screenshotFrame == 0 && o.frames == 0) {
+            error = "--screenshot FILE without @FRAME needs --frames N (it takes the last frame)";
+            return std::nullopt;
+        }
+        if (o.screenshotFrame == 0) o.screenshotFrame = o.frames;
+        if (o.frames > 0 && o.screenshotFrame > o.frames) {
+            error = "--screenshot frame " + std::to_string(o.screenshotFrame) + " comes after the last frame (--frames " +
+                    std::to_string(o.frames) + ")";
             return std::nullopt;
         }
     }

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "app/Launcher.h"
+#include "script/ScriptRunner.h"
 
 namespace hearth {
 
 struct CommandLine {
-    std::string command;          // "run", "help"
+    std::string command;          // "run", "exec", "lua-api", "help"
     LaunchOptions launch;
+    ExecOptions exec;
+    std::string outputPath;       // lua-api: the file to write (empty: standard output)
 };
 
 // Parses argv (without the program name); on a bad argument returns nullopt and sets `error`

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "script/LuaApiReference.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,5 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(hearth::UsageText(), stdout);
         return 0;
     }
+    if (cl->command == "exec") return hearth::ScriptRunner::Run(cl->exec);
+    if (cl->command == "lua-api") return hearth::WriteLuaApiReference(cl->outputPath);
     return hearth::Launcher::Run(cl->launch);
 }

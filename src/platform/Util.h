@@ -20,6 +20,8 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Node.h"
@@ -31,6 +33,10 @@ class UIRect;
 } // namespace hearth::engine
 
 namespace hearth {
+
+// A value the Lua-call family hands to Lua or reads back: nil, boolean, integer, number, string
+// (bytes), or an engine object (nil in Lua once destroyed).
+using LuaCallValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, engine::Object*>;
 
 // The on-screen debug overlay's lines (LogUI). Lives on the kept root node "DebugOverlay"; it
 // keeps the newest MAX_LINES lines for whatever draws the overlay.
@@ -203,7 +209,53 @@ public:
     // Removes and disposes of the skeleton data and atlas data registered under `name`.
     static void RemoveSkeletonAnimation(const std::string& name);
 
+    // Calls into Lua (UtilLua.cpp) -------------------------------------------------------------
+    // The global Lua function `name` (dotted names reach into tables: "Network.OnMessage"),
+    // through the Lua host on the facade. Each does nothing, or returns the empty value, when
+    // there is no Lua host or no such function; otherwise it calls the function and releases
+    // the reference. A Lua error inside the function is raised as lua::LuaError.
+    static void CallLuaFunction(const std::string& name);
+    static void CallLuaFunction(const std::string& name, const LuaCallValue& a);
+    static void CallLuaFunction(const std::string& name, const LuaCallValue& a, const LuaCallValue& b);
+    static void CallLuaFunction(const std::string& name, const LuaCallValue& a, const LuaCallValue& b,
+                                const LuaCallValue& c);
+    // The buffer reaches Lua as one Lua string of its bytes.
+    static void CallLuaFunction(const std::string& name, const std::vector<std::uint8_t>& buffer);
+    // The function's first result, converted to R (bool, an arithmetic type, std::string or
+    // LuaCallValue); R{} when undefined or when the result does not convert.
+    template <class R>
+    static R InvokeLuaFunction(const std::string& name, const LuaCallValue& a) {
+        return ConvertLuaResult<R>(InvokeLuaFunctionValue(name, {a}));
+    }
+    template <class R>
+    static R InvokeLuaFunction(const std::string& name, const LuaCallValue& a, const LuaCallValue& b) {
+        return ConvertLuaResult<R>(InvokeLuaFunctionValue(name, {a, b}));
+    }
+    template <class R>
+    static R InvokeLuaFunction(const std::string& name, const LuaCallValue& a, int b) {
+        return ConvertLuaResult<R>(InvokeLuaFunctionValue(name, {a, LuaCallValue(std::int64_t{b})}));
+    }
+    static LuaCallValue InvokeLuaFunctionValue(const std::string& name, const std::vector<LuaCallValue>& args);
+
 private:
+    template <class R>
+    static R ConvertLuaResult(const LuaCallValue& v) {
+        if constexpr (std::is_same_v<R, LuaCallValue>) {
+            return v;
+        } else if constexpr (std::is_same_v<R, bool>) {
+            const bool* b = std::get_if<bool>(&v);
+            return b && *b;
+        } else if constexpr (std::is_arithmetic_v<R>) {
+            if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<R>(*i);
+            if (auto* d = std::get_if<double>(&v)) return static_cast<R>(*d);
+            return R{};
+        } else if constexpr (std::is_same_v<R, std::string>) {
+            const std::string* s = std::get_if<std::string>(&v);
+            return s ? *s : std::string();
+        } else {
+            static_assert(std::is_same_v<R, void>, "InvokeLuaFunction: unsupported result type");
+        }
+    }
     // Any integer type (bool and character types too) as a standard one for range checks.
     template <std::integral T>
     static auto Widen(T value) {

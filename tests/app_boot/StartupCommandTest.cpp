@@ -57,8 +57,11 @@ protected:
         gInitialized = nullptr;
         BootTest::TearDown();
     }
-    // Added in reverse of the start-up order: the order must come from the command.
+    // The real managers that "Preload" made give way to the stand-ins; these are added in
+    // reverse of the start-up order: the order must come from the command.
     void AddPresent(const std::set<std::string>& present) {
+        for (const char* name : {"LangManager", "AssetManager", "LuaManager", "NetworkManager", "AudioManager"})
+            Facade().RemoveManagerByName(name);
         if (present.count("AudioManager")) Facade().AddManager<AudioManager>();
         if (present.count("NetworkManager")) Facade().AddManager<NetworkManager>();
         if (present.count("LuaManager")) Facade().AddManager<LuaManager>();

@@ -1,0 +1,64 @@
+#pragma once
+// Draws the current scene through a render backend at the render stage of every frame: the
+// main camera's background, then the sprite renderers seen through the main camera, then the UI
+// canvases. Everything is textured, coloured triangles.
+//
+// UI: every root canvas and every canvas that overrides sorting is drawn as one layer, layers in
+// sorting order (equal orders in hierarchy order); inside a layer, graphics draw in hierarchy
+// order (a node before its children, children in sibling order; a nested canvas without its own
+// sorting draws in place). Images (simple and filled), raw images (uv rect) and texts (glyph
+// atlases) are tinted by their colour times the alpha of the canvas groups above them; mesh
+// effects on a graphic's node change its mesh first (MeshEffect.h). The root canvas's scaler
+// puts canvas units onto screen pixels; screen pixels (AppFacts) map onto the backend's output.
+//
+// Textures are uploaded on first use and again whenever their version moves on (Texture::Apply);
+// a texture nobody holds any more is released the frame after. Consecutive triangles of one
+// texture go to the backend as one list.
+//
+// Ownership: an engine service (Engine::GetService<Renderer>()); it owns its backend. Main
+// thread only.
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/RenderBackend.h"
+
+namespace hearth::engine {
+
+class Renderer : public EngineService {
+public:
+    struct Stats {
+        int drawCalls = 0;       // triangle lists handed to the backend
+        int triangles = 0;
+        int textureUploads = 0;  // texture pixels sent to the backend this frame
+        int graphics = 0;        // UI graphics and sprites drawn
+    };
+
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    // Takes the backend: from now on every frame is drawn, and the backend's device events feed
+    // the Input service (in screen pixels). Null turns drawing off.
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend* GetBackend() const;
+
+    // Draws the current scene now and shows it (the render stage calls this).
+    void RenderFrame();
+    const Stats& GetStats() const;
+
+    // Writes a PNG of frame `frame` (Time::FrameCount(), from 1) once it is drawn.
+    void RequestScreenshot(std::string path, long long frame);
+    enum class ScreenshotState { None, Pending, Written, Failed };
+    ScreenshotState GetScreenshotState() const;
+    // The last frame drawn, read back from the backend; false without a backend.
+    bool ReadPixels(PixelImage& out);
+
+    // RGBA8, rows from the top. False with `error` set when the file cannot be written.
+    static bool WritePng(const PixelImage& image, const std::string& path, std::string& error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};
+
+} // namespace hearth::engine

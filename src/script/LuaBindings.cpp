@@ -1,0 +1,17 @@
+#include "script/LuaBindings.h"
+
+#include "script/LuaRuntime.h"
+
+namespace hearth::lua {
+
+void RegisterAllBindings(Registry& registry) {
+    RegisterEngineBindings(registry);
+    RegisterTweenBindings(registry);
+    RegisterAppBindings(registry);
+    RegisterScriptBindings(registry);
+    RegisterPlatformBindings(registry);
+    RegisterUIBindings(registry);
+    RegisterAssetBindings(registry);
+}
+
+} // namespace hearth::lua

@@ -1,0 +1,7 @@
+#include "script/LuaLibraries.h"
+
+namespace hearth::lua {
+
+LibraryOpener SprotoCoreOpener() { return nullptr; }
+
+} // namespace hearth::lua

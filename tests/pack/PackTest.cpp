@@ -1,0 +1,321 @@
+// hearth-pack on a small game folder (tests/fixtures/pack_game, images made here): bundle
+// names, dependencies, manifests checked with md5sum, determinism, the packed package running
+// through the asset manager, and the inputs it rejects.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "app/AppConst.h"
+#include "app/AppTestSupport.h"
+#include "app/SettingsFile.h"
+#include "assets/AssetManager.h"
+#include "assets/PngKit.h"
+#include "engine/AppFacts.h"
+#include "engine/AssetBundle.h"
+#include "engine/AssetBundleManifest.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/Material.h"
+#include "engine/NodeTemplate.h"
+#include "engine/Sprite.h"
+#include "engine/TextAsset.h"
+#include "engine/Texture.h"
+#include "engine/mvc/Facade.h"
+
+#ifndef HEARTH_PACK_EXE
+#define HEARTH_PACK_EXE HEARTH_BINARY_DIR "/tools/pack/hearth-pack"
+#endif
+
+namespace hearth {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+class PackTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(HEARTH_PACK_EXE)) << "build the hearth-pack target first";
+        game = dir.Path() / "game";
+        fs::copy(fs::path(HEARTH_FIXTURES) / "pack_game", game, fs::copy_options::recursive);
+        WriteFile("content/UI/Common/icon.png", test::MakePng(3, 3, {255, 0, 0, 255}));
+        WriteFile("content/UI/Common/icons.png",
+                  test::MakePng(2, 2, [](int, int y) { return y == 0 ? test::Rgba{255, 0, 0, 255} : test::Rgba{0, 0, 255, 255}; }));
+        WriteFile("content/UI/Common/mask.png", test::MakePng(4, 1));
+    }
+    void WriteFile(const std::string& rel, const std::string& bytes) const {
+        fs::create_directories((game / rel).parent_path());
+        std::ofstream(game / rel, std::ios::binary) << bytes;
+    }
+    Result Pack(const fs::path& out, const std::string& extra = "") const {
+        return Exec(Quote(game.string()) + " --out " + Quote(out.string()) + " " + extra);
+    }
+    Result Exec(const std::string& args) const {
+        const std::string outFile = (dir.Path() / "stdout.txt").string(), errFile = (dir.Path() / "stderr.txt").string();
+        int status = std::system((std::string(HEARTH_PACK_EXE) + " " + args + " > " + Quote(outFile) + " 2> " + Quote(errFile)).c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(outFile), test::ReadFile(errFile)};
+    }
+    // Every file below `root`, relative path -> bytes.
+    static std::map<std::string, std::string> Tree(const fs::path& root) {
+        std::map<std::string, std::string> files;
+        for (auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file()) files[e.path().lexically_relative(root).generic_string()] = test::ReadFile(e.path());
+        return files;
+    }
+    static std::string Md5sum(const fs::path& file) {
+        FILE* pipe = popen(("md5sum " + Quote(file.string())).c_str(), "r");
+        char line[512] = {};
+        std::string out = pipe && std::fgets(line, sizeof line, pipe) ? line : "";
+        if (pipe) pclose(pipe);
+        return out.substr(0, out.find(' '));
+    }
+
+    test::TempDir dir;
+    fs::path game;
+};
+
+TEST_F(PackTest, NamesBundlesAndRecordsDependencies) {
+    const fs::path out = dir.Path() / "out";
+    Result run = Pack(out);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("[11/11] ui_main.ab"), std::string::npos) << run.out;  // progress
+
+    std::set<std::string> files;
+    for (auto& e : fs::directory_iterator(out / "package" / "ab")) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"assetconfig.ab", "audio_sound.ab", "config_item.ab", "fonts_text.ab", "index.ab",
+                                            "lua32.ab", "lua64.ab", "luaconfig.ab", "shaders.ab", "ui_common.ab", "ui_main.ab",
+                                            "version.txt"}));
+
+    auto index = engine::AssetBundle::LoadFromFile((out / "package/ab/index.ab").string());
+    ASSERT_NE(index, nullptr);
+    auto manifest = index->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+    ASSERT_NE(manifest, nullptr);
+    EXPECT_EQ(manifest->GetAllDependencies("ui_main.ab"), (std::vector<std::string>{"ui_common.ab"}));
+    EXPECT_EQ(manifest->GetAllDependencies("shaders.ab"), (std::vector<std::string>{"ui_common.ab"}));
+    EXPECT_TRUE(manifest->GetAllDependencies("ui_common.ab").empty());
+    EXPECT_TRUE(manifest->GetAllDependencies("lua64.ab").empty());
+
+    auto text = [&](const std::string& bundle, const std::string& asset) {
+        auto b = engine::AssetBundle::LoadFromFile((out / "package/ab" / bundle).string());
+        auto t = b ? b->LoadAsset<engine::TextAsset>(asset) : nullptr;
+        return t ? std::string(t->GetText()) : std::string("<none>");
+    };
+    EXPECT_EQ(text("luaconfig.ab", "LuaConfig"), "lua32.ab\nlua64.ab");
+    EXPECT_EQ(text("assetconfig.ab", "AssetConfig"), "UI|3\nShaders|1\nConfig|2\nAudio|3\nFonts|2\nLua64|1\nLua32|1");
+    EXPECT_EQ(text("lua64.ab", "main.lua.bytes"), "function main() end\n");
+    EXPECT_EQ(text("lua32.ab", "view.lua.bytes"), "return {}\n");
+
+    // The first-install archive: the data files and their manifest.
+    int code = 0;
+    zip_t* z = zip_open((out / "package/ab.zip").c_str(), ZIP_RDONLY, &code);
+    ASSERT_NE(z, nullptr);
+    std::vector<std::string> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) entries.push_back(zip_get_name(z, i, 0));
+    zip_discard(z);
+    EXPECT_EQ(entries, (std::vector<std::string>{"item.txt", "sub/hero.txt", "xversion.txt"}));
+    EXPECT_EQ(test::ReadFile(out / "server/1.0.0/config.txt"), "ASSET#http://127.0.0.1:8000/\n");
+    EXPECT_EQ(test::ReadFile(out / "package/Setting.xml"), test::ReadFile(game / "settings.xml"));
+}
+
+TEST_F(PackTest, ManifestsAgreeWithMd5sum) {
+    const fs::path out = dir.Path() / "out";
+    ASSERT_EQ(Pack(out).code, 0);
+    EXPECT_EQ(test::ReadFile(out / "package/ab/version.txt"), test::ReadFile(out / "server/android/version.txt"));
+    struct Tree {
+        fs::path manifest;
+        fs::path folder;
+        std::size_t entries;
+    };
+    for (const Tree& t : {Tree{out / "server/android/version.txt", out / "server/android", 11},
+                          Tree{out / "server/data/xversion.txt", out / "server/data", 2}}) {
+        std::istringstream lines(test::ReadFile(t.manifest));
+        std::size_t n = 0;
+        for (std::string line; std::getline(lines, line); ++n) {
+            auto bar = line.find('|'), bar2 = line.rfind('|');
+            ASSERT_NE(bar, bar2) << line;
+            const fs::path file = t.folder / line.substr(0, bar);
+            EXPECT_EQ(line.substr(bar + 1, bar2 - bar - 1), Md5sum(file)) << line;
+            EXPECT_EQ(std::stoull(line.substr(bar2 + 1)), fs::file_size(file)) << line;
+            if (t.folder.filename() == "android") {
+                EXPECT_EQ(test::ReadFile(file), test::ReadFile(out / "package/ab" / line.substr(0, bar)));
+            }
+        }
+        EXPECT_EQ(n, t.entries) << t.manifest;
+    }
+}
+
+TEST_F(PackTest, PackingTwiceGivesTheSameBytes) {
+    ASSERT_EQ(Pack(dir.Path() / "one").code, 0);
+    ASSERT_EQ(Pack(dir.Path() / "two").code, 0);
+    auto first = Tree(dir.Path() / "one");
+    EXPECT_EQ(first, Tree(dir.Path() / "two"));
+    // Packing over an earlier output replaces it (a bundle that went away goes with it).
+    fs::remove(game / "content/Audio/Sound/click.mp3");
+    ASSERT_EQ(Pack(dir.Path() / "one").code, 0);
+    EXPECT_FALSE(fs::exists(dir.Path() / "one/package/ab/audio_sound.ab"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "one/server/android/audio_sound.ab"));
+}
+
+TEST_F(PackTest, VersionOptionRenamesTheServerFolderAndTheSettings) {
+    const fs::path out = dir.Path() / "out";
+    ASSERT_EQ(Pack(out, "--version 2.0").code, 0);
+    EXPECT_TRUE(fs::exists(out / "server/2.0/config.txt"));
+    EXPECT_FALSE(fs::exists(out / "server/1.0.0"));
+    Settings settings;
+    ASSERT_TRUE(SettingsFile::Parse(test::ReadFile(out / "package/Setting.xml"), settings));
+    EXPECT_EQ(settings.version, "2.0");
+    EXPECT_EQ(settings.appid, "com.hearth.sample");
+    EXPECT_EQ(settings.build, 1);
+}
+
+TEST_F(PackTest, ThePackedPackageLoadsThroughTheAssetManager) {
+    const fs::path out = dir.Path() / "out";
+    ASSERT_EQ(Pack(out).code, 0);
+    test::ResetAppState();
+    engine::mvc::Facade::ResetInstance();
+    engine::RegisterEngineComponents();
+    engine::AppFacts::Shared().SetStreamingAssetsPath((out / "package").string());
+    engine::AppFacts::Shared().SetPersistentDataPath((dir.Path() / "data").string());
+    test::LogCapture logs;
+    {
+        engine::Engine engine;
+        auto* assets = engine::Node::Create("Main")->Add<AssetManager>();
+        assets->Initialize();
+        auto tpl = assets->LoadAsset("UI/Main/Main.prefab").As<engine::NodeTemplate>();
+        ASSERT_NE(tpl, nullptr);
+        engine::Node* view = tpl->Instantiate();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->Get<engine::Image>()->GetSprite(), nullptr);
+        EXPECT_EQ(view->Get<engine::Image>()->GetSprite()->GetName(), "icon");
+        auto flag = view->Find("Flag")->Get<engine::Image>()->GetSprite();
+        ASSERT_NE(flag, nullptr);
+        EXPECT_EQ(flag->GetName(), "flag_red");
+        // Sheet rects are written from the top-left and kept from the lower-left.
+        EXPECT_EQ(flag->GetRect(), (engine::Rect{0, 1, 2, 1}));
+        EXPECT_EQ(flag->GetTexture()->Pixels()[2], (engine::Color32{255, 0, 0, 255}));
+        EXPECT_EQ(flag->GetPixelsPerUnit(), 50.0f);
+        auto sprites = assets->LoadSprites("UI/Common/icons.png");
+        ASSERT_EQ(sprites.size(), 2u);
+        EXPECT_EQ(sprites[1]->GetPivot(), glm::vec2(0, 0));
+        auto material = assets->LoadMaterial("Shaders/MaskHollow.mat");
+        ASSERT_NE(material, nullptr);
+        ASSERT_NE(material->GetTexture("_MainTex"), nullptr);
+        EXPECT_EQ(material->GetTexture("_MainTex")->Width(), 4);
+        EXPECT_EQ(assets->LoadText("Config/item.data.txt")->GetText(), "1|sword\n");
+        // The Lua loader's ask: the bundle of "Lua64/main.lua", the asset "main.lua.bytes".
+        const std::string lua = assets->GetAssetBundleName("Lua64/main.lua");
+        EXPECT_EQ(lua, "lua64.ab");
+        EXPECT_EQ(assets->LoadAsset<engine::TextAsset>(lua, "main.lua.bytes")->GetText(), "function main() end\n");
+    }
+    for (auto& l : logs.Lines()) EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+    test::ResetAppState();
+    engine::mvc::Facade::ResetInstance();
+}
+
+struct RejectCase {
+    const char* name;
+    std::function<void(PackTest&, const fs::path& game)> change;
+    std::vector<std::string> fragments;  // each must appear in the error output
+    std::string outRel = "out";          // the --out folder below the test folder
+};
+
+class Rejects : public PackTest, public ::testing::WithParamInterface<RejectCase> {};
+
+TEST_P(Rejects, NamingTheFilesAndWritingNothing) {
+    const RejectCase& c = GetParam();
+    c.change(*this, game);
+    const fs::path out = c.outRel.starts_with("game/") ? game / c.outRel.substr(5) : dir.Path() / c.outRel;
+    const bool existed = fs::exists(out);
+    Result run = Pack(out);
+    EXPECT_EQ(run.code, 1) << run.err;
+    for (auto& f : c.fragments) EXPECT_NE(run.err.find(f), std::string::npos) << "missing \"" << f << "\" in:\n" << run.err;
+    EXPECT_EQ(fs::exists(out / "package"), false);
+    if (!existed) {
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Rejects, ::testing::Values(
+    RejectCase{"LinkOutOfTheGameFolder",
+               [](PackTest&, const fs::path& g) {
+                   std::ofstream(g.parent_path() / "secret.txt") << "secret";
+                   fs::create_symlink(g.parent_path() / "secret.txt", g / "content/Config/secret.txt");
+               },
+               {"content/Config/secret.txt: escapes the game folder"}},
+    RejectCase{"ReferenceOutOfTheContent",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("content/Shaders/Bad.mat", R"({"textures": {"_MainTex": "../settings.xml"}})");
+               },
+               {"content/Shaders/Bad.mat: the reference \"../settings.xml\" escapes the game folder"}},
+    RejectCase{"SameNameInLowerCase",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("content/UI/Main/note.txt", "a");
+                   t.WriteFile("content/UI/main/NOTE.txt", "b");
+               },
+               {"content/UI/Main/note.txt", "content/UI/main/NOTE.txt", "the same name in lower case"}},
+    RejectCase{"TwoChunksOfOneNameInALuaBundle",
+               [](PackTest& t, const fs::path&) { t.WriteFile("lua/ui/main.lua", "return 1"); },
+               {"lua/main.lua and lua/ui/main.lua: both give the asset \"main.lua.bytes\" in bundle lua64.ab"}},
+    RejectCase{"MalformedAssetConfig",
+               [](PackTest& t, const fs::path&) { t.WriteFile("assetconfig.txt", "UI|3\nShaders\nAudio|x\n"); },
+               {"assetconfig.txt line 2: no \"|\"", "assetconfig.txt line 3: the rule \"x\""}},
+    RejectCase{"NoConfigEntry",
+               [](PackTest& t, const fs::path&) { t.WriteFile("content/Maps/town.txt", "x"); },
+               {"content/Maps/town.txt: no entry of assetconfig.txt names its bundle"}},
+    RejectCase{"BadTemplate",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("content/UI/Main/Bad.prefab", R"({"components": [{"type": "Nope"}]})");
+               },
+               {"content/UI/Main/Bad.prefab: template \"Bad\": at /components/0/type: unknown component type \"Nope\""}},
+    RejectCase{"NotAnImage",
+               [](PackTest& t, const fs::path&) { t.WriteFile("content/UI/Common/broken.png", "text"); },
+               {"content/UI/Common/broken.png: not a PNG or JPEG image"}},
+    RejectCase{"SpriteOutsideItsImage",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("content/UI/Common/icon.png.meta", R"({"sprites": [{"name": "x", "rect": [2, 2, 2, 2]}]})");
+               },
+               {"content/UI/Common/icon.png.meta: sprite 1: the rect lies outside the 3 x 3 image"}},
+    RejectCase{"OutInsideTheContent", [](PackTest&, const fs::path&) {}, {"lies inside the game's content/ folder"},
+               "game/content/out"},
+    RejectCase{"OutHoldsOtherFiles",
+               [](PackTest&, const fs::path& g) {
+                   fs::create_directories(g.parent_path() / "busy");
+                   std::ofstream(g.parent_path() / "busy/notes.txt") << "mine";
+               },
+               {"not empty, and not an earlier hearth-pack output"}, "busy"},
+    RejectCase{"UnsafeVersion",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("settings.xml", R"(<setting version="../x" server="s" build="1"/>)");
+               },
+               {"the version \"../x\" (settings.xml) cannot name a folder"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackTest, CommandLine) {
+    Result help = Exec("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: hearth-pack GAMEDIR --out DIR [--version V]"), std::string::npos);
+    for (const char* bad : {"", "onlygame", "--out x", "a b --out x", "--bogus"}) {
+        Result run = Exec(bad);
+        EXPECT_EQ(run.code, 2) << bad;
+        EXPECT_NE(run.err.find("usage:"), std::string::npos) << bad;
+    }
+}
+
+} // namespace
+} // namespace hearth

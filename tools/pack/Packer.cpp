@@ -1,0 +1,584 @@
+#include "Packer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <pugixml.hpp>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "app/AppConst.h"
+#include "app/HostComponents.h"
+#include "app/SettingsFile.h"
+#include "assets/BundleNaming.h"
+#include "engine/AssetBundleManifest.h"
+#include "engine/BundleWriter.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/ImageDecode.h"
+#include "engine/Material.h"
+#include "engine/Node.h"
+#include "engine/NodeTemplate.h"
+#include "platform/Util.h"
+
+namespace hearth::pack {
+
+namespace fs = std::filesystem;
+using engine::AssetType;
+using engine::BundleWriter;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* MARKER = ".hearth-pack";  // marks a folder as hearth-pack output
+constexpr const char* SIDECAR = ".meta";        // image settings beside an image: bg.png.meta
+constexpr const char* LUA_ROOTS[] = {"Lua64", "Lua32"};
+constexpr const char* LUA_EXT = ".bytes";       // main.lua -> Lua64/main.lua.bytes
+constexpr const char* MANIFEST_BUNDLE = "index.ab";
+constexpr const char* CONFIG_BUNDLE = "assetconfig.ab";
+constexpr const char* LUA_CONFIG_BUNDLE = "luaconfig.ab";
+
+struct Problems {
+    std::ostream& err;
+    int count = 0;
+    void Add(const std::string& text) {
+        err << "hearth-pack: " << text << "\n";
+        ++count;
+    }
+    void Warn(const std::string& text) { err << "hearth-pack: warning: " << text << "\n"; }
+};
+
+struct Asset {
+    std::string path;    // inside its bundle: "UI/Main/bg.png", "Lua64/main.lua.bytes"
+    std::string source;  // the game-folder file: "content/UI/Main/bg.png", "lua/main.lua"
+    AssetType type = AssetType::TextAsset;
+    std::string bundle;
+    std::string bytes;
+    std::vector<BundleWriter::SpriteDef> sprites;
+    bool readable = false;
+    std::vector<std::string> references;  // content paths used by templates and materials
+};
+
+std::string Lower(std::string_view s) { return ToLowerAscii(s); }
+
+std::string ExtensionOf(const std::string& path) {
+    std::string file = engine::AssetFileOf(path);
+    auto dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(file.substr(dot + 1));
+}
+
+AssetType TypeOf(const std::string& path) {
+    static const std::map<std::string, AssetType> BY_EXTENSION = {
+        {"png", AssetType::Texture},   {"jpg", AssetType::Texture},      {"jpeg", AssetType::Texture},
+        {"mat", AssetType::Material},  {"prefab", AssetType::NodeTemplate}, {"wav", AssetType::AudioClip},
+        {"ogg", AssetType::AudioClip}, {"mp3", AssetType::AudioClip},    {"ttf", AssetType::Font},
+        {"otf", AssetType::Font},
+    };
+    auto it = BY_EXTENSION.find(ExtensionOf(path));
+    return it == BY_EXTENSION.end() ? AssetType::TextAsset : it->second;
+}
+
+bool ReadBytes(const fs::path& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *out = std::move(ss).str();
+    return !in.bad();
+}
+
+bool WriteBytes(const fs::path& path, const std::string& bytes, Problems& problems) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) problems.Add(path.string() + ": cannot be written");
+    return static_cast<bool>(out);
+}
+
+// `path` is `base` or lies below it (both canonical).
+bool Inside(const fs::path& path, const fs::path& base) {
+    fs::path rel = path.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// The files below `game`/`folder`, relative to it with "/" separators, sorted. A link that leads
+// out of the game folder is rejected; links to folders are not followed.
+std::vector<std::string> ListFiles(const fs::path& game, const std::string& folder, Problems& problems) {
+    std::vector<std::string> files;
+    const fs::path root = game / folder;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return files;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        const std::string rel = entry.path().lexically_relative(root).generic_string();
+        const std::string shown = folder + "/" + rel;
+        std::error_code lec;
+        if (entry.is_symlink(lec)) {
+            fs::path target = fs::canonical(entry.path(), lec);
+            if (lec || !Inside(target, game)) {
+                problems.Add(shown + ": escapes the game folder (a link to " +
+                             (lec ? fs::read_symlink(entry.path(), lec).string() : target.string()) + ")");
+                continue;
+            }
+            if (fs::is_directory(target, lec)) {
+                problems.Warn(shown + ": a link to a folder, not followed");
+                continue;
+            }
+        }
+        if (entry.is_regular_file(lec)) files.push_back(rel);
+    }
+    if (ec) problems.Add(root.string() + ": cannot be listed: " + ec.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A content path as templates and materials write it: relative, "/"-separated, no "." or ".."
+// segments (which could name files outside content/).
+bool IsSafeContentPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = path.find('/', start);
+        std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (seg.empty() || seg == "." || seg == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+// A version that names a folder of the server tree.
+bool IsSafeFolderName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+// The asset config as the game writes it: CR LF line ends and a final line feed are accepted and
+// dropped, giving the exact text the asset manager reads.
+std::string NormalizeConfig(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// Image settings from the sidecar file (docs/content.md): sprites cut from the image. Rects in
+// the sidecar count from the image's top-left corner, as image editors show them; bundles count
+// from the lower-left.
+void ReadImageSettings(Asset& a, const fs::path& game, int width, int height, Problems& problems) {
+    const std::string name = engine::AssetNameOf(a.path);
+    glm::vec2 pivot{0.5f, 0.5f};
+    float ppu = 100.0f;
+    json doc;
+    const fs::path sidecar = game / (a.source + SIDECAR);
+    std::string text;
+    if (fs::exists(sidecar)) {
+        const std::string shown = a.source + SIDECAR;
+        if (!ReadBytes(sidecar, &text)) return problems.Add(shown + ": cannot be read");
+        doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) return problems.Add(shown + ": expected a JSON object");
+        auto readVec2 = [&](const json& j, glm::vec2& out) {
+            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+            out = {j[0].get<float>(), j[1].get<float>()};
+            return true;
+        };
+        for (auto& [key, value] : doc.items()) {
+            if (key == "readable") {
+                if (!value.is_boolean()) return problems.Add(shown + ": \"readable\" is true or false");
+                a.readable = value.get<bool>();
+            } else if (key == "pixelsPerUnit") {
+                if (!value.is_number() || value.get<float>() <= 0)
+                    return problems.Add(shown + ": \"pixelsPerUnit\" is a number above 0");
+                ppu = value.get<float>();
+            } else if (key == "pivot") {
+                if (!readVec2(value, pivot)) return problems.Add(shown + ": \"pivot\" is [x, y]");
+            } else if (key != "sprites") {
+                return problems.Add(shown + ": unknown key \"" + key + "\"");
+            }
+        }
+        if (auto s = doc.find("sprites"); s != doc.end()) {
+            if (!s->is_array()) return problems.Add(shown + ": \"sprites\" is an array");
+            std::set<std::string> names;
+            for (std::size_t i = 0; i < s->size(); ++i) {
+                const json& d = (*s)[i];
+                const std::string at = shown + ": sprite " + std::to_string(i + 1);
+                if (!d.is_object() || !d.contains("name") || !d["name"].is_string() || !d.contains("rect"))
+                    return problems.Add(at + " needs a \"name\" and a \"rect\" [x, y, width, height]");
+                const json& r = d["rect"];
+                if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number_integer(); }))
+                    return problems.Add(at + ": \"rect\" is [x, y, width, height] in whole pixels");
+                int x = r[0], y = r[1], w = r[2], h = r[3];
+                if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+                    return problems.Add(at + ": the rect lies outside the " + std::to_string(width) + " x " +
+                                        std::to_string(height) + " image");
+                BundleWriter::SpriteDef def;
+                def.name = d["name"].get<std::string>();
+                if (!names.insert(def.name).second) return problems.Add(at + ": a second sprite named \"" + def.name + "\"");
+                def.rect = {static_cast<float>(x), static_cast<float>(height - y - h), static_cast<float>(w),
+                            static_cast<float>(h)};
+                def.pivot = pivot;
+                if (auto p = d.find("pivot"); p != d.end() && !readVec2(*p, def.pivot))
+                    return problems.Add(at + ": \"pivot\" is [x, y]");
+                def.pixelsPerUnit = ppu;
+                a.sprites.push_back(std::move(def));
+            }
+            return;
+        }
+    }
+    // One sprite over the whole image, named like it.
+    BundleWriter::SpriteDef whole;
+    whole.name = name;
+    whole.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    whole.pivot = pivot;
+    whole.pixelsPerUnit = ppu;
+    a.sprites.push_back(std::move(whole));
+}
+
+// The content paths a node template's asset fields use, found by building it once (detached,
+// never started) with a resolver that only records.
+bool TemplateReferences(Asset& a, Problems& problems) {
+    std::string error;
+    auto tpl = engine::NodeTemplate::Parse(engine::AssetNameOf(a.path), a.bytes, &error);
+    if (!tpl) {
+        problems.Add(a.source + ": " + error);
+        return false;
+    }
+    engine::TemplateContext ctx(tpl->GetName());
+    ctx.SetAssetResolver([&a](const std::string& path, AssetType) {
+        a.references.push_back(path);
+        return engine::AnyAsset();
+    });
+    try {
+        auto tree = ctx.Build(tpl->GetDocument(), "");
+        ctx.Finish();
+    } catch (const std::exception& e) {
+        problems.Add(a.source + ": template \"" + tpl->GetName() + "\": " + e.what());
+        return false;
+    }
+    return true;
+}
+
+std::string Manifest(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string text;
+    for (auto& [name, bytes] : files)
+        text += name + "|" + Util::MD5(bytes) + "|" + std::to_string(bytes.size()) + "\n";
+    return text;
+}
+
+} // namespace
+
+bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
+    Problems problems{err};
+    std::error_code ec;
+    const fs::path game = fs::canonical(options.gameDir, ec);
+    if (ec || !fs::is_directory(game)) {
+        problems.Add(options.gameDir.string() + ": not a game folder");
+        return false;
+    }
+
+    // settings.xml and the version --------------------------------------------------------
+    std::string settingsBytes;
+    Settings settings;
+    std::string why;
+    if (!ReadBytes(game / "settings.xml", &settingsBytes)) {
+        problems.Add("settings.xml: missing or unreadable");
+        return false;
+    }
+    if (!SettingsFile::Parse(settingsBytes, settings, &why)) {
+        problems.Add("settings.xml: " + why);
+        return false;
+    }
+    const std::string version = options.version.empty() ? settings.version : options.version;
+    if (!IsSafeFolderName(version))
+        problems.Add("the version \"" + version + "\" (" + (options.version.empty() ? "settings.xml" : "--version") +
+                     ") cannot name a folder of the server tree");
+
+    // assetconfig.txt ------------------------------------------------------------------------
+    std::string configText;
+    if (!ReadBytes(game / "assetconfig.txt", &configText)) {
+        problems.Add("assetconfig.txt: missing or unreadable");
+        return false;
+    }
+    configText = NormalizeConfig(std::move(configText));
+    std::vector<AssetConfigProblem> configProblems;
+    const AssetConfigMap config = ParseAssetConfig(configText, &configProblems);
+    for (auto& p : configProblems) problems.Add("assetconfig.txt line " + std::to_string(p.line) + ": " + p.why);
+    for (auto& [key, rule] : config)
+        if (rule < 1 || rule > 4) problems.Add("assetconfig.txt: the rule " + std::to_string(rule) + " of \"" + key + "\" is not 1 to 4");
+
+    engine::RegisterEngineComponents();
+    RegisterHostComponents();
+
+    // content/ ---------------------------------------------------------------------------------
+    std::vector<Asset> assets;
+    std::set<std::string> sidecars;
+    for (const std::string& rel : ListFiles(game, "content", problems)) {
+        if (rel.ends_with(SIDECAR) && TypeOf(rel.substr(0, rel.size() - 5)) == AssetType::Texture) {
+            sidecars.insert(rel.substr(0, rel.size() - 5));
+            continue;
+        }
+        Asset a;
+        a.path = rel;
+        a.source = "content/" + rel;
+        a.type = TypeOf(rel);
+        a.bundle = BundleNameFor(rel, config);
+        if (a.bundle.empty()) {
+            problems.Add(a.source + ": no entry of assetconfig.txt names its bundle");
+            continue;
+        }
+        if (!ReadBytes(game / a.source, &a.bytes)) {
+            problems.Add(a.source + ": cannot be read");
+            continue;
+        }
+        if (a.type == AssetType::Texture) {
+            int width = 0, height = 0;
+            if (!engine::ReadImageSize(a.bytes, &width, &height)) {
+                problems.Add(a.source + ": not a PNG or JPEG image");
+                continue;
+            }
+            ReadImageSettings(a, game, width, height, problems);
+        } else if (a.type == AssetType::Material) {
+            auto material = engine::Material::Parse(engine::AssetNameOf(rel), a.bytes, nullptr, &why);
+            if (!material) {
+                problems.Add(a.source + ": " + why);
+                continue;
+            }
+            for (auto& [property, path] : material->TexturePaths()) a.references.push_back(path);
+        } else if (a.type == AssetType::NodeTemplate) {
+            if (!TemplateReferences(a, problems)) continue;
+        }
+        assets.push_back(std::move(a));
+    }
+    for (const std::string& image : sidecars)
+        if (!fs::exists(game / "content" / image)) problems.Warn("content/" + image + SIDECAR + ": no image " + image + " beside it");
+
+    // lua/ -------------------------------------------------------------------------------------
+    std::set<std::string> luaBundles;
+    std::set<std::string> unnamedRoots;
+    for (const std::string& rel : ListFiles(game, "lua", problems)) {
+        if (!rel.ends_with(".lua")) {
+            problems.Warn("lua/" + rel + ": not a .lua file, not packed");
+            continue;
+        }
+        std::string bytes;
+        if (!ReadBytes(game / "lua" / rel, &bytes)) {
+            problems.Add("lua/" + rel + ": cannot be read");
+            continue;
+        }
+        for (const char* root : LUA_ROOTS) {
+            Asset a;
+            // Named as the Lua loader asks: "Lua64/" + the chunk's path with ".lua".
+            a.bundle = BundleNameFor(std::string(root) + "/" + rel, config);
+            if (a.bundle.empty()) {
+                if (unnamedRoots.insert(root).second)
+                    problems.Add("lua/" + rel + ": no entry of assetconfig.txt names a bundle for \"" + root + "\"");
+                continue;
+            }
+            a.path = std::string(root) + "/" + rel + LUA_EXT;
+            a.source = "lua/" + rel;
+            a.type = AssetType::TextAsset;
+            a.bytes = bytes;
+            luaBundles.insert(a.bundle);
+            assets.push_back(std::move(a));
+        }
+    }
+
+    // data/ ------------------------------------------------------------------------------------
+    const std::vector<std::string> dataFiles = ListFiles(game, "data", problems);
+
+    // Names that would collide --------------------------------------------------------------------
+    // The asset manager memoizes paths in lower case, and a cache folder may not tell case apart.
+    {
+        std::map<std::string, std::string> seen;  // lower-cased path -> first source
+        for (const Asset& a : assets)
+            if (auto [it, fresh] = seen.emplace(Lower(a.path), a.source); !fresh && it->second != a.source)
+                problems.Add(it->second + " and " + a.source + ": the same name in lower case");
+        std::map<std::string, std::string> data;
+        for (const std::string& rel : dataFiles)
+            if (auto [it, fresh] = data.emplace(Lower(rel), rel); !fresh)
+                problems.Add("data/" + it->second + " and data/" + rel + ": the same name in lower case");
+    }
+    std::map<std::string, std::vector<const Asset*>> bundles;
+    for (const Asset& a : assets) {
+        if (a.bundle == MANIFEST_BUNDLE || a.bundle == CONFIG_BUNDLE || a.bundle == LUA_CONFIG_BUNDLE) {
+            problems.Add(a.source + ": its bundle name " + a.bundle + " is reserved for the packer's own bundles");
+            continue;
+        }
+        bundles[a.bundle].push_back(&a);
+    }
+    for (auto& [name, members] : bundles) {
+        std::map<std::string, const Asset*> keys;  // what a load by name may ask for
+        for (const Asset* a : members)
+            for (const std::string& key : {Lower(engine::AssetFileOf(a->path)), Lower(engine::AssetNameOf(a->path))})
+                if (auto [it, fresh] = keys.emplace(key, a); !fresh && it->second != a) {
+                    problems.Add(it->second->source + " and " + a->source + ": both give the asset \"" + key +
+                                 "\" in bundle " + name);
+                    break;
+                }
+    }
+
+    // Dependencies ------------------------------------------------------------------------------
+    std::map<std::string, const Asset*> byPath, byStem;  // content assets only
+    for (const Asset& a : assets) {
+        if (a.source.starts_with("lua/")) continue;
+        byPath.emplace(a.path, &a);
+        std::string stem = a.path.substr(0, a.path.size() - engine::AssetFileOf(a.path).size()) + engine::AssetNameOf(a.path);
+        byStem.emplace(stem, &a);
+    }
+    std::map<std::string, std::set<std::string>> direct;
+    for (auto& [name, members] : bundles) direct[name];
+    for (const Asset& a : assets)
+        for (const std::string& ref : a.references) {
+            if (!IsSafeContentPath(ref)) {
+                problems.Add(a.source + ": the reference \"" + ref + "\" escapes the game folder (not a plain content path)");
+                continue;
+            }
+            // Written with its extension or without it, as loads by path accept both.
+            const Asset* target = nullptr;
+            if (auto it = byPath.find(ref); it != byPath.end())
+                target = it->second;
+            else if (auto st = byStem.find(ref); st != byStem.end())
+                target = st->second;
+            if (!target) {
+                problems.Warn(a.source + ": \"" + ref + "\" is not in content/ (the field stays empty)");
+                continue;
+            }
+            if (target->bundle != a.bundle) direct[a.bundle].insert(target->bundle);
+        }
+    std::map<std::string, std::vector<std::string>> dependencies;
+    for (auto& [name, deps] : direct) {
+        std::set<std::string> all;
+        std::vector<std::string> todo(deps.begin(), deps.end());
+        while (!todo.empty()) {
+            std::string next = todo.back();
+            todo.pop_back();
+            if (next == name || !all.insert(next).second) continue;
+            for (const std::string& d : direct[next]) todo.push_back(d);
+        }
+        dependencies[name] = {all.begin(), all.end()};
+    }
+
+    // The output folder -----------------------------------------------------------------------
+    const fs::path outDir = fs::weakly_canonical(fs::absolute(options.outDir), ec);
+    for (const char* folder : {"content", "lua", "data"})
+        if (Inside(outDir, game / folder))
+            problems.Add("--out " + options.outDir.string() + ": lies inside the game's " + folder + "/ folder");
+    if (fs::exists(outDir, ec)) {
+        if (!fs::is_directory(outDir, ec))
+            problems.Add("--out " + options.outDir.string() + ": not a folder");
+        else if (!fs::is_empty(outDir, ec) && !fs::exists(outDir / MARKER, ec))
+            problems.Add("--out " + options.outDir.string() + ": not empty, and not an earlier hearth-pack output (no " +
+                         MARKER + ")");
+    }
+    if (problems.count > 0) return false;
+
+    fs::create_directories(outDir, ec);
+    if (!WriteBytes(outDir / MARKER, "hearth-pack output: package/ and server/ are rewritten by every run\n", problems))
+        return false;
+    for (const char* tree : {"package", "server"}) fs::remove_all(outDir / tree, ec);
+    const fs::path packageAb = outDir / "package" / "ab";
+    fs::create_directories(packageAb, ec);
+
+    // Bundles ------------------------------------------------------------------------------------
+    std::vector<std::pair<std::string, BundleWriter>> writers;
+    for (auto& [name, members] : bundles) {
+        BundleWriter w;
+        for (const Asset* a : members) {
+            if (a->type == AssetType::Texture)
+                w.AddTexture(a->path, a->bytes, a->sprites, a->readable);
+            else
+                w.Add(a->path, a->type, a->bytes);
+        }
+        writers.emplace_back(name, std::move(w));
+    }
+    {
+        BundleWriter index;
+        index.Add("AssetBundleManifest", AssetType::Manifest, engine::AssetBundleManifest(dependencies).ToJson());
+        writers.emplace_back(MANIFEST_BUNDLE, std::move(index));
+        BundleWriter assetConfig;
+        assetConfig.Add("AssetConfig", AssetType::TextAsset, configText);
+        writers.emplace_back(CONFIG_BUNDLE, std::move(assetConfig));
+        std::string luaConfig;
+        for (const std::string& name : luaBundles) luaConfig += (luaConfig.empty() ? "" : "\n") + name;
+        BundleWriter lua;
+        lua.Add("LuaConfig", AssetType::TextAsset, luaConfig);
+        writers.emplace_back(LUA_CONFIG_BUNDLE, std::move(lua));
+    }
+    std::sort(writers.begin(), writers.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string, std::string>> bundleFiles;  // name, bytes
+    std::size_t done = 0;
+    for (auto& [name, w] : writers) {
+        out << "hearth-pack: [" << ++done << "/" << writers.size() << "] " << name << " (" << w.Count() << " assets)\n";
+        std::string error, bytes;
+        if (!w.Write((packageAb / name).string(), &error)) {
+            problems.Add(error);
+            return false;
+        }
+        if (!ReadBytes(packageAb / name, &bytes)) {
+            problems.Add((packageAb / name).string() + ": cannot be read back");
+            return false;
+        }
+        bundleFiles.emplace_back(name, std::move(bytes));
+    }
+    const std::string versionTxt = Manifest(bundleFiles);
+    if (!WriteBytes(packageAb / AppConst::VerionName, versionTxt, problems)) return false;
+
+    // Settings -----------------------------------------------------------------------------------
+    std::string settingOut = settingsBytes;
+    if (version != settings.version) {
+        pugi::xml_document doc;
+        doc.load_buffer(settingsBytes.data(), settingsBytes.size());
+        for (const pugi::xpath_node& found : doc.select_nodes("//setting")) {
+            pugi::xml_node node = found.node();
+            pugi::xml_attribute attr = node.attribute("version");
+            (attr ? attr : node.append_attribute("version")).set_value(version.c_str());
+        }
+        std::ostringstream ss;
+        doc.save(ss, "  ");
+        settingOut = ss.str();
+    }
+    if (!WriteBytes(outDir / "package" / "Setting.xml", settingOut, problems)) return false;
+
+    // Data files and the first-install archive ---------------------------------------------------
+    std::vector<std::pair<std::string, std::string>> data;
+    for (const std::string& rel : dataFiles) {
+        std::string bytes;
+        if (!ReadBytes(game / "data" / rel, &bytes)) {
+            problems.Add("data/" + rel + ": cannot be read");
+            return false;
+        }
+        data.emplace_back(rel, std::move(bytes));
+    }
+    const std::string xversionTxt = Manifest(data);
+    std::vector<engine::ZipEntry> archive;
+    for (auto& [name, bytes] : data) archive.push_back({name, bytes, true});
+    archive.push_back({AppConst::XVersionName, xversionTxt, true});
+    std::string error;
+    if (!engine::WriteZipFile((outDir / "package" / "ab.zip").string(), archive, &error)) {
+        problems.Add(error);
+        return false;
+    }
+
+    // The server tree ----------------------------------------------------------------------------
+    const fs::path server = outDir / "server";
+    std::string configTxt;
+    if (!ReadBytes(game / "config.txt", &configTxt)) configTxt = "ASSET#" + settings.server + "/\n";
+    bool ok = WriteBytes(server / version / "config.txt", configTxt, problems);
+    for (auto& [name, bytes] : bundleFiles) ok = ok && WriteBytes(server / AppConst::OS / name, bytes, problems);
+    ok = ok && WriteBytes(server / AppConst::OS / AppConst::VerionName, versionTxt, problems);
+    for (auto& [name, bytes] : data) ok = ok && WriteBytes(server / "data" / name, bytes, problems);
+    ok = ok && WriteBytes(server / "data" / AppConst::XVersionName, xversionTxt, problems);
+    if (!ok) return false;
+
+    out << "hearth-pack: " << bundleFiles.size() << " bundles, " << data.size() << " data files, version " << version
+        << " -> " << outDir.string() << "\n";
+    return true;
+}
+
+} // namespace hearth::pack

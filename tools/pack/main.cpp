@@ -1,0 +1,55 @@
+// hearth-pack GAMEDIR --out DIR [--version V]: the content packer (docs/content.md).
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "Packer.h"
+
+namespace {
+
+constexpr const char* USAGE = R"(usage: hearth-pack GAMEDIR --out DIR [--version V]
+
+Packs a game folder into bundles, manifests, the first-install archive and the content-server
+tree (see docs/content.md).
+
+  GAMEDIR        the game folder: settings.xml, assetconfig.txt, content/, lua/, data/
+  --out DIR      where to write package/ and server/ (empty, or an earlier hearth-pack output)
+  --version V    the application version (default: the "version" of settings.xml)
+  -h, --help     this text
+)";
+
+int Usage(const std::string& why) {
+    std::cerr << "hearth-pack: " << why << "\n\n" << USAGE;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hearth::pack::PackOptions options;
+    bool haveGame = false, haveOut = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::cout << USAGE;
+            return 0;
+        }
+        if (arg == "--out" || arg == "--version") {
+            if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
+            if (arg == "--out") {
+                options.outDir = argv[++i];
+                haveOut = true;
+            } else {
+                options.version = argv[++i];
+            }
+            continue;
+        }
+        if (arg.starts_with("-")) return Usage("unknown option " + std::string(arg));
+        if (haveGame) return Usage("one game folder only (got a second: " + std::string(arg) + ")");
+        options.gameDir = std::string(arg);
+        haveGame = true;
+    }
+    if (!haveGame) return Usage("no game folder given");
+    if (!haveOut) return Usage("no --out folder given");
+    return hearth::pack::Pack(options, std::cout, std::cerr) ? 0 : 1;
+}
