@@ -60,7 +60,7 @@ TEST_F(BootTest, ProgressSentBeforeTheViewStartsShowsWhenItStarts) {
     Facade().SendNotification(NotiConst::UPDATE_PROGRESS, PreloadViewData("Checking", 0.1f));
     Facade().SendNotification(NotiConst::UPDATE_PROGRESS, PreloadViewData("Downloading", 0.25f));
     auto* text = view->GetNode()->Find("Progress/Text")->Get<engine::Text>();
-    EXPECT_EQ(text->GetText(), "");
+    EXPECT_EQ(text->GetText(), "Loading");  // the template's own text: nothing committed before start
 
     engine.Step(DT);
     EXPECT_EQ(text->GetText(), "Downloading... 25%");
