@@ -54,8 +54,8 @@ public:
         mFolder = fs::temp_directory_path() / ("hearth-bench-assets-" + std::to_string(getpid()));
         fs::create_directories(mFolder / "package/ab");
         fs::create_directories(mFolder / "loose");
-        engine::AppFacts::Shared().SetStreamingAssetsPath((mFolder / "package").string());
-        engine::AppFacts::Shared().SetPersistentDataPath((mFolder / "data").string());
+        engine::AppFacts::Shared().SetPackagedDataPath((mFolder / "package").string());
+        engine::AppFacts::Shared().SetWritableDataPath((mFolder / "data").string());
         AppConst::IsLogger = false;
 
         engine::BundleWriter config;

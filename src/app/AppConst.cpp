@@ -13,15 +13,15 @@ using engine::AppFacts;
 
 const std::string AppConst::KEY = HEARTH_KEY;
 
-std::string AppConst::CachePath() { return AppFacts::Shared().PersistentDataPath() + "/cache/" + AppVersion + "/"; }
+std::string AppConst::CachePath() { return AppFacts::Shared().WritableDataPath() + "/cache/" + AppVersion + "/"; }
 
-std::string AppConst::DataPath() { return AppFacts::Shared().PersistentDataPath() + "/data/"; }
+std::string AppConst::DataPath() { return AppFacts::Shared().WritableDataPath() + "/data/"; }
 
-std::string AppConst::AssetsPath() { return AppFacts::Shared().StreamingAssetsPath() + "/ab/"; }
+std::string AppConst::AssetsPath() { return AppFacts::Shared().PackagedDataPath() + "/ab/"; }
 
-std::string AppConst::SettingPath() { return AppFacts::Shared().StreamingAssetsPath() + "/Setting.xml"; }
+std::string AppConst::SettingPath() { return AppFacts::Shared().PackagedDataPath() + "/Setting.xml"; }
 
-std::string AppConst::ABZipPath() { return AppFacts::Shared().StreamingAssetsPath() + "/ab.zip"; }
+std::string AppConst::ABZipPath() { return AppFacts::Shared().PackagedDataPath() + "/ab.zip"; }
 
 std::string AppConst::ConfigPath() { return ConfigURI + "/" + AppVersion + "/config.txt"; }
 

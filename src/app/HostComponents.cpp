@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/PreloadView.h"
 #include "engine/ComponentRegistry.h"
+#include "platform/LanguageComponents.h"
 #include "ui/BaseView.h"
 #include "ui/UIBaseBehaviour.h"
 #include "ui/UIItemRenderer.h"
@@ -19,6 +20,7 @@ void RegisterHostComponents() {
     ComponentRegistry::Register<BaseView>("BaseView");
     ComponentRegistry::Register<UIBaseBehaviour>("UIBaseBehaviour");
     ComponentRegistry::Register<UIItemRenderer>("UIItemRenderer");
+    RegisterLanguageComponents();
 }
 
 } // namespace hearth

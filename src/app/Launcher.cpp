@@ -50,13 +50,13 @@ int Launcher::Run(const LaunchOptions& options) {
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec || !std::filesystem::is_directory(options.dataDir))
         return Fail("cannot create the data folder " + options.dataDir);
-    facts.SetPersistentDataPath(std::filesystem::absolute(options.dataDir).lexically_normal().string());
+    facts.SetWritableDataPath(std::filesystem::absolute(options.dataDir).lexically_normal().string());
     std::string package = options.packageDir.find("://") != std::string::npos
                               ? options.packageDir
                               : std::filesystem::absolute(options.packageDir).lexically_normal().string();
-    facts.SetStreamingAssetsPath(package);
+    facts.SetPackagedDataPath(package);
 
-    Preferences::Shared().Open(facts.PersistentDataPath());
+    Preferences::Shared().Open(facts.WritableDataPath());
     PackagedData::Shared().Initialize(package);
 
     RegisterEngineComponents();

@@ -19,7 +19,7 @@ void Main::OnStart() {
     AppConst::AppID = facts.Identifier();
     facts.SetSleepTimeout(engine::AppFacts::NEVER_SLEEP);
     facts.SetTargetFrameRate(AppConst::GameFrameRate);
-    engine::PackagedData::Shared().Initialize(facts.StreamingAssetsPath());
+    engine::PackagedData::Shared().Initialize(facts.PackagedDataPath());
     facade.Startup(GetNode());
 }
 

@@ -5,6 +5,7 @@
 #include "assets/PoolManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
+#include "platform/LangManager.h"
 #include "script/LuaManager.h"
 
 namespace hearth {
@@ -21,7 +22,7 @@ const std::vector<ManagerSlot>& PreloadManagers() {
     // Creating a manager runs its creation work, so this order is the order of that work: the
     // update controller, last, starts the installation and update chain.
     static const std::vector<ManagerSlot> order = {
-        {"LangManager", nullptr},
+        {"LangManager", &Add<LangManager>},
         {"AssetManager", &Add<AssetManager>},
         {"LuaManager", &Add<LuaManager>},
         {"AudioManager", nullptr},

@@ -62,11 +62,11 @@ public:
     int PointerSize() const { return mProfile.pointerSize; }
 
     // Writable data folder (`--data`).
-    const std::string& PersistentDataPath() const { return mPersistentDataPath; }
-    void SetPersistentDataPath(const std::string& path) { mPersistentDataPath = path; }
+    const std::string& WritableDataPath() const { return mWritableDataPath; }
+    void SetWritableDataPath(const std::string& path) { mWritableDataPath = path; }
     // Packaged data folder (`--package`); may be a "://" location.
-    const std::string& StreamingAssetsPath() const { return mStreamingAssetsPath; }
-    void SetStreamingAssetsPath(const std::string& path) { mStreamingAssetsPath = path; }
+    const std::string& PackagedDataPath() const { return mPackagedDataPath; }
+    void SetPackagedDataPath(const std::string& path) { mPackagedDataPath = path; }
 
     int TargetFrameRate() const { return mTargetFrameRate; }
     void SetTargetFrameRate(int fps) { mTargetFrameRate = fps; }
@@ -87,8 +87,8 @@ private:
     };
 
     Profile mProfile;
-    std::string mPersistentDataPath;
-    std::string mStreamingAssetsPath;
+    std::string mWritableDataPath;
+    std::string mPackagedDataPath;
     int mTargetFrameRate = DEFAULT_TARGET_FRAME_RATE;
     int mSleepTimeout = SYSTEM_SETTING;
 };

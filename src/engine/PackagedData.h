@@ -8,7 +8,7 @@
 // would climb out of the root is refused with an error line, since packaged content must never
 // reach other files. A path that itself contains "://" is read as that location; an absolute
 // local path is accepted when it lies inside the root (callers often build paths from
-// AppFacts::StreamingAssetsPath()).
+// AppFacts::PackagedDataPath()).
 //
 // Ownership: the reader keeps a shared reference to its remote reader. Shared() is the
 // process-wide instance the host initializes at boot; its remote reader is an HttpRemoteReader.

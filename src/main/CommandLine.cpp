@@ -8,6 +8,7 @@ namespace hearth {
 const char* UsageText() {
     return "usage: hearth run --package DIR --data DIR [options]\n"
            "       hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S] [--device FILE]\n"
+           "                         [--native FILE]\n"
            "       hearth lua-api [FILE]   (the Lua API reference, Markdown)\n"
            "options:\n"
            "  --headless        no window: software rendering into memory\n"
@@ -18,7 +19,9 @@ const char* UsageText() {
            "  --size WxH        window or surface size in pixels (default: the device screen, 720x1280)\n"
            "  --screenshot FILE[@FRAME]\n"
            "                    write a PNG of frame FRAME (default: the last of --frames)\n"
-           "  --input FILE      injected pointer and key events by frame (JSON, docs/formats.md)\n";
+           "  --input FILE      injected pointer and key events by frame (JSON, docs/formats.md)\n"
+           "  --native FILE     scripted native side: replies per native method, calls logged\n"
+           "                    (JSON, docs/native.md); without it the default plugins serve\n";
 }
 
 namespace {
@@ -58,6 +61,10 @@ bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::strin
             const std::string* v = value("a path");
             if (!v) return false;
             (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : o.devicePath) = *v;
+        } else if (a == "--native") {
+            const std::string* v = value("a path");
+            if (!v) return false;
+            cl.nativePath = *v;
         } else if (a == "--frames") {
             const std::string* v = value("a frame count");
             if (!v) return false;
@@ -134,6 +141,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : a == "--device" ? o.devicePath : o.logPath) = *v;
+        } else if (a == "--native") {
+            const std::string* v = value("a path");
+            if (!v) return std::nullopt;
+            cl.nativePath = *v;
         } else if (a == "--size") {
             const std::string* v = value("WxH");
             if (!v) return std::nullopt;

@@ -14,6 +14,7 @@ struct CommandLine {
     LaunchOptions launch;
     ExecOptions exec;
     std::string outputPath;       // lua-api: the file to write (empty: standard output)
+    std::string nativePath;       // run, exec: scripted native side (--native FILE.json)
 };
 
 // Parses argv (without the program name); on a bad argument returns nullopt and sets `error`

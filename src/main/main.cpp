@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "platform/ScriptedPlugins.h"
 #include "script/LuaApiReference.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,13 @@ int main(int argc, char** argv) {
     if (cl->command == "help") {
         std::fputs(hearth::UsageText(), stdout);
         return 0;
+    }
+    if (!cl->nativePath.empty()) {
+        // A native side that cannot be read stops start-up, naming the file and the place.
+        if (!hearth::ScriptedPlugins::Install(cl->nativePath, error)) {
+            std::fprintf(stderr, "hearth: %s\n", error.c_str());
+            return 1;
+        }
     }
     if (cl->command == "exec") return hearth::ScriptRunner::Run(cl->exec);
     if (cl->command == "lua-api") return hearth::WriteLuaApiReference(cl->outputPath);

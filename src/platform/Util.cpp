@@ -225,10 +225,10 @@ void Util::LogUI(std::string_view text) {
     FindOverlay(*engine)->AddLine(std::string(text));
 }
 
-std::string Util::LogFilePath() { return engine::AppFacts::Shared().PersistentDataPath() + "/log.txt"; }
+std::string Util::LogFilePath() { return engine::AppFacts::Shared().WritableDataPath() + "/log.txt"; }
 
 void Util::LogFile(std::string_view text) {
-    const std::string& folder = engine::AppFacts::Shared().PersistentDataPath();
+    const std::string& folder = engine::AppFacts::Shared().WritableDataPath();
     // Without a writable data folder the path would be "/log.txt" at the file-system root.
     if (folder.empty()) {
         engine::Log::Error("LogFile: no writable data folder is set");

@@ -1,8 +1,10 @@
-// The platform helpers as Lua sees them: Util.
+// The platform services as Lua sees them: Util, LangManager, SDKAdapter.
 #include <lua.hpp>
 
 #include "engine/NodeTemplate.h"
 #include "engine/UIRect.h"
+#include "platform/LangManager.h"
+#include "platform/SDKAdapter.h"
 #include "platform/Util.h"
 #include "script/LuaBindings.h"
 #include "script/LuaRuntime.h"
@@ -115,6 +117,46 @@ void RegisterPlatformBindings(Registry& r) {
         .Constructors<[] { return std::make_shared<Util>(); }>()
         .ReadOnly<&Util::NetAvailable>("NetAvailable")
         .ReadOnly<&Util::IsWifi>("IsWifi");
+
+    r.Class<LangManager, Manager>("", "LangManager", ClassKind::Object,
+                                  "The display language: saved choice or device language, font and currency.")
+        .Method<&LangManager::Initialize>("Initialize")
+        .Method<&LangManager::Change>("Change")
+        .Method<&LangManager::Current>("Current")
+        .Method<&LangManager::Currency>("Currency")
+        .Method<&LangManager::Font>("Font")
+        .Method<&LangManager::Enabled>("Enabled")
+        .ReadOnly<[] { return std::string(LangManager::ZH_CN); }>("ZH_CN")
+        .ReadOnly<[] { return std::string(LangManager::ZH_HK); }>("ZH_HK")
+        .ReadOnly<[] { return std::string(LangManager::ENG); }>("ENG")
+        .ReadOnly<[] { return std::string(LangManager::TH); }>("TH")
+        .ReadOnly<[] { return std::string(LangManager::KR); }>("KR");
+
+    // LoadAsset gives the file's bytes as a Lua byte string (nil when it is not packaged).
+    r.Class<SDKAdapter, engine::Component>("", "SDKAdapter", ClassKind::Object,
+                                           "The door to the native side: SDK calls, native messages, orders.")
+        .Function<&SDKAdapter::GetInstance>("GetInstance")
+        .Method<&SDKAdapter::Order>("Order")
+        .Method<&SDKAdapter::CopyText>("CopyText")
+        .Method<[](SDKAdapter* a, const std::string& path) -> std::optional<std::string> {
+            auto bytes = a->LoadAsset(path);
+            if (!bytes) return std::nullopt;
+            return std::string(bytes->begin(), bytes->end());
+        }>("LoadAsset")
+        .Method<&SDKAdapter::LoadAssetText>("LoadAssetText")
+        .Method<&SDKAdapter::RequestPermission>("RequestPermission")
+        .Method<&SDKAdapter::Login>("Login")
+        .Method<&SDKAdapter::Logout>("Logout")
+        .Method<&SDKAdapter::Purchase>("Purchase")
+        .Method<&SDKAdapter::Upload>("Upload")
+        .Method<&SDKAdapter::SetTDEvent>("SetTDEvent")
+        .Method<&SDKAdapter::SetTDAccount>("SetTDAccount")
+        .Method<&SDKAdapter::SetTDServer>("SetTDServer")
+        .Method<&SDKAdapter::SetTDName>("SetTDName")
+        .Method<&SDKAdapter::SetTDLevel>("SetTDLevel")
+        .Method<&SDKAdapter::SetTDReward>("SetTDReward")
+        .Method<&SDKAdapter::SetTDConsume>("SetTDConsume")
+        .Field<&SDKAdapter::onPermission>("onPermission");
 }
 
 } // namespace hearth::lua

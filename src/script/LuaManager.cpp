@@ -18,7 +18,7 @@ void LuaManager::OnDestroy() {
     Util::SetGarbageCollector(nullptr);
     appPaused.reset();
     appResume.reset();
-    LuaClient::OnDestroy();
+    LuaHostComponent::OnDestroy();
 }
 
 void LuaManager::InitLoader() { luaLoader = std::make_unique<LuaLoader>(); }
@@ -35,7 +35,7 @@ void LuaManager::Initialize() {
     luaLoader->InitBundles();
     StartState();
     StartMain();
-    StartLooper();
+    StartFrameLoop();
 }
 
 void LuaManager::StartMain() {

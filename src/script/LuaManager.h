@@ -6,7 +6,7 @@
 // Life: created by the "Preload" command (after the asset bundle manager): the client set-up
 // builds the state with its libraries and bindings and runs nothing. Initialize (the "Startup"
 // command) opens the Lua bundles, starts the state, runs "main.lua" and `main`, then the per-frame
-// looper. Restart disposes of the state and builds a fresh one; the next "Startup" runs it.
+// frame loop. Restart disposes of the state and builds a fresh one; the next "Startup" runs it.
 //
 // Errors: a Lua error inside `main`, `pause` or `resume` is raised to the calling host code as
 // lua::LuaError. Ownership: a manager component on the facade's main node; it owns the state,
@@ -16,13 +16,13 @@
 
 #include "app/IManager.h"
 #include "engine/Task.h"
-#include "script/LuaClient.h"
+#include "script/LuaHostComponent.h"
 #include "script/LuaFunction.h"
 #include "script/LuaLoader.h"
 
 namespace hearth {
 
-class LuaManager : public LuaClient, public IManager {
+class LuaManager : public LuaHostComponent, public IManager {
 public:
     // The chunk loader created for the current state.
     std::unique_ptr<LuaLoader> luaLoader;
@@ -34,7 +34,7 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
 
-    // InitBundles, start the state, StartMain, start the looper.
+    // InitBundles, start the state, StartMain, start the frame loop.
     void Initialize() override;
     // Runs "main.lua", calls `main` once, then keeps "pause" and "resume".
     void StartMain();
@@ -43,7 +43,7 @@ public:
     void OnPause(bool paused) override;
     // The function at a global, possibly dotted, name; null with no Lua state or no function.
     lua::LuaFunctionPtr GetFunction(const std::string& name) const;
-    // Disposes of the state (and its looper), waits a frame, runs the client set-up again (new
+    // Disposes of the state (and its frame loop), waits a frame, runs the client set-up again (new
     // loader, libraries, bindings), waits a frame. Runs nothing: the next "Startup" does.
     engine::Task Restart();
     // Restart requested from Lua: starts one frame later, outside the Lua call that asked for it

@@ -97,14 +97,14 @@ int ScriptRunner::Run(const ExecOptions& options) {
     std::error_code ec;
     if (data.empty() || (fs::create_directories(data, ec), !fs::is_directory(data)))
         return Fail("cannot create the data folder " + data);
-    facts.SetPersistentDataPath(fs::absolute(data).lexically_normal().string());
+    facts.SetWritableDataPath(fs::absolute(data).lexically_normal().string());
     std::string package;
     if (!options.packageDir.empty())
         package = options.packageDir.find("://") != std::string::npos
                       ? options.packageDir
                       : fs::absolute(options.packageDir).lexically_normal().string();
-    facts.SetStreamingAssetsPath(package);
-    engine::Preferences::Shared().Open(facts.PersistentDataPath());
+    facts.SetPackagedDataPath(package);
+    engine::Preferences::Shared().Open(facts.WritableDataPath());
     engine::PackagedData::Shared().Initialize(package);
     engine::RegisterEngineComponents();
     RegisterHostComponents();
@@ -136,7 +136,7 @@ int ScriptRunner::Run(const ExecOptions& options) {
             if (name == "LuaManager") {
                 if (!package.empty()) lua->luaLoader->InitBundles();
                 lua->StartState();
-                lua->StartLooper();
+                lua->StartFrameLoop();
             } else if (name != "AssetManager" || !package.empty()) {
                 manager->Initialize();
             }

@@ -499,8 +499,8 @@ void RegisterEngineBindings(Registry& r) {
         .ReadOnly<[] { return AppFacts::Shared().Identifier(); }>("identifier")
         .ReadOnly<[] { return AppFacts::Shared().SystemLanguage(); }>("systemLanguage")
         .ReadOnly<[] { return static_cast<int>(AppFacts::Shared().InternetReachability()); }>("internetReachability")
-        .ReadOnly<[] { return AppFacts::Shared().PersistentDataPath(); }>("persistentDataPath")
-        .ReadOnly<[] { return AppFacts::Shared().StreamingAssetsPath(); }>("streamingAssetsPath")
+        .ReadOnly<[] { return AppFacts::Shared().WritableDataPath(); }>("writableDataPath")
+        .ReadOnly<[] { return AppFacts::Shared().PackagedDataPath(); }>("packagedDataPath")
         .Variable<[] { return AppFacts::Shared().TargetFrameRate(); }, [](int fps) { AppFacts::Shared().SetTargetFrameRate(fps); }>(
             "targetFrameRate")
         .Variable<[] { return AppFacts::Shared().SleepTimeout(); }, [](int t) { AppFacts::Shared().SetSleepTimeout(t); }>(

@@ -24,8 +24,8 @@ TEST_F(AppConstTest, BuildConstantsAndStartValues) {
 }
 
 TEST_F(AppConstTest, FoldersFollowTheDeviceFoldersAndTheVersion) {
-    AppFacts::Shared().SetPersistentDataPath("/data/user/0/game/files");
-    AppFacts::Shared().SetStreamingAssetsPath("jar:file:///app.apk!/assets");
+    AppFacts::Shared().SetWritableDataPath("/data/user/0/game/files");
+    AppFacts::Shared().SetPackagedDataPath("jar:file:///app.apk!/assets");
     AppConst::AppVersion = "1.2.0";
     AppConst::ConfigURI = "http://config.example.com";
 
@@ -40,7 +40,7 @@ TEST_F(AppConstTest, FoldersFollowTheDeviceFoldersAndTheVersion) {
     AppConst::AppVersion = "1.3.0";
     EXPECT_EQ(AppConst::CachePath(), "/data/user/0/game/files/cache/1.3.0/");
     EXPECT_EQ(AppConst::ConfigPath(), "http://config.example.com/1.3.0/config.txt");
-    AppFacts::Shared().SetPersistentDataPath("/elsewhere");
+    AppFacts::Shared().SetWritableDataPath("/elsewhere");
     EXPECT_EQ(AppConst::CachePath(), "/elsewhere/cache/1.3.0/");
 }
 

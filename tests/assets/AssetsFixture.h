@@ -37,8 +37,8 @@ protected:
         engine::mvc::Facade::ResetInstance();
         engine::RegisterEngineComponents();
         AppConst::AppVersion = "1.0";
-        engine::AppFacts::Shared().SetPersistentDataPath(dir.Str() + "/data");
-        engine::AppFacts::Shared().SetStreamingAssetsPath(dir.Str() + "/package");
+        engine::AppFacts::Shared().SetWritableDataPath(dir.Str() + "/data");
+        engine::AppFacts::Shared().SetPackagedDataPath(dir.Str() + "/package");
         fs::create_directories(Packaged());
         fs::create_directories(Cache());
     }

@@ -114,7 +114,7 @@ class CompareTest : public ::testing::Test {
 protected:
     CompareTest() {
         AppFacts::Shared().Reset();
-        AppFacts::Shared().SetPersistentDataPath(mDir.Str());
+        AppFacts::Shared().SetWritableDataPath(mDir.Str());
         AppConst::AppVersion = "1.0.0";
     }
     ~CompareTest() override {

@@ -190,8 +190,8 @@ TEST_F(PackTest, ThePackedPackageLoadsThroughTheAssetManager) {
     test::ResetAppState();
     engine::mvc::Facade::ResetInstance();
     engine::RegisterEngineComponents();
-    engine::AppFacts::Shared().SetStreamingAssetsPath((out / "package").string());
-    engine::AppFacts::Shared().SetPersistentDataPath((dir.Path() / "data").string());
+    engine::AppFacts::Shared().SetPackagedDataPath((out / "package").string());
+    engine::AppFacts::Shared().SetWritableDataPath((dir.Path() / "data").string());
     test::LogCapture logs;
     {
         engine::Engine engine;

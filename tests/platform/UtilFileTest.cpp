@@ -21,7 +21,7 @@ using test::TempDir;
 
 class UtilFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppFacts::Shared().SetPersistentDataPath(mDir.Str()); }
+    void SetUp() override { AppFacts::Shared().SetWritableDataPath(mDir.Str()); }
     void TearDown() override {
         AppFacts::Shared().Reset();
         AppConst::IsLogger = true;
@@ -112,7 +112,7 @@ TEST_F(UtilFileTest, LogFileAppendsUntilTwoMiBThenStartsAnew) {
 }
 
 TEST_F(UtilFileTest, LogFileWithoutDataFolderWritesNothingAndSaysSo) {
-    AppFacts::Shared().SetPersistentDataPath("");
+    AppFacts::Shared().SetWritableDataPath("");
     LogCapture log;
     Util::LogFile("lost?");
     EXPECT_TRUE(log.Contains(LogLevel::Error, "LogFile: no writable data folder"));

@@ -1,6 +1,6 @@
 // The Lua host: the loader's rules over real bundles and the cache folder, "main.lua" and `main`,
 // pause and resume, function lookup by dotted name, the Util Lua-call family, the per-frame
-// looper and Restart.
+// frame loop and Restart.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include "engine/BundleWriter.h"
 #include "engine/Time.h"
 #include "platform/Util.h"
-#include "script/LuaLooper.h"
+#include "script/LuaFrameLoop.h"
 
 namespace hearth::script_test {
 
@@ -65,7 +65,7 @@ TEST_F(LuaHostTest, MainChunkComesFromTheWidthsBundleAsMainLuaBytes) {
     EXPECT_EQ(bundles.begin()->first, "lua64.ab");
     EXPECT_EQ(AppFacade::Instance().GetManager<AssetManager>()->GetReferenceCount("lua32.ab"), 0);
     EXPECT_EQ(AppFacade::Instance().GetManager<AssetManager>()->GetReferenceCount("luaconfig.ab"), 0);
-    ASSERT_NE(lua->GetLooper(), nullptr);
+    ASSERT_NE(lua->GetFrameLoop(), nullptr);
 }
 
 TEST_F(LuaHostTest, ThirtyTwoBitDevicesReadTheLua32Root) {
@@ -172,7 +172,7 @@ TEST_F(LuaHostTest, FunctionsByDottedNameAndTheUtilCallFamily) {
     EXPECT_NE(ErrorOf("Util.CallLuaFunction('Fail')").find("raised to the host"), std::string::npos);
 }
 
-TEST_F(LuaHostTest, TheLooperDrivesUpdateLateUpdateAndFixedUpdate) {
+TEST_F(LuaHostTest, TheFrameLoopDrivesUpdateLateUpdateAndFixedUpdate) {
     UseFolder(R"(
         updates, lates, fixed, lastDt, lastUnscaled, lastFixed = 0, 0, 0, 0, 0, 0
         function Update(dt, unscaled) updates = updates + 1; lastDt = dt; lastUnscaled = unscaled end

@@ -32,8 +32,8 @@ protected:
         engine::mvc::Facade::ResetInstance();
         engine::AppFacts& facts = engine::AppFacts::Shared();
         facts.Reset();
-        facts.SetPersistentDataPath(data.Str());
-        facts.SetStreamingAssetsPath(package.Str());
+        facts.SetWritableDataPath(data.Str());
+        facts.SetPackagedDataPath(package.Str());
         AppConst::AppVersion = "1.0";
         AppConst::IsShowSplash = false;
         AppConst::IsLogger = true;

@@ -22,15 +22,15 @@ void ExpectDefaultProfile(const AppFacts& facts) {
 TEST(AppFactsTest, DefaultsAndResetOfTheSharedInstance) {
     AppFacts& shared = AppFacts::Shared();
     ASSERT_TRUE(shared.LoadProfileText(R"({"platform": "android", "pointerSize": 4})"));
-    shared.SetPersistentDataPath("/data");
-    shared.SetStreamingAssetsPath("file:///pkg");
+    shared.SetWritableDataPath("/data");
+    shared.SetPackagedDataPath("file:///pkg");
     shared.SetTargetFrameRate(30);
     shared.SetSleepTimeout(AppFacts::NEVER_SLEEP);
 
     shared.Reset();
     ExpectDefaultProfile(shared);
-    EXPECT_EQ(shared.PersistentDataPath(), "");
-    EXPECT_EQ(shared.StreamingAssetsPath(), "");
+    EXPECT_EQ(shared.WritableDataPath(), "");
+    EXPECT_EQ(shared.PackagedDataPath(), "");
     EXPECT_EQ(shared.TargetFrameRate(), 60);
     EXPECT_EQ(shared.SleepTimeout(), -2);
     EXPECT_EQ(AppFacts::NEVER_SLEEP, -1);
@@ -48,7 +48,7 @@ TEST(AppFactsTest, FullProfileFileSetsEveryFact) {
         "notes": "keys of other layers are ignored"
     })");
     AppFacts facts;
-    facts.SetPersistentDataPath("/data");
+    facts.SetWritableDataPath("/data");
     ASSERT_TRUE(facts.LoadProfile(path.string()));
     EXPECT_EQ(facts.Platform(), "android");
     EXPECT_EQ(facts.Identifier(), "com.example.farm");
@@ -57,7 +57,7 @@ TEST(AppFactsTest, FullProfileFileSetsEveryFact) {
     EXPECT_EQ(facts.ScreenWidth(), 1080);
     EXPECT_EQ(facts.ScreenHeight(), 2340);
     EXPECT_EQ(facts.PointerSize(), 4);
-    EXPECT_EQ(facts.PersistentDataPath(), "/data"); // not a profile fact
+    EXPECT_EQ(facts.WritableDataPath(), "/data"); // not a profile fact
 
     // A later, sparser profile does not inherit from the earlier one.
     ASSERT_TRUE(facts.LoadProfileText(R"({"screen": {"height": 1600}})"));

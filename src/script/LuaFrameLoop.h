@@ -1,11 +1,11 @@
 #pragma once
-// The per-frame looper: drives Lua's frame events by calling the Lua globals, when they are
+// The per-frame loop: drives Lua's frame events by calling the Lua globals, when they are
 // defined, each frame: FixedUpdate(fixedDeltaTime) once per fixed step of scaled time that has
 // passed (at most MAX_FIXED_STEPS a frame, so a stall does not snowball), then
 // Update(deltaTime, unscaledDeltaTime); and LateUpdate() at the late-update stage. Units:
 // seconds. A Lua error in one of them is logged with its traceback and the frame goes on.
 //
-// A component on the Lua host's node, made by LuaClient::StartLooper and destroyed with the
+// A component on the Lua host's node, made by LuaHostComponent::StartFrameLoop and destroyed with the
 // Lua state. Main thread only.
 #include "engine/Component.h"
 
@@ -13,7 +13,7 @@ namespace hearth::lua {
 
 class LuaState;
 
-class LuaLooper : public engine::Component {
+class LuaFrameLoop : public engine::Component {
 public:
     static constexpr int MAX_FIXED_STEPS = 5;
 

@@ -1,4 +1,4 @@
-#include "script/LuaLooper.h"
+#include "script/LuaFrameLoop.h"
 
 #include <lua.hpp>
 
@@ -11,7 +11,7 @@
 
 namespace hearth::lua {
 
-void LuaLooper::OnUpdate() {
+void LuaFrameLoop::OnUpdate() {
     if (!mState) return;
     const double fixed = engine::Time::FixedDeltaTime();
     mFixedTime += engine::Time::DeltaTime();
@@ -28,9 +28,9 @@ void LuaLooper::OnUpdate() {
     CallGlobal("Update", 2, times);
 }
 
-void LuaLooper::OnLateUpdate() { CallGlobal("LateUpdate", 0, nullptr); }
+void LuaFrameLoop::OnLateUpdate() { CallGlobal("LateUpdate", 0, nullptr); }
 
-void LuaLooper::CallGlobal(const char* name, int nargs, const double* args) {
+void LuaFrameLoop::CallGlobal(const char* name, int nargs, const double* args) {
     if (!mState) return;
     lua_State* L = mState->L();
     StackRestore guard(L);

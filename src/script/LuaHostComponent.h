@@ -1,10 +1,10 @@
 #pragma once
-// The binding runtime's client component: owns one Lua state and its looper, and builds the
+// The binding runtime's client component: owns one Lua state and its frame loop, and builds the
 // state in fixed steps that a host component customizes by overriding them:
 //   Setup():  InitLoader() → a new state → OpenLibs() → Bind() (every registration) →
 //             LoadLuaFiles()
 //   StartState() starts the state (the file loader becomes the source of chunks);
-//   StartLooper() starts the per-frame looper; DestroyState() disposes of state and looper.
+//   StartFrameLoop() starts the per-frame frame loop; DestroyState() disposes of state and frame loop.
 // References into a disposed state become inert (LuaFunction.h).
 //
 // Ownership: a component; the state lives until DestroyState or the component's destruction.
@@ -19,16 +19,16 @@ struct lua_State;
 
 namespace hearth::lua {
 class LuaFileLoader;
-class LuaLooper;
+class LuaFrameLoop;
 class LuaState;
 } // namespace hearth::lua
 
 namespace hearth {
 
-class LuaClient : public engine::Component {
+class LuaHostComponent : public engine::Component {
 public:
-    LuaClient();
-    ~LuaClient() override;
+    LuaHostComponent();
+    ~LuaHostComponent() override;
 
     // The state, or null while there is none.
     lua::LuaState* GetState() const { return luaState.get(); }
@@ -36,9 +36,9 @@ public:
 
     void Setup();
     void StartState();
-    void StartLooper();
+    void StartFrameLoop();
     void DestroyState();
-    lua::LuaLooper* GetLooper() const;
+    lua::LuaFrameLoop* GetFrameLoop() const;
 
     void OnDestroy() override { DestroyState(); }
 
@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<lua::LuaState> luaState;
 
 private:
-    engine::WeakRef<lua::LuaLooper> mLooper;
+    engine::WeakRef<lua::LuaFrameLoop> mFrameLoop;
     std::unique_ptr<lua::LuaFileLoader> mDefaultLoader;
 };
 
