@@ -44,7 +44,6 @@ public:
     struct promise_type {
         TaskState* state = nullptr;              // the root task's record, shared by children
         std::coroutine_handle<> continuation;    // the parent awaiting this child, if any
-        Handle child;                            // the child this coroutine awaits, if any
         std::uint32_t slot = 0;                  // index in the wait list holding it
         std::uint8_t list = 0;                   // which wait list (0: none)
 
@@ -91,7 +90,6 @@ public:
             auto& p = child.promise();
             p.continuation = awaiting;
             p.state = awaiting.promise().state;
-            awaiting.promise().child = child;
             return child;
         }
         void await_resume() const;

@@ -23,6 +23,7 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner) {
     if (!handle) return {};
     auto* st = new TaskState;
     st->root = handle;
+    st->leaf = handle;
     st->scheduler = this;
     st->owner = owner;
     st->id = mNextId++;
@@ -124,6 +125,7 @@ void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
             if (next.promise().state == st) {
                 next.promise().list = FRAME;
                 next.promise().slot = static_cast<std::uint32_t>(kept);
+                if (next != h) st->leaf = next;  // a child took over, or handed back
                 mFrame[kept++] = next;
             } else {
                 Push(FRAME_INCOMING, next);
@@ -204,7 +206,7 @@ void TaskScheduler::Settle() {
                 Log::Error("task" + where + " failed with an unknown error");
             }
         }
-        Kill(st);
+        Kill(st, true);
     }
     if (!mStopLater.empty() && mRunning) mNeedsSettle = true;  // settle once it suspends
     if (!mStopLater.empty() && !mRunning) {
@@ -217,7 +219,7 @@ void TaskScheduler::Settle() {
     }
 }
 
-void TaskScheduler::Kill(TaskState* st) {
+void TaskScheduler::Kill(TaskState* st, bool ended) {
     if (!st->alive) return;
     if (st == mRunning) {
         // Stopped from inside itself: finish the stop once it suspends.
@@ -233,10 +235,10 @@ void TaskScheduler::Kill(TaskState* st) {
     if (st->owner) std::erase(st->owner->mTasks, st);
     std::erase(mFinished, st);
     std::erase(mStopLater, st);
-    // Blank the wait-list entry of the innermost waiting coroutine.
-    Task::Handle leaf = st->root;
-    while (leaf && leaf.promise().child) leaf = leaf.promise().child;
-    if (leaf && leaf.promise().list != NO_LIST) List(leaf.promise().list)[leaf.promise().slot] = {};
+    // Blank the wait-list entry of the coroutine that waits. A task that ended waits nowhere
+    // (and its last waiting coroutine may be gone).
+    if (!ended && st->leaf && st->leaf.promise().list != NO_LIST)
+        List(st->leaf.promise().list)[st->leaf.promise().slot] = {};
     Task::Handle root = std::exchange(st->root, {});
     // Destroying the frame runs the destructors of its locals and of any child it awaits.
     if (root) root.destroy();

@@ -22,6 +22,7 @@ class Component;
 // waits (seconds, conditions, other tasks) read it.
 struct TaskState {
     Task::Handle root;
+    Task::Handle leaf;              // the coroutine of this task that waits in a list, if any
     TaskScheduler* scheduler = nullptr;
     Component* owner = nullptr;     // null for tasks owned by the engine itself
     TaskId id = 0;
@@ -86,12 +87,15 @@ private:
         auto& p = h.promise();
         p.list = id;
         p.slot = static_cast<std::uint32_t>(list.size());
+        p.state->leaf = h;
         list.push_back(h);
     }
     // Runs a waiting coroutine until its task waits again or ends.
     void Resume(Task::Handle leaf);
     void Settle();  // handles tasks that finished or asked to stop during a resume
-    void Kill(TaskState* state);
+    // Stops a task: blanks its wait-list entry (not for one that ended: it waits nowhere) and
+    // destroys its frames.
+    void Kill(TaskState* state, bool ended = false);
 
     std::unordered_map<TaskId, TaskState*> mTasks;
     TaskId mNextId = 1;
@@ -124,7 +128,6 @@ inline void Task::promise_type::unhandled_exception() noexcept {
 }
 
 inline void Task::ChildAwaiter::await_resume() const {
-    if (parent) parent.promise().child = {};
     if (child && child.promise().state && child.promise().state->error)
         std::rethrow_exception(std::exchange(child.promise().state->error, nullptr));
 }
