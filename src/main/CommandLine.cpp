@@ -45,41 +45,68 @@ bool ParseDouble(const std::string& text, double& out) {
     return !text.empty() && end == text.c_str() + text.size();
 }
 
+// The value after option args[i] (moving i onto it), or null with `error` set when there is none.
+const std::string* NextValue(const std::vector<std::string>& args, std::size_t& i, const char* what,
+                             std::string& error) {
+    if (i + 1 >= args.size()) {
+        error = args[i] + " needs " + what;
+        return nullptr;
+    }
+    return &args[++i];
+}
+
+// The options "run" and "exec" share. Returns true when `a` was one of them (with `error` set
+// when its value is bad), false when it is not one of them.
+struct SharedOptions {
+    std::string* packageDir;
+    std::string* dataDir;
+    std::string* devicePath;
+    std::string* nativePath;
+    long long* frames;
+    long long minFrames;
+    double* fixedDt;
+};
+
+bool ParseSharedOption(const std::vector<std::string>& args, std::size_t& i, const SharedOptions& o,
+                       std::string& error) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) { return NextValue(args, i, what, error); };
+    std::string* path = a == "--package" ? o.packageDir
+                        : a == "--data"  ? o.dataDir
+                        : a == "--device" ? o.devicePath
+                        : a == "--native" ? o.nativePath
+                                          : nullptr;
+    if (path) {
+        if (const std::string* v = value("a path")) *path = *v;
+        return true;
+    }
+    if (a == "--frames") {
+        const std::string* v = value("a frame count");
+        if (v && (!ParseInt(*v, *o.frames) || *o.frames < o.minFrames))
+            error = o.minFrames > 0 ? "--frames needs a positive whole number, not \"" + *v + "\""
+                                    : "--frames needs a whole number of frames, not \"" + *v + "\"";
+        return true;
+    }
+    if (a == "--fixed-dt") {
+        const std::string* v = value("seconds");
+        if (v && (!ParseDouble(*v, *o.fixedDt) || !(*o.fixedDt > 0) || *o.fixedDt > 10))
+            error = "--fixed-dt needs seconds between 0 and 10, not \"" + *v + "\"";
+        return true;
+    }
+    return false;
+}
+
 // hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S] [--device FILE]
 bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
     ExecOptions& o = cl.exec;
+    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath, &o.frames, 0, &o.fixedDt};
     for (std::size_t i = 1; i < args.size(); ++i) {
+        if (ParseSharedOption(args, i, shared, error)) {
+            if (!error.empty()) return false;
+            continue;
+        }
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = a + " needs " + what;
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "--package" || a == "--data" || a == "--device") {
-            const std::string* v = value("a path");
-            if (!v) return false;
-            (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : o.devicePath) = *v;
-        } else if (a == "--native") {
-            const std::string* v = value("a path");
-            if (!v) return false;
-            cl.nativePath = *v;
-        } else if (a == "--frames") {
-            const std::string* v = value("a frame count");
-            if (!v) return false;
-            if (!ParseInt(*v, o.frames) || o.frames < 0) {
-                error = "--frames needs a whole number of frames, not \"" + *v + "\"";
-                return false;
-            }
-        } else if (a == "--fixed-dt") {
-            const std::string* v = value("seconds");
-            if (!v) return false;
-            if (!ParseDouble(*v, o.fixedDt) || !(o.fixedDt > 0) || o.fixedDt > 10) {
-                error = "--fixed-dt needs seconds between 0 and 10, not \"" + *v + "\"";
-                return false;
-            }
-        } else if (!a.empty() && a[0] == '-') {
+        if (!a.empty() && a[0] == '-') {
             error = "unknown option \"" + a + "\"";
             return false;
         } else if (o.script.empty()) {
@@ -123,28 +150,23 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
     }
     LaunchOptions& o = cl.launch;
+    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath, &o.frames, 1, &o.fixedDt};
     for (std::size_t i = 1; i < args.size(); ++i) {
+        if (ParseSharedOption(args, i, shared, error)) {
+            if (!error.empty()) return std::nullopt;
+            continue;
+        }
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = a + " needs " + what;
-                return nullptr;
-            }
-            return &args[++i];
-        };
+        auto value = [&](const char* what) { return NextValue(args, i, what, error); };
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             cl.command = "help";
             return cl;
-        } else if (a == "--package" || a == "--data" || a == "--device" || a == "--log") {
+        } else if (a == "--log") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
-            (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : a == "--device" ? o.devicePath : o.logPath) = *v;
-        } else if (a == "--native") {
-            const std::string* v = value("a path");
-            if (!v) return std::nullopt;
-            cl.nativePath = *v;
+            o.logPath = *v;
         } else if (a == "--size") {
             const std::string* v = value("WxH");
             if (!v) return std::nullopt;
@@ -177,20 +199,6 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("a JSON file");
             if (!v) return std::nullopt;
             o.inputPath = *v;
-        } else if (a == "--frames") {
-            const std::string* v = value("a frame count");
-            if (!v) return std::nullopt;
-            if (!ParseInt(*v, o.frames) || o.frames < 1) {
-                error = "--frames needs a positive whole number, not \"" + *v + "\"";
-                return std::nullopt;
-            }
-        } else if (a == "--fixed-dt") {
-            const std::string* v = value("seconds");
-            if (!v) return std::nullopt;
-            if (!ParseDouble(*v, o.fixedDt) || !(o.fixedDt > 0) || o.fixedDt > 10) {
-                error = "--fixed-dt needs seconds between 0 and 10, not \"" + *v + "\"";
-                return std::nullopt;
-            }
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
