@@ -7,6 +7,7 @@
 #include "net/TimerManager.h"
 #include "platform/LangManager.h"
 #include "script/LuaManager.h"
+#include "update/GameManager.h"
 
 namespace hearth {
 
@@ -30,7 +31,7 @@ const std::vector<ManagerSlot>& PreloadManagers() {
         {"NetworkManager", nullptr},
         {"ThreadManager", &Add<ThreadManager>},
         {"PoolManager", &Add<PoolManager>},
-        {"GameManager", nullptr},
+        {"GameManager", &Add<GameManager>},
     };
     return order;
 }

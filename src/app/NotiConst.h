@@ -13,6 +13,9 @@ struct NotiConst {
     static constexpr const char* EXTRACT_UPDATE = "ExtractUpdate";
     static constexpr const char* EXTRACT_FINISH = "ExtractFinish";
     static constexpr const char* EXTRACT_STREAM = "ExtractStream";
+    // The extraction stopped on an error; the value is the error text. Without it, whoever waits
+    // for "ExtractFinish" would wait for ever.
+    static constexpr const char* EXTRACT_FAILED = "ExtractFailed";
 };
 
 } // namespace hearth

@@ -16,6 +16,12 @@ namespace hearth {
 void PreloadCommand::Execute(const engine::mvc::Notification&) {
     Util::Log("App Preload...");
     AppFacade& facade = AppFacade::Instance();
+    ShowPreloadView(facade);
+    for (const ManagerSlot& slot : PreloadManagers())
+        if (slot.add) slot.add(facade);
+}
+
+void PreloadCommand::ShowPreloadView(AppFacade& facade) {
     LayerManager* layers = facade.AddManager<LayerManager>();
     engine::Transform* root = layers->UIRoot();
     auto viewTemplate = engine::NodeTemplate::LoadBuiltin("PreloadView");
@@ -24,9 +30,6 @@ void PreloadCommand::Execute(const engine::mvc::Notification&) {
     if (node && !view) Util::LogError("PreloadView has no PreloadView component on its root");
     // Registered even without a view: progress then goes nowhere, but start-up carries on.
     facade.RegisterMediator(std::make_shared<PreloadMediator>(view));
-
-    for (const ManagerSlot& slot : PreloadManagers())
-        if (slot.add) slot.add(facade);
 }
 
 } // namespace hearth

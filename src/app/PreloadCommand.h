@@ -6,9 +6,14 @@
 
 namespace hearth {
 
+class AppFacade;
+
 class PreloadCommand : public engine::mvc::Command {
 public:
     void Execute(const engine::mvc::Notification& notification) override;
+    // Puts the built-in "PreloadView" under the layer manager's UI root and registers a new
+    // PreloadMediator for it (also after a restart).
+    static void ShowPreloadView(AppFacade& facade);
 };
 
 } // namespace hearth

@@ -103,10 +103,15 @@ void ThreadManager::ExtractFile(const std::vector<std::any>& params) {
     if (params.size() < 2) throw std::invalid_argument("ExtractFile: expects the archive's bytes and the destination folder");
     std::span<const std::uint8_t> bytes = ArchiveBytes(params[0]);
     std::string destination = FolderPath(params[1]);
-    Zip::UnZipDirectory(
-        bytes, destination,
-        [this](float fraction) { m_SyncEvent(NotiData(NotiConst::EXTRACT_UPDATE, std::any(fraction))); },
-        EXTRACT_BUFFER);
+    try {
+        Zip::UnZipDirectory(
+            bytes, destination,
+            [this](float fraction) { m_SyncEvent(NotiData(NotiConst::EXTRACT_UPDATE, std::any(fraction))); },
+            EXTRACT_BUFFER);
+    } catch (const std::exception& e) {
+        m_SyncEvent(NotiData(NotiConst::EXTRACT_FAILED, std::any(std::string(e.what()))));
+        throw;
+    }
     m_SyncEvent(NotiData(NotiConst::EXTRACT_FINISH, std::any()));
 }
 

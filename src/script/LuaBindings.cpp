@@ -12,6 +12,7 @@ void RegisterAllBindings(Registry& registry) {
     RegisterPlatformBindings(registry);
     RegisterUIBindings(registry);
     RegisterAssetBindings(registry);
+    RegisterUpdateBindings(registry);
 }
 
 } // namespace hearth::lua

@@ -10,6 +10,7 @@ class Registry;
 void RegisterEngineBindings(Registry& registry);    // script/lua_engine.cpp: namespace Engine
 void RegisterTweenBindings(Registry& registry);     // script/lua_tween.cpp: namespace Tween
 void RegisterAppBindings(Registry& registry);       // app/lua_app.cpp
+void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
 void RegisterScriptBindings(Registry& registry);    // script/lua_script.cpp
 void RegisterPlatformBindings(Registry& registry);  // platform/lua_platform.cpp
 void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp

@@ -3,6 +3,7 @@
 #include "app/AppFacade.h"
 #include "assets/AssetManager.h"
 #include "ui/LayerManager.h"
+#include "update/GameManager.h"
 
 namespace hearth {
 
@@ -15,6 +16,6 @@ LayerManager* LuaHelper::GetLayerManager() { return AppFacade::Instance().GetMan
 AssetManager* LuaHelper::GetAssetManager() { return AppFacade::Instance().GetManager<AssetManager>(); }
 engine::Component* LuaHelper::GetNetManager() { return GetManagerComponent("NetworkManager"); }
 engine::Component* LuaHelper::GetAudioManager() { return GetManagerComponent("AudioManager"); }
-engine::Component* LuaHelper::GetGameManager() { return GetManagerComponent("GameManager"); }
+GameManager* LuaHelper::GetGameManager() { return AppFacade::Instance().GetManager<GameManager>(); }
 
 } // namespace hearth

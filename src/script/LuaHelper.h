@@ -11,6 +11,7 @@ class Component;
 namespace hearth {
 
 class AssetManager;
+class GameManager;
 class LayerManager;
 
 class LuaHelper {
@@ -20,7 +21,7 @@ public:
     static AssetManager* GetAssetManager();
     static engine::Component* GetNetManager();
     static engine::Component* GetAudioManager();
-    static engine::Component* GetGameManager();
+    static GameManager* GetGameManager();
     // The manager component registered under a class name, or null.
     static engine::Component* GetManagerComponent(const std::string& className);
     // GetType resolves a bound class by name; it lives in the binding (it returns a Lua table).

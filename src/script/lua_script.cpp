@@ -2,6 +2,7 @@
 #include "assets/AssetManager.h"
 #include "script/LuaBindings.h"
 #include "script/LuaHelper.h"
+#include "update/GameManager.h"
 #include "script/LuaManager.h"
 #include "script/LuaRuntime.h"
 #include "ui/LayerManager.h"

@@ -1,12 +1,29 @@
 #include "update/GameManager.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/AppConst.h"
+#include "app/AppFacade.h"
+#include "app/Config.h"
+#include "app/NotiConst.h"
+#include "app/NotiData.h"
+#include "app/PreloadCommand.h"
+#include "app/SettingsFile.h"
+#include "assets/AssetManager.h"
+#include "engine/Engine.h"
+#include "engine/HttpClient.h"
+#include "engine/Node.h"
+#include "engine/Preferences.h"
+#include "net/ThreadManager.h"
+#include "platform/SDKAdapter.h"
 #include "platform/Util.h"
+#include "script/LuaManager.h"
+#include "ui/LayerManager.h"
 
 namespace hearth {
 namespace {
@@ -38,7 +55,480 @@ bool ParseSize(std::string_view field, std::uint64_t& value) {
     return error == std::errc{} && end == digits.data() + digits.size();
 }
 
+// The engine's HTTP client. The controller runs inside the engine's frame loop, so there is one.
+engine::HttpClient& Http() {
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) throw std::logic_error("GameManager: no running engine for its requests");
+    return engine->GetService<engine::HttpClient>();
+}
+
+// A server address with the cache-buster: "?r=" and the time in milliseconds.
+std::string WithTime(const std::string& address) { return address + "?r=" + std::to_string(Util::GetTime()); }
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// Writes `text` to `path` through a temporary file and a rename, so a crash leaves the old
+// manifest or the new one, never half of one.
+bool WriteWhole(const std::string& path, const std::string& text, std::string& error) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write " + temp;
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot replace " + path + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+// Decodes a manifest file of the cache folder when it exists. False (logged) when it exists and
+// cannot be read or decoded.
+bool DecodeCachedManifest(const std::string& path, GameManager::VersionDict& dict, GameManager::SizeDict& size) {
+    if (!Exists(path)) return true;
+    try {
+        return GameManager::DecodeVersionFile(Util::GetFileText(path), dict, size);
+    } catch (const std::exception& e) {
+        Util::LogError(e.what());
+        return false;
+    }
+}
+
+// Checks every name of a remote manifest before any of them becomes a path in the cache folder.
+bool CheckRemoteNames(const GameManager::VersionDict& remote, const std::string& address) {
+    for (const auto& [name, digest] : remote) {
+        if (!GameManager::IsSafeCacheName(name)) {
+            Util::LogError("Unsafe file name in version file: " + address + "\n" + name);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+const std::array<std::string, 13> GameManager::LANG = {
+    "加载服务器配置文件", "你的客户端版本过低, 请更新!", "正在解压文件", "解压文件完成",
+    "正在检查游戏版本",   "检查游戏版本失败:",           "正在检查配置版本", "检查配置版本失败:",
+    "正在更新文件",       "更新文件失败: ",              "正在更新配置",     "更新配置失败: ",
+    "版本更新完成",
+};
+
+GameManager::GameManager() = default;
+
+GameManager::~GameManager() = default;
+
+void GameManager::OnCreate() {
+    mViewData = PreloadViewData();
+    GetNode()->KeepAcrossScenes();
+    mAdapter = SDKAdapter::GetInstance();
+    StartTask(SettingsTask());
+}
+
+void GameManager::OnDestroy() {
+    if (mSceneListener) {
+        if (engine::Engine* engine = engine::Engine::Current()) engine->RemoveSceneLoadedListener(mSceneListener);
+        mSceneListener = 0;
+    }
+    Util::Log("GameManager was destroyed");
+}
+
+void GameManager::UpdateView(const std::string& label, float progress) {
+    mViewData.label = label;
+    mViewData.progress = std::min(1.0f, progress);
+    AppFacade::Instance().SendNotification(NotiConst::UPDATE_PROGRESS, mViewData);
+}
+
+void GameManager::UpdateComplete() {
+    Util::Log("Check version finish...");
+    Util::ClearMemory();
+    UpdateView(LANG[12], 1);
+    AppFacade::Instance().RemoveManager<ThreadManager>();
+    AppFacade::Instance().SendNotification(NotiConst::STARTUP);
+}
+
+void GameManager::ExitGame() {
+    Util::Log("Exit Game...");
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) {
+        Util::LogError("Exit Game: no running engine");
+        return;
+    }
+    if (!mSceneListener) {
+        engine::WeakRef<GameManager> self(this);
+        mSceneListener = engine->AddSceneLoadedListener([self](int) {
+            if (GameManager* manager = self.Get()) manager->OnSceneLoaded();
+        });
+    }
+    engine->LoadScene(0);
+}
+
+void GameManager::OnSceneLoaded() {
+    if (engine::Engine* engine = engine::Engine::Current()) engine->RemoveSceneLoadedListener(mSceneListener);
+    mSceneListener = 0;
+    StartTask(RestartTask());
+}
+
+void GameManager::RepairGame() {
+    Util::Log("Repair Game...");
+    for (const char* name : {AppConst::VerionName, AppConst::XVersionName}) {
+        std::error_code ec;
+        std::filesystem::remove(AppConst::CachePath() + name, ec);
+        if (ec) Util::LogError("Repair Game: cannot delete " + AppConst::CachePath() + name + ": " + ec.message());
+    }
+    ExitGame();
+}
+
+bool GameManager::IsSafeCacheName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    if (name.front() == '/' || name.front() == '\\') return false;
+    // A drive letter ("C:..."), and any other colon: no manifest name needs one.
+    if (name.find(':') != std::string::npos) return false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = name.find_first_of("/\\", start);
+        std::string_view segment = std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+engine::Task GameManager::SettingsTask() {
+    const std::string path = AppConst::SettingPath();
+    Util::Log("Load Setting File...\n" + path);
+    std::string bytes;
+    if (path.find("://") != std::string::npos) {
+        auto request = Http().Get(path);
+        co_await request->Wait();
+        if (!request->IsSucceeded()) {
+            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
+            co_return;
+        }
+        bytes = request->TakeBody();
+    } else {
+        try {
+            bytes = Util::GetFileText(path);
+        } catch (const std::exception& e) {
+            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
+            co_return;
+        }
+    }
+    Util::Log("Read Setting File...");
+    if (!SettingsFile::Load(bytes)) co_return;  // logged; start-up stops on the preload view
+    co_await ConfigTask();
+}
+
+engine::Task GameManager::ConfigTask() {
+    for (;;) {
+        const std::string path = WithTime(AppConst::ConfigPath());
+        Util::Log("Load Config File: " + path);
+        UpdateView(LANG[0], 0);
+        auto request = Http().Get(path);
+        co_await request->Wait();
+        std::string error;
+        if (!request->IsSucceeded()) {
+            error = request->Error();
+        } else if (!Config::Set(request->Body(), &error)) {
+            // A configuration that does not read is no better than none: fetch it again.
+            error = "the configuration file does not read: " + error;
+        }
+        if (!error.empty()) {
+            Util::LogError("Failed to Load Config File: " + path + "\n" + error);
+            request.reset();
+            co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
+            continue;
+        }
+        UpdateView(LANG[0], 1);
+        Util::Log("Load config finish\n" + request->Body());
+        request.reset();
+        Config::Apply();
+        break;
+    }
+    if (AppConst::IsVerify) {
+        UpdateComplete();
+        co_return;
+    }
+    const std::string build = Config::Get("BUILD");
+    int minimum = 0;
+    auto [end, parseError] = std::from_chars(build.data(), build.data() + build.size(), minimum);
+    if (!build.empty() && parseError == std::errc{} && end == build.data() + build.size() && AppConst::AppBuild < minimum) {
+        UpdateView(LANG[1], -1);
+        co_return;
+    }
+    co_await ExtractTask();
+}
+
+engine::Task GameManager::ExtractTask() {
+    engine::Preferences& prefs = engine::Preferences::Shared();
+    if (prefs.GetString(VERSION_KEY) == AppConst::AppVersion && prefs.HasKey(VERSION_KEY)) {
+        co_await VersionCheckTask();
+        co_return;
+    }
+    const std::string path = AppConst::ABZipPath();
+    Util::Log("Extract zip file: " + path);
+    UpdateView(LANG[2], 0);
+    std::string bytes;
+    if (path.find("://") != std::string::npos) {
+        auto request = Http().Get(path);
+        co_await request->Wait();
+        if (request->IsSucceeded())
+            bytes = request->TakeBody();
+        else
+            Util::LogError("Failed to load ab.zip file: " + path + "\n" + request->Error());
+    } else if (Exists(path)) {
+        try {
+            bytes = Util::GetFileText(path);
+        } catch (const std::exception& e) {
+            Util::LogError(std::string("Failed to load ab.zip file: ") + e.what());
+            bytes.clear();
+        }
+    }
+    if (bytes.empty()) {
+        Util::Log("Zip file is not found.");
+        prefs.SetString(VERSION_KEY, AppConst::AppVersion);
+        prefs.Save();
+        co_await VersionCheckTask();
+        co_return;
+    }
+
+    AppFacade& facade = AppFacade::Instance();
+    ThreadManager* worker = facade.GetManager<ThreadManager>();
+    if (!worker) worker = facade.AddManager<ThreadManager>();  // removed by an earlier start
+    auto state = std::make_shared<ExtractProgress>();
+    worker->AddEvent(ThreadEvent(NotiConst::EXTRACT_FILE, {std::any(std::move(bytes)), std::any(AppConst::CachePath())}),
+                     [state](const NotiData& data) {
+                         if (data.evName == NotiConst::EXTRACT_UPDATE) {
+                             if (const float* value = data.ParamAs<float>()) state->progress = *value;
+                         } else if (data.evName == NotiConst::EXTRACT_FINISH) {
+                             state->finished = true;
+                         } else if (data.evName == NotiConst::EXTRACT_FAILED) {
+                             std::lock_guard lock(state->errorLock);
+                             if (const std::string* text = data.ParamAs<std::string>()) state->error = *text;
+                             state->failed = true;
+                         }
+                     });
+    for (;;) {
+        co_await engine::EndOfFrame();
+        if (state->failed) {
+            std::string error;
+            {
+                std::lock_guard lock(state->errorLock);
+                error = state->error;
+            }
+            Util::LogError("Extract zip file failed: " + path + "\n" + error);
+            UpdateView(error, 0);
+            // Files written before the failure may be cut short: without local manifests, every
+            // cached file is checked by its computed digest and fetched again when it differs.
+            for (const char* name : {AppConst::VerionName, AppConst::XVersionName}) {
+                std::error_code ec;
+                std::filesystem::remove(AppConst::CachePath() + name, ec);
+            }
+            prefs.SetString(VERSION_KEY, AppConst::AppVersion);
+            prefs.Save();
+            break;
+        }
+        if (state->finished) {
+            prefs.SetString(VERSION_KEY, AppConst::AppVersion);
+            prefs.Save();
+            Util::Log("Extract zip file finish.");
+            UpdateView(LANG[3], 1);
+            break;
+        }
+        UpdateView(LANG[2], state->progress.load());
+    }
+    co_await VersionCheckTask();
+}
+
+engine::Task GameManager::VersionCheckTask() {
+    for (;;) {
+        UpdateView(LANG[4], 1);
+        const std::string cache = AppConst::CachePath();
+        VersionDict local, packaged, remote;
+        SizeDict localSize, packagedSize, remoteSize;
+        if (Exists(cache + AppConst::VerionName)) {
+            if (!DecodeCachedManifest(cache + AppConst::VerionName, local, localSize)) co_return;
+        } else if (!Exists(cache)) {
+            std::error_code ec;
+            std::filesystem::create_directories(cache, ec);
+            if (ec) Util::LogError("Cannot create the cache folder " + cache + ": " + ec.message());
+        }
+        if (!DecodeVersionFile(mAdapter->LoadAssetText(AppConst::AssetsPath() + AppConst::VerionName), packaged,
+                               packagedSize))
+            co_return;
+
+        const std::string gameUrl = WithTime(AppConst::AssetBundleURI() + AppConst::VerionName);
+        Util::Log("check game version: " + gameUrl);
+        auto gameRequest = Http().Get(gameUrl);
+        co_await gameRequest->Wait();
+        if (!gameRequest->IsSucceeded()) {
+            Util::LogError("Failed to load version file: " + gameUrl + "\n" + gameRequest->Error());
+            UpdateView(LANG[5] + gameRequest->Error(), 0);
+            gameRequest.reset();
+            co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
+            continue;
+        }
+        const std::string gameText = gameRequest->TakeBody();
+        gameRequest.reset();
+        std::vector<std::string> gameFiles;
+        AssetManager* assets = AppFacade::Instance().GetManager<AssetManager>();
+        if (!DecodeVersionFile(gameText, remote, remoteSize) || !CheckRemoteNames(remote, gameUrl) ||
+            !CompareVersionFile(local, packaged, remote, gameFiles,
+                                [assets](const std::string& name) { if (assets) assets->AddAssetFlag(name); })) {
+            UpdateView(LANG[5] + gameUrl, 0);
+            co_return;
+        }
+        UpdateView(LANG[6], 1);
+
+        VersionDict localData, remoteData;
+        SizeDict localDataSize, remoteDataSize;
+        if (!DecodeCachedManifest(cache + AppConst::XVersionName, localData, localDataSize)) co_return;
+        const std::string dataUrl = WithTime(AppConst::DataURI() + AppConst::XVersionName);
+        Util::Log("check data version: " + dataUrl);
+        auto dataRequest = Http().Get(dataUrl);
+        co_await dataRequest->Wait();
+        if (!dataRequest->IsSucceeded()) {
+            UpdateView(LANG[7] + dataRequest->Error(), 0);
+            Util::LogError("Failed to load data version file: " + dataUrl + "\n" + dataRequest->Error());
+            dataRequest.reset();
+            co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
+            continue;
+        }
+        const std::string dataText = dataRequest->TakeBody();
+        dataRequest.reset();
+        std::vector<std::string> dataFiles;
+        if (!DecodeVersionFile(dataText, remoteData, remoteDataSize) || !CheckRemoteNames(remoteData, dataUrl) ||
+            !CompareDataVersionFile(localData, remoteData, dataFiles)) {
+            UpdateView(LANG[7] + dataUrl, 0);
+            co_return;
+        }
+
+        if (gameFiles.empty() && dataFiles.empty()) {
+            UpdateComplete();
+            co_return;
+        }
+
+        double total = 0;
+        for (const auto& [files, sizes] : {std::pair{&gameFiles, &remoteSize}, std::pair{&dataFiles, &remoteDataSize}}) {
+            for (const std::string& name : *files) {
+                const std::uint64_t* size = sizes->Find(name);
+                if (!size) {
+                    Util::LogError("No size for " + name + " in its version file: the update stops");
+                    UpdateView((files == &gameFiles ? LANG[9] : LANG[11]) + name, 0);
+                    co_return;
+                }
+                total += static_cast<double>(*size);
+            }
+        }
+        Util::Log("Total Download Bytes: " + std::to_string(static_cast<long long>(std::floor(total / 1024))) + " KB...");
+        double done = 0;
+        co_await DownloadFiles(AppConst::AssetBundleURI(), gameFiles, &remote, &remoteSize, &LANG[8], &LANG[9], total,
+                               &done);
+        std::string error;
+        if (!WriteWhole(cache + AppConst::VerionName, gameText, error)) {
+            Util::LogError("Cannot write the version file: " + error);
+            co_return;
+        }
+        co_await DownloadFiles(AppConst::DataURI(), dataFiles, &remoteData, &remoteDataSize, &LANG[10], &LANG[11], total,
+                               &done);
+        if (!WriteWhole(cache + AppConst::XVersionName, dataText, error)) {
+            Util::LogError("Cannot write the data version file: " + error);
+            co_return;
+        }
+        UpdateComplete();
+        co_return;
+    }
+}
+
+engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
+                                        const SizeDict* sizes, const std::string* progressText,
+                                        const std::string* failText, double total, double* done) {
+    namespace fs = std::filesystem;
+    const std::string cache = AppConst::CachePath();
+    const std::string temp = cache + DOWNLOAD_TEMP;
+    auto fraction = [&](double bytes) { return total > 0 ? static_cast<float>(bytes / total) : 1.0f; };
+    for (const std::string& name : names) {
+        const std::string* digest = digests->Find(name);
+        const std::string target = cache + name;
+        for (;;) {
+            const std::string url = WithTime(baseUrl + name);
+            Util::Log("Update file: " + url);
+            std::error_code ec;
+            fs::remove(temp, ec);
+            auto request = Http().Download(url, temp);
+            while (!request->IsDone()) {
+                UpdateView(*progressText, fraction(*done + static_cast<double>(request->BytesReceived())));
+                co_await engine::NextFrame();
+            }
+            std::string error = request->IsSucceeded() ? std::string() : request->Error();
+            const std::uint64_t received = request->BytesReceived();
+            request.reset();
+            if (error.empty()) error = InstallDownload(temp, target, digest ? *digest : std::string(), *sizes->Find(name));
+            if (error.empty()) {
+                *done += static_cast<double>(received);
+                // The bar shows the finished file too: after the last one it stands at the total.
+                UpdateView(*progressText, fraction(*done));
+                break;
+            }
+            fs::remove(temp, ec);
+            Util::LogError("Failed to load '" + url + "'.\n" + error);
+            UpdateView(*failText + name, 0);
+            co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+        }
+    }
+}
+
+std::string GameManager::InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,
+                                         std::uint64_t size) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // An empty body creates no file: the download of an empty file is an empty file.
+    if (!fs::exists(temp, ec)) std::ofstream(temp, std::ios::binary | std::ios::trunc).close();
+    const std::uintmax_t actualSize = fs::file_size(temp, ec);
+    if (ec) return "cannot read the download " + temp + ": " + ec.message();
+    if (actualSize != size)
+        return "received " + std::to_string(actualSize) + " bytes, the version file says " + std::to_string(size);
+    std::string actual;
+    try {
+        actual = Util::MD5File(temp);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    if (actual != digest) return "received MD5 " + actual + ", the version file says " + digest;
+    fs::create_directories(fs::path(target).parent_path(), ec);
+    fs::rename(temp, target, ec);
+    if (ec) return "cannot move the download into place: " + target + ": " + ec.message();
+    return {};
+}
+
+engine::Task GameManager::RestartTask() {
+    AppFacade& facade = AppFacade::Instance();
+    if (LuaManager* lua = facade.GetManager<LuaManager>()) co_await lua->Restart();
+    LayerManager* layers = facade.GetManager<LayerManager>();
+    if (!layers) layers = facade.AddManager<LayerManager>();
+    layers->Initialize();
+    co_await engine::NextFrame();
+    PreloadCommand::ShowPreloadView(facade);
+    co_await engine::NextFrame();
+    if (AssetManager* assets = facade.GetManager<AssetManager>()) assets->UnloadAllAssetBundle(true);
+    co_await engine::NextFrame();
+    Util::ClearMemory();
+    co_await engine::NextFrame();
+    co_await ConfigTask();
+}
 
 bool GameManager::DecodeVersionFile(std::string_view content, VersionDict& dict, SizeDict& size) {
     if (content.empty()) return true;

@@ -1,26 +1,36 @@
 #pragma once
-// The update controller. So far it holds the version-manifest operations the update path uses
-// to decide what to download; the controller's tasks build on them.
+// The update controller: brings the installed content up to date before the game starts.
+// Created last by "Preload", it runs one chain of tasks on the main thread: the settings file,
+// the configuration file from the content server (retried every 3 s until it arrives), the
+// first-install extraction once per application version (on the worker thread), the version
+// checks against the content server's manifests (retried every 3 s), the downloads of changed
+// files (each retried every 2 s), then "Startup". Every step shows on the preload view through
+// "UpdateProgress". Lua reaches ExitGame (back to the first scene, then the restart task) and
+// RepairGame (drop the local manifests, then ExitGame).
 //
-// Manifest text: one entry per line (lines split at '\n'), fields split at '|':
-//   name|md5|size
-// name relative to the manifest's folder (and the file's name in the cache folder), md5 as 32
-// lower-case hex digits, size in bytes as an unsigned 64-bit decimal. Fields are not trimmed,
-// except that the size may carry white space around it (a '\r' before the '\n'). Further fields
-// are ignored; a line with a single field adds nothing.
+// What it writes, all inside the cache folder (AppConst::CachePath()): the extracted archive,
+// the downloaded files under their manifest names and the two local manifests. A download goes
+// to a temporary file and replaces its target only once its size and MD5 match the remote
+// manifest; a manifest name that would lead outside the cache folder stops the version check.
 //
-// Failures are logged and returned as false: the version check that asked stops there.
-// Threading: main thread (the comparisons read the cache folder).
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Manager.h"
+#include "app/PreloadViewData.h"
+#include "engine/Task.h"
 #include "update/OrderedMap.h"
 
 namespace hearth {
+
+class SDKAdapter;
 
 class GameManager : public Manager {
 public:
@@ -28,6 +38,39 @@ public:
     using SizeDict = OrderedMap<std::uint64_t>;    // name -> size in bytes
     // Marks a bundle as served from the cache folder (AssetManager::AddAssetFlag).
     using AssetFlagger = std::function<void(const std::string& name)>;
+
+    // The status texts of the preload view, by step (see the tasks below).
+    static const std::array<std::string, 13> LANG;
+    // Seconds before a failed configuration or manifest fetch, and a failed file, are tried again.
+    static constexpr double RETRY_CONFIG_SECONDS = 3;
+    static constexpr double RETRY_FILE_SECONDS = 2;
+    // The preference that records the application version whose first-install archive is done.
+    static constexpr const char* VERSION_KEY = "Version";
+    // Where a download lands before it is checked, inside the cache folder.
+    static constexpr const char* DOWNLOAD_TEMP = ".download.tmp";
+
+    GameManager();
+    ~GameManager() override;
+
+    // Shows `label` and min(1, progress) on the preload view ("UpdateProgress" with mViewData).
+    void UpdateView(const std::string& label, float progress);
+    // Content is current: "Check version finish...", a garbage collection, LANG[12], the worker
+    // thread manager removed, "Startup" sent.
+    void UpdateComplete();
+    // Back to the first scene; once it has loaded, the restart task runs.
+    void ExitGame();
+    // Deletes the local manifests (every cached file is then checked by its computed MD5), then
+    // ExitGame.
+    void RepairGame();
+
+    // The first-install archive's reports, written on the worker thread, read once a frame.
+    struct ExtractProgress {
+        std::atomic<float> progress{0};
+        std::atomic<bool> finished{false};
+        std::atomic<bool> failed{false};
+        std::mutex errorLock;
+        std::string error;  // why it failed (under errorLock)
+    };
 
     // Adds the entries of `content` to `dict` and `size` (which the caller makes empty). Empty
     // content adds nothing. False, logged, for a name listed twice ("Same key name:" + name) or a
@@ -52,11 +95,40 @@ public:
     // it is "luaconfig.ab" or starts with "lua32" (32-bit) / "lua64" (64-bit).
     static bool FilterAssetBundle(const std::string& abname, bool is32Bit);
 
+    // True when `name` may be written in the cache folder: relative, no drive letter, no ".."
+    // segment, no empty name ("/" and "\\" both count as separators).
+    static bool IsSafeCacheName(const std::string& name);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
 private:
+    engine::Task SettingsTask();
+    engine::Task ConfigTask();
+    engine::Task ExtractTask();
+    engine::Task VersionCheckTask();
+    engine::Task RestartTask();
+    // Downloads the files of `names` (every one listed in `digests` and `sizes`) from `baseUrl`
+    // into the cache folder, each retried until it arrives whole; `done` counts the bytes of
+    // finished files, out of `total`, for the progress bar.
+    engine::Task DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
+                               const SizeDict* sizes, const std::string* progressText, const std::string* failText,
+                               double total, double* done);
+    // Moves a finished download from `temp` to `target` once its size and MD5 match; otherwise
+    // the reason it was refused.
+    static std::string InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,
+                                       std::uint64_t size);
+    void OnSceneLoaded();
+
     // Whether the cached copy of `name` is current: false in `current` when it is missing or
     // stale. False when it exists but cannot be read.
     static bool CheckCachedCopy(const VersionDict& local, const std::string& name, const std::string& digest,
                                 bool& current);
+
+    PreloadViewData mViewData;
+    SDKAdapter* mAdapter = nullptr;
+    int mSceneListener = 0;  // the scene-loaded subscription of ExitGame, 0 when none
 };
 
 } // namespace hearth

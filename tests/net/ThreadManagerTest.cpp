@@ -179,7 +179,7 @@ TEST_F(WorkerFixture, EachJobReportsToItsOwnHandlerAndUnknownJobsAreSilent) {
     EXPECT_EQ(FilesIn(Dest("two")), 3u);
 }
 
-TEST_F(WorkerFixture, FailedJobIsLoggedWithoutFinishAndTheLoopGoesOn) {
+TEST_F(WorkerFixture, FailedJobIsLoggedAndReportedAndTheLoopGoesOn) {
     Reports unfinished;
     engine.Step(0.1);
     manager->AddEvent(Extract("this is not a zip archive at all", Dest("bad")), first.Handler());
@@ -188,7 +188,8 @@ TEST_F(WorkerFixture, FailedJobIsLoggedWithoutFinishAndTheLoopGoesOn) {
     ASSERT_TRUE(second.WaitFinish());
     EXPECT_TRUE(errors.WaitFor("cannot open the archive"));
     EXPECT_TRUE(errors.WaitFor("ExtractFile: expects"));
-    EXPECT_TRUE(first.Names().empty());
+    // A failed extraction says so, instead of leaving its waiter without a finish for ever.
+    EXPECT_EQ(first.Names(), (Strings{"ExtractFailed"}));
     EXPECT_TRUE(unfinished.Names().empty());
 }
 

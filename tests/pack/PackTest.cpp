@@ -184,6 +184,25 @@ TEST_F(PackTest, VersionOptionRenamesTheServerFolderAndTheSettings) {
     EXPECT_EQ(settings.build, 1);
 }
 
+TEST_F(PackTest, ServerOptionPointsThePackageAndTheDefaultConfigurationAtIt) {
+    ASSERT_EQ(Pack(dir.Path() / "one", "--server http://127.0.0.1:9001/").code, 0);
+    ASSERT_EQ(Pack(dir.Path() / "two", "--server http://127.0.0.1:9001").code, 0);
+    EXPECT_EQ(Tree(dir.Path() / "one"), Tree(dir.Path() / "two")) << "trailing slash dropped, bytes stable";
+    const fs::path out = dir.Path() / "one";
+    Settings settings;
+    ASSERT_TRUE(SettingsFile::Parse(test::ReadFile(out / "package/Setting.xml"), settings));
+    EXPECT_EQ(settings.server, "http://127.0.0.1:9001");
+    EXPECT_EQ(settings.version, "1.0.0");
+    EXPECT_EQ(settings.appid, "com.hearth.sample");
+    EXPECT_EQ(test::ReadFile(out / "server/1.0.0/config.txt"), "ASSET#http://127.0.0.1:9001/\n");
+    EXPECT_EQ(test::ReadFile(out / "package/Setting.xml").find("8000"), std::string::npos);
+
+    // A game's own configuration is the game's word: it is copied as it is.
+    WriteFile("config.txt", "ASSET#http://cdn.example/game/\nDATA#http://cdn.example/data/\n");
+    ASSERT_EQ(Pack(out, "--server http://127.0.0.1:9001").code, 0);
+    EXPECT_EQ(test::ReadFile(out / "server/1.0.0/config.txt"), test::ReadFile(game / "config.txt"));
+}
+
 TEST_F(PackTest, ThePackedPackageLoadsThroughTheAssetManager) {
     const fs::path out = dir.Path() / "out";
     ASSERT_EQ(Pack(out).code, 0);

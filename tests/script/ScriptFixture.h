@@ -18,9 +18,11 @@
 #include "engine/Preferences.h"
 #include "engine/SceneList.h"
 #include "engine/mvc/Facade.h"
+#include "platform/SDKAdapter.h"
 #include "script/LuaManager.h"
 #include "script/LuaRuntime.h"
 #include "script/LuaState.h"
+#include "update/GameManager.h"
 
 namespace hearth::script_test {
 
@@ -42,6 +44,11 @@ protected:
         engine::SceneList::Install(engine, {"FirstScene"});
         ASSERT_TRUE(engine.LoadScene(0));
         engine.Step(DT);  // Main starts the facade: "Splash", "Preload"
+        // These tests drive Lua without installing content: the update controller goes, and with
+        // it the native bridge it took, so each test makes the bridge it needs.
+        AppFacade::Instance().RemoveManager<GameManager>();
+        if (SDKAdapter* sdk = SDKAdapter::Current()) sdk->GetNode()->Destroy();
+        engine.Step(DT);
         lua = AppFacade::Instance().GetManager<LuaManager>();
         ASSERT_NE(lua, nullptr);
         ASSERT_NE(lua->GetState(), nullptr);

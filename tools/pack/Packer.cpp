@@ -271,7 +271,32 @@ std::string Manifest(const std::vector<std::pair<std::string, std::string>>& fil
     return text;
 }
 
+// Why `outDir` cannot take the packer's output; empty when it can (missing, empty, or marked).
+std::string OutputFolderProblem(const fs::path& outDir) {
+    std::error_code ec;
+    if (!fs::exists(outDir, ec)) return {};
+    if (!fs::is_directory(outDir, ec)) return "not a folder";
+    if (!fs::is_empty(outDir, ec) && !fs::exists(outDir / MARKER, ec))
+        return std::string("not empty, and not an earlier hearth-pack output (no ") + MARKER + ")";
+    return {};
+}
+
+bool MarkOutputFolder(const fs::path& outDir, Problems& problems) {
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    return WriteBytes(outDir / MARKER, "hearth-pack output: package/ and server/ are rewritten by every run\n", problems);
+}
+
 } // namespace
+
+bool ClaimOutputFolder(const std::filesystem::path& outDir, std::ostream& err) {
+    Problems problems{err};
+    if (std::string why = OutputFolderProblem(outDir); !why.empty()) {
+        problems.Add(outDir.string() + ": " + why);
+        return false;
+    }
+    return MarkOutputFolder(outDir, problems);
+}
 
 bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     Problems problems{err};
@@ -469,18 +494,10 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     for (const char* folder : {"content", "lua", "data"})
         if (Inside(outDir, game / folder))
             problems.Add("--out " + options.outDir.string() + ": lies inside the game's " + folder + "/ folder");
-    if (fs::exists(outDir, ec)) {
-        if (!fs::is_directory(outDir, ec))
-            problems.Add("--out " + options.outDir.string() + ": not a folder");
-        else if (!fs::is_empty(outDir, ec) && !fs::exists(outDir / MARKER, ec))
-            problems.Add("--out " + options.outDir.string() + ": not empty, and not an earlier hearth-pack output (no " +
-                         MARKER + ")");
-    }
+    if (std::string why = OutputFolderProblem(outDir); !why.empty()) problems.Add("--out " + options.outDir.string() + ": " + why);
     if (problems.count > 0) return false;
 
-    fs::create_directories(outDir, ec);
-    if (!WriteBytes(outDir / MARKER, "hearth-pack output: package/ and server/ are rewritten by every run\n", problems))
-        return false;
+    if (!MarkOutputFolder(outDir, problems)) return false;
     for (const char* tree : {"package", "server"}) fs::remove_all(outDir / tree, ec);
     const fs::path packageAb = outDir / "package" / "ab";
     fs::create_directories(packageAb, ec);
@@ -530,14 +547,21 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     if (!WriteBytes(packageAb / AppConst::VerionName, versionTxt, problems)) return false;
 
     // Settings -----------------------------------------------------------------------------------
+    // The server address without trailing slashes, as settings.xml writes it.
+    std::string serverUrl = options.serverUrl;
+    while (!serverUrl.empty() && serverUrl.back() == '/') serverUrl.pop_back();
+    const std::string server = serverUrl.empty() ? settings.server : serverUrl;
     std::string settingOut = settingsBytes;
-    if (version != settings.version) {
+    if (version != settings.version || !serverUrl.empty()) {
         pugi::xml_document doc;
         doc.load_buffer(settingsBytes.data(), settingsBytes.size());
+        auto set = [](pugi::xml_node node, const char* name, const std::string& value) {
+            pugi::xml_attribute attr = node.attribute(name);
+            (attr ? attr : node.append_attribute(name)).set_value(value.c_str());
+        };
         for (const pugi::xpath_node& found : doc.select_nodes("//setting")) {
-            pugi::xml_node node = found.node();
-            pugi::xml_attribute attr = node.attribute("version");
-            (attr ? attr : node.append_attribute("version")).set_value(version.c_str());
+            set(found.node(), "version", version);
+            if (!serverUrl.empty()) set(found.node(), "server", serverUrl);
         }
         std::ostringstream ss;
         doc.save(ss, "  ");
@@ -566,14 +590,14 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     }
 
     // The server tree ----------------------------------------------------------------------------
-    const fs::path server = outDir / "server";
+    const fs::path serverTree = outDir / "server";
     std::string configTxt;
-    if (!ReadBytes(game / "config.txt", &configTxt)) configTxt = "ASSET#" + settings.server + "/\n";
-    bool ok = WriteBytes(server / version / "config.txt", configTxt, problems);
-    for (auto& [name, bytes] : bundleFiles) ok = ok && WriteBytes(server / AppConst::OS / name, bytes, problems);
-    ok = ok && WriteBytes(server / AppConst::OS / AppConst::VerionName, versionTxt, problems);
-    for (auto& [name, bytes] : data) ok = ok && WriteBytes(server / "data" / name, bytes, problems);
-    ok = ok && WriteBytes(server / "data" / AppConst::XVersionName, xversionTxt, problems);
+    if (!ReadBytes(game / "config.txt", &configTxt)) configTxt = "ASSET#" + server + "/\n";
+    bool ok = WriteBytes(serverTree / version / "config.txt", configTxt, problems);
+    for (auto& [name, bytes] : bundleFiles) ok = ok && WriteBytes(serverTree / AppConst::OS / name, bytes, problems);
+    ok = ok && WriteBytes(serverTree / AppConst::OS / AppConst::VerionName, versionTxt, problems);
+    for (auto& [name, bytes] : data) ok = ok && WriteBytes(serverTree / "data" / name, bytes, problems);
+    ok = ok && WriteBytes(serverTree / "data" / AppConst::XVersionName, xversionTxt, problems);
     if (!ok) return false;
 
     out << "hearth-pack: " << bundleFiles.size() << " bundles, " << data.size() << " data files, version " << version

@@ -12,11 +12,20 @@ struct PackOptions {
     std::filesystem::path gameDir;
     std::filesystem::path outDir;
     std::string version;  // empty: the "version" of settings.xml
+    // Empty: the "server" of settings.xml. Otherwise the content server's address (trailing
+    // slashes dropped) written into every setting of package/Setting.xml, and the ASSET address
+    // of the default server configuration when the game has no config.txt (hearth dev).
+    std::string serverUrl;
 };
 
 // Packs; progress lines go to `out`, problems (each naming the files involved) to `err`. False
 // when anything was rejected: nothing is written then, or, for a failure while writing, the
 // output is incomplete.
 bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err);
+
+// Makes `outDir` a packer output folder before anything else is put in it (hearth dev serves its
+// server/ before the first pack): creates it and marks it. False, with the reason on `err`, when
+// it is a file, or a non-empty folder that is not an earlier output.
+bool ClaimOutputFolder(const std::filesystem::path& outDir, std::ostream& err);
 
 } // namespace hearth::pack

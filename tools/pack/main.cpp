@@ -1,4 +1,4 @@
-// hearth-pack GAMEDIR --out DIR [--version V]: the content packer (docs/content.md).
+// hearth-pack GAMEDIR --out DIR [--version V] [--server URL]: the content packer (docs/content.md).
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* USAGE = R"(usage: hearth-pack GAMEDIR --out DIR [--version V]
+constexpr const char* USAGE = R"(usage: hearth-pack GAMEDIR --out DIR [--version V] [--server URL]
 
 Packs a game folder into bundles, manifests, the first-install archive and the content-server
 tree (see docs/content.md).
@@ -15,6 +15,9 @@ tree (see docs/content.md).
   GAMEDIR        the game folder: settings.xml, assetconfig.txt, content/, lua/, data/
   --out DIR      where to write package/ and server/ (empty, or an earlier hearth-pack output)
   --version V    the application version (default: the "version" of settings.xml)
+  --server URL   the content server written into package/Setting.xml and, without a
+                 config.txt in the game, into the server configuration (default: the
+                 "server" of settings.xml)
   -h, --help     this text
 )";
 
@@ -34,13 +37,15 @@ int main(int argc, char** argv) {
             std::cout << USAGE;
             return 0;
         }
-        if (arg == "--out" || arg == "--version") {
+        if (arg == "--out" || arg == "--version" || arg == "--server") {
             if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
             if (arg == "--out") {
                 options.outDir = argv[++i];
                 haveOut = true;
-            } else {
+            } else if (arg == "--version") {
                 options.version = argv[++i];
+            } else {
+                options.serverUrl = argv[++i];
             }
             continue;
         }
