@@ -199,6 +199,7 @@ long long Engine::Run(const RunOptions& options) {
         ++frames;
         int fps = GetTargetFrameRate();
         if (options.pace && fps > 0 && !mQuit) mClock->SleepUntil(frameStart + 1.0 / fps);
+        else if (!options.pace && options.betweenFrames && !mQuit) options.betweenFrames();
     }
     return frames;
 }

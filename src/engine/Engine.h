@@ -33,6 +33,9 @@ struct RunOptions {
     long long maxFrames = 0;   // 0: until quit is requested
     double fixedDt = 0;        // > 0: every frame advances by exactly this much
     bool pace = true;          // sleep to the target frame rate between frames
+    // Unpaced runs: called between frames instead of sleeping (a headless run waits here, bounded,
+    // for the network, so that a frame count stands for about as much network time as game time).
+    std::function<void()> betweenFrames;
 };
 
 class Engine {

@@ -1,4 +1,5 @@
 #include "engine/HttpClient.h"
+#include "engine/StreamDigest.h"
 
 #include <curl/curl.h>
 
@@ -54,13 +55,17 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
     return Start(HttpRequest::Kind::Get, url, {}, nullptr);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& path) {
+std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& path,
+                                                  DownloadCheck check) {
     if (path.empty()) {
         auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, this, HttpRequest::Kind::Download, url, path);
         request->Fail("no file path given for the download");
         return request;
     }
-    return Start(HttpRequest::Kind::Download, url, path, nullptr);
+    auto request = Start(HttpRequest::Kind::Download, url, path, nullptr);
+    // No byte moves before the next Poll, so the digest sees the whole body.
+    if (check == DownloadCheck::Md5 && !request->IsDone()) request->mDigest = std::make_unique<StreamDigest>();
+    return request;
 }
 
 std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url, const HttpFormFields& fields) {

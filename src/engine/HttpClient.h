@@ -38,6 +38,8 @@ struct HttpOptions {
 
 using HttpFormFields = std::vector<std::pair<std::string, std::string>>;
 
+enum class DownloadCheck { None, Md5 };
+
 class HttpClient : public EngineService {
 public:
     // The engine's client: polls itself at the Input stage of every frame of `engine`.
@@ -56,7 +58,10 @@ public:
     // Poll; one that cannot even start is returned done and failed.
     std::shared_ptr<HttpRequest> Get(const std::string& url);
     // The body goes to `path` as it arrives; see HttpRequest.h for when the file is touched.
-    std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& path);
+    // With DownloadCheck::Md5 the bytes are hashed on a helper thread while they arrive, and the
+    // request's Md5() gives the file's digest when it succeeds (no second pass over the file).
+    std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& path,
+                                          DownloadCheck check = DownloadCheck::None);
     // Sends the fields URL-encoded, in the given order, as application/x-www-form-urlencoded.
     std::shared_ptr<HttpRequest> PostForm(const std::string& url, const HttpFormFields& fields);
 

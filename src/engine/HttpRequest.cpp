@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/HttpClient.h"
+#include "engine/StreamDigest.h"
 
 namespace hearth::engine {
 namespace {
@@ -58,6 +59,7 @@ std::size_t HttpRequest::OnWrite(char* data, std::size_t size, std::size_t count
         request->mWriteError = "cannot write " + request->mFilePath + ": " + std::strerror(errno);
         return 0;
     }
+    if (request->mDigest) request->mDigest->Update(data, bytes);
     request->mBytesReceived += bytes;
     return bytes;
 }
@@ -124,6 +126,13 @@ void HttpRequest::Finish(int result) {
         // An empty body still makes an (empty) file.
         if (error.empty() && !mFile && !OpenFile()) error = mWriteError;
         if (!CloseFile(error.empty()) && error.empty()) error = mWriteError;
+        if (mDigest) {
+            if (error.empty()) {
+                mMd5 = mDigest->Finish();
+                if (mMd5.empty()) error = "cannot compute the MD5 of " + mFilePath;
+            }
+            mDigest.reset();
+        }
     }
     Release();
     mError = std::move(error);
@@ -132,6 +141,7 @@ void HttpRequest::Finish(int result) {
 
 void HttpRequest::Fail(std::string error) {
     CloseFile(false);
+    mDigest.reset();
     Release();
     mError = error.empty() ? "request failed" : std::move(error);
     mDone = true;

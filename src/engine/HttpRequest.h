@@ -29,6 +29,7 @@
 namespace hearth::engine {
 
 class HttpClient;
+class StreamDigest;
 
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     struct Key {};  // only the client makes requests
@@ -62,6 +63,9 @@ public:
     std::uint64_t BytesReceived() const { return mBytesReceived; }
     // The body of a GET or POST (also of an error status, which servers use for details).
     const std::string& Body() const { return mBody; }
+    // A download asked to check its bytes (HttpClient::Download with DownloadCheck::Md5): the MD5
+    // of the file written, 32 lower-case hex digits, once it succeeded; empty otherwise.
+    const std::string& Md5() const { return mMd5; }
     std::string TakeBody() { return std::move(mBody); }
 
     // Cancels an unfinished request: it ends failed with "Request aborted" and its partial file
@@ -112,6 +116,8 @@ private:
     long mStatus = 0;
     std::string mError;
     std::string mBody;
+    std::unique_ptr<StreamDigest> mDigest;  // hashes a download's bytes as they are written
+    std::string mMd5;
     std::uint64_t mBytesReceived = 0;
 };
 

@@ -468,15 +468,17 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
             Util::Log("Update file: " + url);
             std::error_code ec;
             fs::remove(temp, ec);
-            auto request = Http().Download(url, temp);
+            auto request = Http().Download(url, temp, engine::DownloadCheck::Md5);
             while (!request->IsDone()) {
                 UpdateView(*progressText, fraction(*done + static_cast<double>(request->BytesReceived())));
                 co_await engine::NextFrame();
             }
             std::string error = request->IsSucceeded() ? std::string() : request->Error();
             const std::uint64_t received = request->BytesReceived();
+            const std::string receivedMd5 = request->Md5();
             request.reset();
-            if (error.empty()) error = InstallDownload(temp, target, digest ? *digest : std::string(), *sizes->Find(name));
+            if (error.empty())
+                error = InstallDownload(temp, target, digest ? *digest : std::string(), *sizes->Find(name), receivedMd5);
             if (error.empty()) {
                 *done += static_cast<double>(received);
                 // The bar shows the finished file too: after the last one it stands at the total.
@@ -492,7 +494,7 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
 }
 
 std::string GameManager::InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,
-                                         std::uint64_t size) {
+                                         std::uint64_t size, const std::string& receivedMd5) {
     namespace fs = std::filesystem;
     std::error_code ec;
     // An empty body creates no file: the download of an empty file is an empty file.
@@ -501,11 +503,14 @@ std::string GameManager::InstallDownload(const std::string& temp, const std::str
     if (ec) return "cannot read the download " + temp + ": " + ec.message();
     if (actualSize != size)
         return "received " + std::to_string(actualSize) + " bytes, the version file says " + std::to_string(size);
-    std::string actual;
-    try {
-        actual = Util::MD5File(temp);
-    } catch (const std::exception& e) {
-        return e.what();
+    // The digest of the bytes as they were written; the file itself when there is none.
+    std::string actual = receivedMd5;
+    if (actual.empty()) {
+        try {
+            actual = Util::MD5File(temp);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
     }
     if (actual != digest) return "received MD5 " + actual + ", the version file says " + digest;
     fs::create_directories(fs::path(target).parent_path(), ec);

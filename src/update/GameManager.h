@@ -115,10 +115,10 @@ private:
     engine::Task DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
                                const SizeDict* sizes, const std::string* progressText, const std::string* failText,
                                double total, double* done);
-    // Moves a finished download from `temp` to `target` once its size and MD5 match; otherwise
-    // the reason it was refused.
+    // Moves a finished download from `temp` to `target` once its size and MD5 match (the MD5
+    // computed while it arrived, or the file's when empty); otherwise the reason it was refused.
     static std::string InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,
-                                       std::uint64_t size);
+                                       std::uint64_t size, const std::string& receivedMd5);
     void OnSceneLoaded();
 
     // Whether the cached copy of `name` is current: false in `current` when it is missing or

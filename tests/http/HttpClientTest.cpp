@@ -20,6 +20,7 @@
 #include "engine/Task.h"
 #include "engine/Time.h"
 #include "http/HttpTestServer.h"
+#include "platform/Util.h"
 #include "support/TestSupport.h"
 
 namespace hearth::engine {
@@ -125,6 +126,37 @@ TEST_F(HttpClientTest, FailuresReportStatusAndReason) {
     ASSERT_TRUE(StepUntilDone(page));
     EXPECT_EQ(page->Body(), "error page 503");
     EXPECT_EQ(mHttp.ActiveCount(), 0u);
+}
+
+// A checked download hashes its bytes while they arrive: the digest is the file's, for bodies
+// below and above the hand-over size of the hashing thread, and a failed transfer has none.
+TEST_F(HttpClientTest, CheckedDownloadsKnowTheirDigest) {
+    struct Case {
+        const char* path;
+        std::string body;  // empty with ok false: the download fails
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"/data", mServer.Data(), true},
+        {"/empty", "", true},
+        {"/truncated", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = (mDir.Path() / "checked.bin").string();
+        auto download = mHttp.Download(mServer.Url(c.path), path, engine::DownloadCheck::Md5);
+        ASSERT_TRUE(StepUntilDone(download));
+        ASSERT_EQ(download->IsSucceeded(), c.ok) << download->Error();
+        if (c.ok) {
+            EXPECT_EQ(download->Md5(), Util::MD5(c.body));
+            EXPECT_EQ(Util::MD5File(path), Util::MD5(c.body));
+        } else {
+            EXPECT_EQ(download->Md5(), "");
+        }
+        auto plain = mHttp.Download(mServer.Url(c.path), path);
+        ASSERT_TRUE(StepUntilDone(plain));
+        EXPECT_EQ(plain->Md5(), "");
+    }
 }
 
 TEST_F(HttpClientTest, FailedDownloadKeepsTheFileItNeverWrote) {

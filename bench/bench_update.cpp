@@ -1,0 +1,213 @@
+// The download phase of an update: the host's whole update path (settings, configuration,
+// manifests, then each changed file fetched into the cache folder, checked by size and MD5 and
+// moved into place) against the curl command fetching the same URLs in one invocation
+// (`curl -s -o F1 URL1 -o F2 URL2 ...`), from the same loopback content server, in the same run.
+//
+// Ours is timed from the "Total Download Bytes" line (the lists are known) to "Check version
+// finish..." (every file is installed and both manifests are written): the download phase, not
+// the boot. Frames are unpaced: between two frames the loop waits for network activity, as a
+// headless run does. Every iteration starts from an empty data folder.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchRunner.h"
+#include "Packer.h"
+#include "app/AppConst.h"
+#include "app/AppFacade.h"
+#include "app/HostComponents.h"
+#include "dev/ContentServer.h"
+#include "engine/AppFacts.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/PackagedData.h"
+#include "engine/Preferences.h"
+#include "engine/SceneList.h"
+#include "engine/mvc/Facade.h"
+#include "platform/Util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hearth;
+constexpr double FRAME_DT = 1.0 / 60;
+constexpr double LIMIT_SECONDS = 120;  // a run that takes longer is reported as an error
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A packed game whose server lists `count` data files of `bytes` each that the package lacks.
+class Setup {
+public:
+    Setup(int count, std::size_t bytes) : mBytes(bytes) {
+        mFolder = fs::temp_directory_path() /
+                  ("hearth-bench-update-" + std::to_string(getpid()) + "-" + std::to_string(count));
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder / "out");
+        std::string error;
+        if (!mServer.Start((mFolder / "out").string(), 0, error)) throw std::runtime_error(error);
+        pack::PackOptions options;
+        options.gameDir = std::string(HEARTH_FIXTURES) + "/update_game";
+        options.outDir = mFolder / "out";
+        options.serverUrl = ServerUrl();
+        std::ostringstream out, err;
+        if (!pack::Pack(options, out, err)) throw std::runtime_error(err.str());
+        const fs::path data = mFolder / "out/server/data";
+        std::ofstream manifest(data / "xversion.txt", std::ios::app | std::ios::binary);
+        std::mt19937_64 rng(static_cast<std::uint64_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::string body(bytes, '\0');
+            for (std::size_t b = 0; b + 8 <= body.size(); b += 8) {
+                std::uint64_t v = rng();
+                std::memcpy(&body[b], &v, 8);
+            }
+            const std::string name = "pack/file" + std::to_string(i) + ".bin";
+            WriteFile(data / name, body);
+            manifest << name << "|" << Util::MD5(body) << "|" << body.size() << "\n";
+            mNames.push_back(name);
+        }
+    }
+    ~Setup() {
+        mServer.Stop();
+        std::error_code ec;
+        fs::remove_all(mFolder, ec);
+    }
+    std::string ServerUrl() const { return mServer.BaseUrl() + "/server"; }
+    fs::path Folder() const { return mFolder; }
+    const std::vector<std::string>& Names() const { return mNames; }
+    std::size_t Bytes() const { return mBytes; }
+
+private:
+    fs::path mFolder;
+    std::size_t mBytes;
+    dev::ContentServer mServer;
+    std::vector<std::string> mNames;
+};
+
+Setup& Shared(int count, std::size_t bytes) {
+    static std::vector<std::unique_ptr<Setup>> setups;
+    for (auto& s : setups)
+        if (s->Names().size() == static_cast<std::size_t>(count) && s->Bytes() == bytes) return *s;
+    setups.push_back(std::make_unique<Setup>(count, bytes));
+    return *setups.back();
+}
+
+// One launch of the host on a fresh data folder; the seconds of its download phase, or < 0.
+double UpdateOnce(const Setup& setup) {
+    const fs::path data = setup.Folder() / "data";
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    fs::create_directories(data);
+    engine::mvc::Facade::ResetInstance();
+    engine::AppFacts& facts = engine::AppFacts::Shared();
+    facts.Reset();
+    facts.SetWritableDataPath(data.string());
+    facts.SetPackagedDataPath((setup.Folder() / "out/package").string());
+    AppConst::IsLogger = true;
+    engine::Preferences::Shared().Open(data.string());
+    engine::PackagedData::Shared().Initialize(facts.PackagedDataPath());
+    engine::RegisterEngineComponents();
+    RegisterHostComponents();
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start{}, end{};
+    bool failed = false;
+    int listener = engine::Log::AddListener([&](engine::LogLevel level, std::string_view text) {
+        if (text.starts_with("Total Download Bytes: ")) start = Clock::now();
+        if (text.starts_with("Check version finish...")) end = Clock::now();
+        if (level == engine::LogLevel::Error) failed = true;
+    });
+    double seconds = -1;
+    {
+        engine::Engine host;
+        engine::SceneList::Install(host, {"FirstScene"});
+        auto& http = host.GetService<engine::HttpClient>();
+        if (host.LoadScene(0)) {
+            const auto deadline = Clock::now() + std::chrono::duration<double>(LIMIT_SECONDS);
+            while (end == Clock::time_point{} && !failed && Clock::now() < deadline) {
+                host.Step(FRAME_DT);
+                if (http.ActiveCount()) http.WaitForActivity(FRAME_DT);
+            }
+        }
+        if (end != Clock::time_point{} && start != Clock::time_point{} && !failed)
+            seconds = std::chrono::duration<double>(end - start).count();
+        host.Clear();
+    }
+    engine::Log::RemoveListener(listener);
+    engine::mvc::Facade::ResetInstance();
+    return seconds;
+}
+
+void Ours(benchmark::State& state, int count, std::size_t bytes) {
+    Setup& setup = Shared(count, bytes);
+    engine::Log::SetConsole(false);
+    for (auto _ : state) {
+        double seconds = UpdateOnce(setup);
+        if (seconds < 0) {
+            state.SkipWithError("the update did not finish cleanly");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    engine::Log::SetConsole(true);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * count * static_cast<std::int64_t>(bytes));
+}
+
+void Peer(benchmark::State& state, int count, std::size_t bytes) {
+    Setup& setup = Shared(count, bytes);
+    const fs::path out = setup.Folder() / "peer";
+    std::string command = "curl -s -S --fail --max-time " + std::to_string(static_cast<int>(LIMIT_SECONDS));
+    for (const std::string& name : setup.Names()) {
+        std::string flat = name;
+        for (char& c : flat)
+            if (c == '/') c = '_';
+        command += " -o '" + (out / flat).string() + "' '" + setup.ServerUrl() + "/data/" + name + "?r=" +
+                   std::to_string(Util::GetTime()) + "'";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove_all(out, ec);
+        fs::create_directories(out);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        int status = std::system(command.c_str());
+        auto end = std::chrono::steady_clock::now();
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the curl command failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * count * static_cast<std::int64_t>(bytes));
+}
+
+BENCHMARK_CAPTURE(Ours, big, 20, std::size_t{5} << 20)
+    ->Name("update_20_files_5MiB/ours")->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Peer, big, 20, std::size_t{5} << 20)
+    ->Name("update_20_files_5MiB/peer")->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, small, 500, std::size_t{64} << 10)
+    ->Name("update_500_files_64KiB/ours")->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Peer, small, 500, std::size_t{64} << 10)
+    ->Name("update_500_files_64KiB/peer")->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+HEARTH_BENCH_MAIN()

@@ -1,0 +1,35 @@
+#pragma once
+// The MD5 of a byte stream, computed beside whoever produces it: the producer hands over its
+// bytes as they come and a hashing thread digests them meanwhile, so a download is checked while
+// it arrives instead of being read back and hashed after it ends.
+//
+// Small streams never start the thread: they are hashed inside Finish. Memory is bounded: when
+// the hashing thread falls behind by more than MAX_QUEUED bytes, Update waits for it.
+// Threading: Update and Finish from one thread (the producer's); the hashing thread is private.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace hearth::engine {
+
+class StreamDigest {
+public:
+    static constexpr std::size_t CHUNK = 256 * 1024;           // bytes handed over at once
+    static constexpr std::size_t MAX_QUEUED = 16 * 1024 * 1024;
+
+    StreamDigest();
+    ~StreamDigest();  // stops the hashing thread (what is queued is dropped)
+    StreamDigest(const StreamDigest&) = delete;
+    StreamDigest& operator=(const StreamDigest&) = delete;
+
+    void Update(const char* data, std::size_t size);
+    // The digest of everything given, as 32 lower-case hex digits; empty if hashing failed.
+    // Nothing may be given afterwards.
+    std::string Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};
+
+} // namespace hearth::engine

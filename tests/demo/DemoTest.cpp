@@ -1,0 +1,192 @@
+// The sample game (demo/) end to end through `hearth dev`: packed, served on a loopback port,
+// installed and updated by the host, started in Lua, and drawn by the software renderer. The
+// screenshot is checked against the colours scripts/make-demo-art paints at known places.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace hearth::demo_test {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    // Rows from the top, as the PNG stores them.
+    Rgb At(int x, int y) const {
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::string Show(Rgb c) {
+    char text[48];
+    std::snprintf(text, sizeof text, "(%d, %d, %d)", c.r, c.g, c.b);
+    return text;
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// Pixels in [x0, x1) x [y0, y1) at least as light as the white of the texts.
+int WhitePixels(const Shot& shot, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (Near(shot.At(x, y), {255, 255, 255}, 30)) ++count;
+    return count;
+}
+
+struct DevRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr: the host's console log and the dev loop's lines
+    // Where `text` first occurs in the output, npos when it does not.
+    std::size_t Find(const std::string& text) const { return output.find(text); }
+    bool Has(const std::string& text) const { return Find(text) != std::string::npos; }
+};
+
+class DemoRun : public ::testing::Test {
+protected:
+    // `hearth dev GAME` (the demo unless given) with a fixed clock, 240 frames, a screenshot of
+    // frame 200, packing into this test's own folder.
+    DevRun Dev(const std::string& extra, const std::string& shotName, const fs::path& game = Demo()) {
+        const std::string hearth = std::string(HEARTH_BINARY_DIR) + "/src/main/hearth";
+        const fs::path out = dir.Path() / "out.txt";
+        // `timeout` bounds a host that never stops; it exits 124 then.
+        std::string cmd = "cd '" + dir.Str() + "' && timeout 120 '" + hearth + "' dev '" + game.string() +
+                          "' --headless --fixed-dt 0.016666 --frames 240 --screenshot '" +
+                          (dir.Path() / shotName).string() + "@200' --build '" + BuildDir().string() + "' " + extra +
+                          " > '" + out.string() + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        DevRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.output = test::ReadFile(out);
+        return run;
+    }
+    static fs::path Demo() { return fs::weakly_canonical(fs::path(HEARTH_FIXTURES) / ".." / ".." / "demo"); }
+    fs::path BuildDir() const { return dir.Path() / "build"; }
+
+    Shot Load(const std::string& name) {
+        Shot shot;
+        int channels = 0;
+        const std::string path = (dir.Path() / name).string();
+        unsigned char* data = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 4);
+        EXPECT_TRUE(data) << "cannot read " << path;
+        if (!data) return shot;
+        shot.rgba.assign(data, data + static_cast<std::size_t>(shot.width) * shot.height * 4);
+        stbi_image_free(data);
+        return shot;
+    }
+
+    test::TempDir dir;
+};
+
+// Places on the 720 x 1280 screen where the title screen shows a known colour: the backdrop is
+// 180 x 320 texels stretched 4 times, the banner and the buttons are anchored to the top centre.
+struct Probe {
+    const char* what;
+    int x, y;
+    Rgb colour;
+};
+const Probe TITLE_SCREEN[] = {
+    {"sky, texel row 10 of the gradient", 40, 40, {21, 27, 64}},
+    {"sun, centre", 576, 176, {250, 210, 90}},
+    {"ground below the buttons' column", 40, 1240, {48, 128, 72}},
+    {"banner fill: the Chinese image, not the English fallback", 150, 560, {236, 180, 52}},
+    {"banner mark", 264, 560, {200, 40, 40}},
+    // The buttons' white art tinted by the colours of data/title.json, 140 units apart.
+    {"first button, tinted (0.25, 0.67, 0.38)", 220, 800, {64, 171, 97}},
+    {"second button, tinted (0.24, 0.47, 0.78)", 220, 940, {61, 120, 199}},
+    {"third button, tinted (0.9, 0.47, 0.2)", 220, 1080, {230, 120, 51}},
+    {"sky beside the buttons (texel row 225)", 180, 900, {41, 91, 139}},
+};
+
+void ExpectTitleScreen(const Shot& shot) {
+    ASSERT_EQ(shot.width, 720);
+    ASSERT_EQ(shot.height, 1280);
+    for (const Probe& p : TITLE_SCREEN) {
+        Rgb seen = shot.At(p.x, p.y);
+        EXPECT_TRUE(Near(seen, p.colour, 3)) << p.what << " at (" << p.x << ", " << p.y << "): " << Show(seen)
+                                             << ", expected " << Show(p.colour);
+    }
+    // The texts come from data/title.json: without it the title and the labels stay empty.
+    EXPECT_GT(WhitePixels(shot, 20, 300, 700, 420), 2000) << "no title text drawn";
+    EXPECT_EQ(WhitePixels(shot, 20, 250, 700, 295), 0) << "text above the title's box";
+    for (int y : {800, 940, 1080}) EXPECT_GT(WhitePixels(shot, 240, y - 30, 480, y + 30), 200) << "no label at y " << y;
+}
+
+TEST_F(DemoRun, FirstRunInstallsUpdatesStartsLuaAndDrawsTheTitleScreen) {
+    DevRun run = Dev("", "shot.png");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // The update path in order: first-install archive, both version checks, then Lua.
+    const char* inOrder[] = {"Extract zip file: ", "Extract zip file finish.", "check game version: ",
+                             "check data version: ", "App Startup...", "[info] demo: main"};
+    std::size_t last = 0;
+    for (const char* line : inOrder) {
+        std::size_t at = run.Find(line);
+        ASSERT_NE(at, std::string::npos) << "missing \"" << line << "\"\n" << run.output;
+        EXPECT_GE(at, last) << "\"" << line << "\" out of order\n" << run.output;
+        last = at;
+    }
+    EXPECT_FALSE(run.Has("[error]")) << run.output;
+    // The packaged bundles are what the server offers: nothing to download.
+    EXPECT_FALSE(run.Has("Update file: ")) << run.output;
+
+    ExpectTitleScreen(Load("shot.png"));
+}
+
+TEST_F(DemoRun, KeptDataFolderSkipsTheFirstInstall) {
+    DevRun first = Dev("--keep", "first.png");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_TRUE(first.Has("Extract zip file: ")) << first.output;
+
+    DevRun second = Dev("--keep", "second.png");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_FALSE(second.Has("Extract zip file")) << second.output;
+    EXPECT_TRUE(second.Has("App Startup...")) << second.output;
+    EXPECT_TRUE(second.Has("[info] demo: main")) << second.output;
+    EXPECT_FALSE(second.Has("[error]")) << second.output;
+    ExpectTitleScreen(Load("second.png"));
+}
+
+
+TEST_F(DemoRun, ChangedDataFileReachesTheKeptCacheAndTheScreen) {
+    // A copy of the demo whose title data then changes, as a studio would publish an update.
+    const fs::path game = dir.Path() / "game";
+    fs::copy(Demo(), game, fs::copy_options::recursive);
+    DevRun first = Dev("--keep", "first.png", game);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+
+    const std::string changed = R"({"title": "", "buttons": [{"label": "Play", "color": [0.25, 0.67, 0.38]}]})";
+    dir.Write("game/data/title.json", changed);
+    DevRun second = Dev("--keep", "second.png", game);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(second.Has("Update file: ")) << second.output;
+    EXPECT_TRUE(second.Has("[info] demo: main")) << second.output;
+    EXPECT_FALSE(second.Has("[error]")) << second.output;
+    EXPECT_EQ(test::ReadFile(BuildDir() / "data" / "cache" / "1.0.0" / "title.json"), changed);
+
+    // Lua read the new file: no title, one button, the sky where the second one was.
+    Shot shot = Load("second.png");
+    ASSERT_EQ(shot.width, 720);
+    EXPECT_EQ(WhitePixels(shot, 20, 300, 700, 420), 0);
+    EXPECT_GT(WhitePixels(shot, 240, 770, 480, 830), 200);
+    EXPECT_TRUE(Near(shot.At(220, 940), {42, 94, 143}, 3)) << Show(shot.At(220, 940));
+}
+
+} // namespace hearth::demo_test
