@@ -38,8 +38,8 @@ std::string PreloadView::FormatPercent(float progress) {
     }
     auto first = digits.find_first_not_of('0');
     digits = first == std::string::npos ? "0" : digits.substr(first);
-    if (negative && digits != "0") digits.insert(0, "-");
-    return digits + "%";
+    std::string text = negative && digits != "0" ? std::string("-") : std::string();
+    return text.append(digits).append("%");
 }
 
 void PreloadView::CommitData() {

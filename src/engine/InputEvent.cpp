@@ -27,7 +27,7 @@ std::string KeyCodeName(KeyCode key) {
         if (n.key == key) return n.name;
     int code = static_cast<int>(key);
     if (code >= static_cast<int>(KeyCode::F1) && code <= static_cast<int>(KeyCode::F12))
-        return "F" + std::to_string(code - static_cast<int>(KeyCode::F1) + 1);
+        return std::string("F").append(std::to_string(code - static_cast<int>(KeyCode::F1) + 1));
     if (IsPrintable(code)) return std::string(1, static_cast<char>(code));
     return key == KeyCode::None ? "None" : std::to_string(code);
 }

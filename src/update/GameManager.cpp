@@ -135,7 +135,7 @@ void GameManager::OnCreate() {
     mViewData = PreloadViewData();
     GetNode()->KeepAcrossScenes();
     mAdapter = SDKAdapter::GetInstance();
-    StartTask(SettingsTask());
+    mChain = StartTask(SettingsTask());
 }
 
 void GameManager::OnDestroy() {
@@ -179,7 +179,9 @@ void GameManager::ExitGame() {
 void GameManager::OnSceneLoaded() {
     if (engine::Engine* engine = engine::Engine::Current()) engine->RemoveSceneLoadedListener(mSceneListener);
     mSceneListener = 0;
-    StartTask(RestartTask());
+    // An update still under way (ExitGame during a download) gives way to the fresh start.
+    StopTask(mChain);
+    mChain = StartTask(RestartTask());
 }
 
 void GameManager::RepairGame() {
@@ -520,6 +522,9 @@ std::string GameManager::InstallDownload(const std::string& temp, const std::str
 }
 
 engine::Task GameManager::RestartTask() {
+    // ExitGame may come from Lua, and a scene loaded outside a frame reports at once: the Lua
+    // state is only replaced once that call has returned.
+    co_await engine::NextFrame();
     AppFacade& facade = AppFacade::Instance();
     if (LuaManager* lua = facade.GetManager<LuaManager>()) co_await lua->Restart();
     LayerManager* layers = facade.GetManager<LayerManager>();

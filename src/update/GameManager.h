@@ -129,6 +129,7 @@ private:
     PreloadViewData mViewData;
     SDKAdapter* mAdapter = nullptr;
     int mSceneListener = 0;  // the scene-loaded subscription of ExitGame, 0 when none
+    engine::TaskHandle mChain;  // the running chain: settings and on, or the restart
 };
 
 } // namespace hearth

@@ -300,7 +300,8 @@ TEST_F(ChangedServer, RepairDropsTheManifestsAndStartsAgain) {
     ASSERT_TRUE(StepUntilLine(MAIN));
     GameManager* game = AppFacade::Instance().GetManager<GameManager>();
     ASSERT_NE(game, nullptr);
-    game->RepairGame();
+    // As a game's settings screen does it.
+    AppFacade::Instance().GetManager<LuaManager>()->GetState()->DoString("LuaHelper.GetGameManager():RepairGame()");
     EXPECT_FALSE(fs::exists(CacheDir() + "version.txt"));
     EXPECT_FALSE(fs::exists(CacheDir() + "xversion.txt"));
     ASSERT_TRUE(StepUntil([&] { return Count(MAIN) == 2; })) << ::testing::PrintToString(log);

@@ -37,6 +37,8 @@
 #include "engine/mvc/Mediator.h"
 #include "net/ThreadManager.h"
 #include "platform/Util.h"
+#include "script/LuaManager.h"
+#include "script/LuaState.h"
 #include "update/GameManager.h"
 
 namespace hearth::update_test {
