@@ -30,6 +30,7 @@
 #include "app/HostComponents.h"
 #include "dev/ContentServer.h"
 #include "engine/AppFacts.h"
+#include "engine/BackgroundWork.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/HttpClient.h"
@@ -143,7 +144,10 @@ double UpdateOnce(const Setup& setup) {
             const auto deadline = Clock::now() + std::chrono::duration<double>(LIMIT_SECONDS);
             while (end == Clock::time_point{} && !failed && Clock::now() < deadline) {
                 host.Step(FRAME_DT);
-                if (http.ActiveCount()) http.WaitForActivity(FRAME_DT);
+                if (http.ActiveCount())
+                    http.WaitForActivity(FRAME_DT);
+                else
+                    engine::BackgroundWork::Wait(FRAME_DT);
             }
         }
         if (end != Clock::time_point{} && start != Clock::time_point{} && !failed)

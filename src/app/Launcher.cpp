@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/HostComponents.h"
+#include "engine/BackgroundWork.h"
 #include "engine/AppFacts.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
@@ -85,11 +86,15 @@ int Launcher::Run(const LaunchOptions& options) {
     // Deterministic headless runs go as fast as they can; everything else keeps real pace.
     run.pace = !(options.headless && options.fixedDt > 0);
     if (!run.pace) {
-        // Requests in flight get up to one frame's time to move before the next frame.
+        // Requests in flight, and work on other threads, get up to one frame's time to move
+        // before the next frame.
         HttpClient& http = engine.GetService<HttpClient>();
         const double wait = options.fixedDt;
         run.betweenFrames = [&http, wait] {
-            if (http.ActiveCount()) http.WaitForActivity(wait);
+            if (http.ActiveCount())
+                http.WaitForActivity(wait);
+            else
+                BackgroundWork::Wait(wait);
         };
     }
     long long frames = engine.Run(run);

@@ -266,7 +266,6 @@ bool ContentServer::Start(const std::string& root, int port, std::string& error)
     int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(port);
-        mState.reset();
         return false;
     }
     state->port = bound;
@@ -278,7 +277,6 @@ bool ContentServer::Start(const std::string& root, int port, std::string& error)
         error = "the content server did not start on 127.0.0.1:" + std::to_string(bound);
         server.stop();
         state->thread.join();
-        mState.reset();
         return false;
     }
     state->running = true;
@@ -297,7 +295,7 @@ void ContentServer::Stop() {
     mState->running = false;
 }
 
-bool ContentServer::IsRunning() const { return mState && mState->running; }
+bool ContentServer::IsRunning() const { return mState && mState->running && mState->server.is_running(); }
 
 int ContentServer::Port() const { return mState && mState->running ? mState->port.load() : 0; }
 

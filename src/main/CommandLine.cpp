@@ -10,6 +10,12 @@ const char* UsageText() {
            "       hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S] [--device FILE]\n"
            "                         [--native FILE]\n"
            "       hearth lua-api [FILE]   (the Lua API reference, Markdown)\n"
+           "       hearth serve DIR [--port N] [--faults FILE.json]\n"
+           "                         (a content server on 127.0.0.1, default port 8000; 0: a free one)\n"
+           "       hearth dev GAMEDIR [run options] [--keep] [--build DIR]\n"
+           "                         (packs GAMEDIR into DIR (default build/dev/<name>), serves its server\n"
+           "                         tree on a free loopback port and runs the host on it; --keep keeps\n"
+           "                         DIR/data from the last run)\n"
            "options:\n"
            "  --headless        no window: software rendering into memory\n"
            "  --frames N        stop after N frames\n"
@@ -53,6 +59,21 @@ const std::string* NextValue(const std::vector<std::string>& args, std::size_t& 
         return nullptr;
     }
     return &args[++i];
+}
+
+// A word that is no option into `slot`, which takes one; false with `error` set for an unknown
+// option or a second word (`onlyOne` says why).
+bool TakeOperand(const std::string& a, std::string& slot, const char* onlyOne, std::string& error) {
+    if (!a.empty() && a[0] == '-') {
+        error = "unknown option \"" + a + "\"";
+        return false;
+    }
+    if (!slot.empty()) {
+        error = std::string(onlyOne) + "; \"" + a + "\" is a second one";
+        return false;
+    }
+    slot = a;
+    return true;
 }
 
 // The options "run" and "exec" share. Returns true when `a` was one of them (with `error` set
@@ -105,19 +126,142 @@ bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::strin
             if (!error.empty()) return false;
             continue;
         }
-        const std::string& a = args[i];
-        if (!a.empty() && a[0] == '-') {
-            error = "unknown option \"" + a + "\"";
-            return false;
-        } else if (o.script.empty()) {
-            o.script = a;
-        } else {
-            error = "exec runs one script; \"" + a + "\" is a second one";
-            return false;
-        }
+        if (!TakeOperand(args[i], o.script, "exec runs one script", error)) return false;
     }
     if (o.script.empty()) {
         error = "exec needs a Lua script";
+        return false;
+    }
+    return true;
+}
+
+// hearth serve DIR [--port N] [--faults FILE.json]
+bool ParseServe(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
+    ServeOptions& o = cl.serve;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) { return NextValue(args, i, what, error); };
+        if (a == "--port") {
+            const std::string* v = value("a port number");
+            if (!v) return false;
+            long long port = 0;
+            if (!ParseInt(*v, port) || port < 0 || port > 65535) {
+                error = "--port needs a port number from 0 to 65535, not \"" + *v + "\"";
+                return false;
+            }
+            o.port = static_cast<int>(port);
+        } else if (a == "--faults") {
+            const std::string* v = value("a JSON file");
+            if (!v) return false;
+            o.faultsPath = *v;
+        } else if (!TakeOperand(a, o.root, "serve serves one folder", error)) {
+            return false;
+        }
+    }
+    if (o.root.empty()) {
+        error = "serve needs a folder to serve";
+        return false;
+    }
+    return true;
+}
+
+// hearth run --package DIR --data DIR [options], and hearth dev GAMEDIR [options] (the run
+// options without the folders, plus --keep and --build).
+bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
+    const bool dev = cl.command == "dev";
+    LaunchOptions& o = cl.launch;
+    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath, &o.frames, 1, &o.fixedDt};
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) { return NextValue(args, i, what, error); };
+        if (dev && (a == "--package" || a == "--data")) {
+            error = "dev makes its own " + a.substr(2) + " folder (under --build DIR)";
+            return false;
+        }
+        if (ParseSharedOption(args, i, shared, error)) {
+            if (!error.empty()) return false;
+            continue;
+        }
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.command = "help";
+            return true;
+        } else if (a == "--log") {
+            const std::string* v = value("a path");
+            if (!v) return false;
+            o.logPath = *v;
+        } else if (a == "--size") {
+            const std::string* v = value("WxH");
+            if (!v) return false;
+            if (!ParseSize(*v, o.width, o.height)) {
+                error = "--size needs WxH in pixels (1 to 16384 each), not \"" + *v + "\"";
+                return false;
+            }
+        } else if (a == "--screenshot") {
+            const std::string* v = value("FILE[@FRAME]");
+            if (!v) return false;
+            // The frame is what follows the last "@", when that is a number.
+            auto at = v->rfind('@');
+            long long frame = 0;
+            if (at != std::string::npos && ParseInt(v->substr(at + 1), frame)) {
+                if (frame < 1) {
+                    error = "--screenshot frame must be 1 or more, not \"" + v->substr(at + 1) + "\"";
+                    return false;
+                }
+                o.screenshotPath = v->substr(0, at);
+                o.screenshotFrame = frame;
+            } else {
+                o.screenshotPath = *v;
+                o.screenshotFrame = 0;
+            }
+            if (o.screenshotPath.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+        } else if (a == "--input") {
+            const std::string* v = value("a JSON file");
+            if (!v) return false;
+            o.inputPath = *v;
+        } else if (dev && a == "--keep") {
+            cl.dev.keep = true;
+        } else if (dev && a == "--build") {
+            const std::string* v = value("a folder");
+            if (!v) return false;
+            cl.dev.buildDir = *v;
+        } else if (dev) {
+            if (!TakeOperand(a, cl.dev.gameDir, "dev runs one game folder", error)) return false;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    if (!o.screenshotPath.empty()) {
+        if (o.screenshotFrame == 0 && o.frames == 0) {
+            error = "--screenshot FILE without @FRAME needs --frames N (it takes the last frame)";
+            return false;
+        }
+        if (o.screenshotFrame == 0) o.screenshotFrame = o.frames;
+        if (o.frames > 0 && o.screenshotFrame > o.frames) {
+            error = "--screenshot frame " + std::to_string(o.screenshotFrame) + " comes after the last frame (--frames " +
+                    std::to_string(o.frames) + ")";
+            return false;
+        }
+    }
+    if (dev) {
+        if (cl.dev.gameDir.empty()) {
+            error = "dev needs a game folder";
+            return false;
+        }
+        cl.dev.launch = o;
+        return true;
+    }
+    if (o.packageDir.empty()) {
+        error = "run needs --package DIR";
+        return false;
+    }
+    if (o.dataDir.empty()) {
+        error = "run needs --data DIR";
         return false;
     }
     return true;
@@ -145,86 +289,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         if (args.size() == 2) cl.outputPath = args[1];
         return cl;
     }
-    if (cl.command != "run") {
+    if (cl.command == "serve") return ParseServe(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
+    if (cl.command != "run" && cl.command != "dev") {
         error = "unknown command \"" + cl.command + "\"";
         return std::nullopt;
     }
-    LaunchOptions& o = cl.launch;
-    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath, &o.frames, 1, &o.fixedDt};
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (ParseSharedOption(args, i, shared, error)) {
-            if (!error.empty()) return std::nullopt;
-            continue;
-        }
-        const std::string& a = args[i];
-        auto value = [&](const char* what) { return NextValue(args, i, what, error); };
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--help" || a == "-h") {
-            cl.command = "help";
-            return cl;
-        } else if (a == "--log") {
-            const std::string* v = value("a path");
-            if (!v) return std::nullopt;
-            o.logPath = *v;
-        } else if (a == "--size") {
-            const std::string* v = value("WxH");
-            if (!v) return std::nullopt;
-            if (!ParseSize(*v, o.width, o.height)) {
-                error = "--size needs WxH in pixels (1 to 16384 each), not \"" + *v + "\"";
-                return std::nullopt;
-            }
-        } else if (a == "--screenshot") {
-            const std::string* v = value("FILE[@FRAME]");
-            if (!v) return std::nullopt;
-            // The frame is what follows the last "@", when that is a number.
-            auto at = v->rfind('@');
-            long long frame = 0;
-            if (at != std::string::npos && ParseInt(v->substr(at + 1), frame)) {
-                if (frame < 1) {
-                    error = "--screenshot frame must be 1 or more, not \"" + v->substr(at + 1) + "\"";
-                    return std::nullopt;
-                }
-                o.screenshotPath = v->substr(0, at);
-                o.screenshotFrame = frame;
-            } else {
-                o.screenshotPath = *v;
-                o.screenshotFrame = 0;
-            }
-            if (o.screenshotPath.empty()) {
-                error = "--screenshot needs a file name";
-                return std::nullopt;
-            }
-        } else if (a == "--input") {
-            const std::string* v = value("a JSON file");
-            if (!v) return std::nullopt;
-            o.inputPath = *v;
-        } else {
-            error = "unknown option \"" + a + "\"";
-            return std::nullopt;
-        }
-    }
-    if (!o.screenshotPath.empty()) {
-        if (o.screenshotFrame == 0 && o.frames == 0) {
-            error = "--screenshot FILE without @FRAME needs --frames N (it takes the last frame)";
-            return std::nullopt;
-        }
-        if (o.screenshotFrame == 0) o.screenshotFrame = o.frames;
-        if (o.frames > 0 && o.screenshotFrame > o.frames) {
-            error = "--screenshot frame " + std::to_string(o.screenshotFrame) + " comes after the last frame (--frames " +
-                    std::to_string(o.frames) + ")";
-            return std::nullopt;
-        }
-    }
-    if (o.packageDir.empty()) {
-        error = "run needs --package DIR";
-        return std::nullopt;
-    }
-    if (o.dataDir.empty()) {
-        error = "run needs --data DIR";
-        return std::nullopt;
-    }
-    return cl;
+    return ParseRun(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
 }
 
 } // namespace hearth

@@ -4,17 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "DevCommands.h"
 #include "app/Launcher.h"
 #include "script/ScriptRunner.h"
 
 namespace hearth {
 
 struct CommandLine {
-    std::string command;          // "run", "exec", "lua-api", "help"
-    LaunchOptions launch;
+    std::string command;          // "run", "exec", "lua-api", "serve", "dev", "help"
+    LaunchOptions launch;         // run; dev (without the folders, which dev makes)
     ExecOptions exec;
     std::string outputPath;       // lua-api: the file to write (empty: standard output)
-    std::string nativePath;       // run, exec: scripted native side (--native FILE.json)
+    std::string nativePath;       // run, exec, dev: scripted native side (--native FILE.json)
+    ServeOptions serve;
+    DevOptions dev;               // its `launch` is a copy of `launch`
 };
 
 // Parses argv (without the program name); on a bad argument returns nullopt and sets `error`

@@ -1,4 +1,5 @@
-// The hearth executable: parses the command line and hands over to the launcher.
+// The hearth executable: parses the command line and hands over to the launcher (or to the
+// development commands).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,5 +29,7 @@ int main(int argc, char** argv) {
     }
     if (cl->command == "exec") return hearth::ScriptRunner::Run(cl->exec);
     if (cl->command == "lua-api") return hearth::WriteLuaApiReference(cl->outputPath);
+    if (cl->command == "serve") return hearth::RunServe(cl->serve);
+    if (cl->command == "dev") return hearth::RunDev(cl->dev);
     return hearth::Launcher::Run(cl->launch);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/NotiConst.h"
+#include "engine/BackgroundWork.h"
 #include "platform/Util.h"
 #include "update/Zip.h"
 
@@ -49,6 +50,7 @@ void ThreadManager::AddEvent(ThreadEvent ev, Handler handler) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_lockObject);
         events.push_back(Job{std::move(ev), std::move(handler)});
+        engine::BackgroundWork::Begin();
     }
     mWake.notify_all();
 }
@@ -79,6 +81,11 @@ void ThreadManager::JobLoop() {
         Job job = std::move(events.front());
         events.pop_front();
         func = std::move(job.func);
+        // Counted from its queuing to its end, so an unpaced frame loop waits for it instead of
+        // spinning through frames.
+        struct Ended {
+            ~Ended() { engine::BackgroundWork::End(); }
+        } ended;
         try {
             RunJob(job.ev);
         } catch (const std::exception& e) {
@@ -117,6 +124,7 @@ void ThreadManager::ExtractFile(const std::vector<std::any>& params) {
 
 void ThreadManager::OnSyncEvent(const NotiData& data) {
     if (func) func(data);
+    engine::BackgroundWork::Notify();
 }
 
 } // namespace hearth

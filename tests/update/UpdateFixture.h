@@ -25,6 +25,7 @@
 #include "app/PreloadViewData.h"
 #include "dev/ContentServer.h"
 #include "engine/AppFacts.h"
+#include "engine/BackgroundWork.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/HttpClient.h"
@@ -182,7 +183,11 @@ protected:
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
             host->Step(DT);
-            if (http.ActiveCount()) http.WaitForActivity(0.05);
+            // As a headless run does: wait (bounded) for the network or the worker thread.
+            if (http.ActiveCount())
+                http.WaitForActivity(0.05);
+            else
+                engine::BackgroundWork::Wait(0.05);
         }
         return done();
     }

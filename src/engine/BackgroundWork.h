@@ -1,0 +1,21 @@
+#pragma once
+// A process-wide count of work under way on other threads (the worker thread's jobs), so that
+// an unpaced frame loop can wait for it between frames instead of spinning through frames
+// while the work has not moved: a headless run then needs about as many frames for a job as a
+// paced one would. Any thread.
+namespace hearth::engine {
+
+class BackgroundWork {
+public:
+    // One piece of work starts / ends (every Begin has its End).
+    static void Begin();
+    static void End();
+    static bool IsBusy();
+    // Waits up to `seconds` for the work under way to end or make a report (Notify); false at
+    // once when nothing is under way.
+    static bool Wait(double seconds);
+    // Something moved (a progress report): wakes a Wait.
+    static void Notify();
+};
+
+} // namespace hearth::engine

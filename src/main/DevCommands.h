@@ -1,0 +1,32 @@
+#pragma once
+// The development commands of the hearth executable:
+//   hearth serve DIR [--port N] [--faults FILE.json]   a static content server until SIGINT/SIGTERM
+//   hearth dev GAMEDIR [run options] [--keep] [--build DIR]
+//                                                       pack, serve on a loopback port, run the host
+// Both run on the main thread; the content server answers on its own threads.
+#include <string>
+
+#include "app/Launcher.h"
+
+namespace hearth {
+
+struct ServeOptions {
+    std::string root;        // the folder to serve
+    int port = 8000;         // 0: a free port
+    std::string faultsPath;  // fault rules (JSON, dev/ContentServer.h); empty: none
+};
+
+struct DevOptions {
+    std::string gameDir;
+    std::string buildDir;    // empty: build/dev/<game folder name>, relative to the current folder
+    bool keep = false;       // keep the data folder of the previous run
+    LaunchOptions launch;    // packageDir and dataDir are set by the command
+};
+
+// Serves until SIGINT or SIGTERM; 0 then, 1 when the server cannot start, 2 for bad arguments.
+int RunServe(const ServeOptions& options);
+
+// The dev loop; the host's exit code, 1 when packing or serving fails, 2 for bad arguments.
+int RunDev(const DevOptions& options);
+
+} // namespace hearth
