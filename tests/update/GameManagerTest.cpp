@@ -313,6 +313,22 @@ TEST_F(ChangedServer, RepairDropsTheManifestsAndStartsAgain) {
     EXPECT_EQ(AppFacade::Instance().GetManager<GameManager>(), game);
 }
 
+// Leaving for the first scene in the middle of a download: the update under way gives way to the
+// fresh start, which installs the file and starts the game once.
+TEST_F(ChangedServer, ExitDuringADownloadStartsOverOnce) {
+    server.SetFaults({{"/server/android/extra.ab", Kind::Delay, 0, 0, 0.5, 1}});
+    Launch();
+    ASSERT_TRUE(StepUntilLine("Update file: " + ServerUrl() + "/android/extra.ab"));
+    AppFacade::Instance().GetManager<GameManager>()->ExitGame();
+    ASSERT_TRUE(StepUntilLine(MAIN)) << ::testing::PrintToString(log);
+    Steps(20);
+    EXPECT_EQ(Count(STARTUP), 1);
+    EXPECT_EQ(Count(MAIN), 1);
+    EXPECT_EQ(Count("Load Config File: "), 2);
+    EXPECT_EQ(test::ReadFile(CacheDir() + "extra.ab"), BinaryBytes(200 * 1024));
+    EXPECT_FALSE(fs::exists(CacheDir() + GameManager::DOWNLOAD_TEMP));
+}
+
 TEST_F(UpdateTest, NewApplicationVersionUsesAFreshCacheFolder) {
     Launch();
     ASSERT_TRUE(StepUntilLine(MAIN));
