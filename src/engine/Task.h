@@ -39,13 +39,12 @@ public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
-    // Everything a resume touches lives here, in the coroutine frame itself, so that stepping
-    // thousands of waiting tasks walks their frames and nothing else.
+    // The promise is one word, so that the frame of a simple task is as small as the compiler
+    // makes it (40 bytes with GCC) and stepping thousands of waiting tasks walks little memory.
+    // Where the task waits and which parent awaits a child live in the task's record instead:
+    // only one coroutine of a task waits at a time, and children nest like a stack.
     struct promise_type {
         TaskState* state = nullptr;              // the root task's record, shared by children
-        std::coroutine_handle<> continuation;    // the parent awaiting this child, if any
-        std::uint32_t slot = 0;                  // index in the wait list holding it
-        std::uint8_t list = 0;                   // which wait list (0: none)
 
         // Frames come from a pool of same-size blocks, so that the frames of tasks started
         // together sit together in memory and a frame's step walks them in order.
@@ -84,14 +83,9 @@ public:
     struct ChildAwaiter {
         Handle child;
         Handle parent{};
+        ChildAwaiter* outer = nullptr;  // the child await one level up, if any
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle awaiting) noexcept {
-            parent = awaiting;
-            auto& p = child.promise();
-            p.continuation = awaiting;
-            p.state = awaiting.promise().state;
-            return child;
-        }
+        std::coroutine_handle<> await_suspend(Handle awaiting) noexcept;
         void await_resume() const;
     };
     ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{mHandle}; }

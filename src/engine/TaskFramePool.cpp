@@ -1,6 +1,11 @@
-// Coroutine frames of tasks: size classes of 16-byte steps up to 1 KiB, carved from 64 KiB slabs
+// Coroutine frames of tasks: size classes of 8-byte steps up to 1 KiB, carved from 64 KiB slabs
 // and recycled through free lists; bigger frames go to the general heap. One pool per thread
 // (tasks live on the main thread); a block freed on another thread joins that thread's lists.
+//
+// 8-byte steps keep the frames of simple tasks (40 bytes) packed without padding. Alignment
+// holds: a frame's size is a multiple of its alignment, so a size that is an odd multiple of 8
+// means an alignment of 8 at most, and blocks of a size that is a multiple of 16 are carved at
+// multiples of 16 from a 16-aligned slab.
 #include <cstdlib>
 #include <new>
 
@@ -9,8 +14,9 @@
 namespace hearth::engine {
 namespace {
 
-constexpr std::size_t STEP = 16;
-constexpr std::size_t CLASSES = 64;              // up to 64 * 16 = 1024 bytes
+constexpr std::size_t STEP = 8;
+constexpr std::size_t CLASSES = 128;             // up to 128 * 8 = 1024 bytes
+constexpr std::size_t SLAB_ALIGN = 16;
 constexpr std::size_t SLAB = 64 * 1024;
 
 struct FreeBlock {
@@ -30,7 +36,7 @@ struct FramePool {
         }
         std::size_t size = (cls + 1) * STEP;
         if (cursor[cls] + size > end[cls]) {
-            void* slab = std::aligned_alloc(STEP, SLAB);
+            void* slab = std::aligned_alloc(SLAB_ALIGN, SLAB);
             if (!slab) throw std::bad_alloc();
             cursor[cls] = static_cast<char*>(slab);
             end[cls] = cursor[cls] + SLAB;

@@ -82,20 +82,23 @@ void TaskScheduler::BeginFrame() {
     // Next-frame waits registered since the last step join the frame list now.
     for (Task::Handle h : mFrameIncoming) {
         if (!h) continue;
-        h.promise().list = FRAME;
-        h.promise().slot = static_cast<std::uint32_t>(mFrame.size());
+        TaskState* st = h.promise().state;
+        st->list = FRAME;
+        st->slot = static_cast<std::uint32_t>(mFrame.size());
         mFrame.push_back(h);
     }
     mFrameIncoming.clear();
 }
 
 void TaskScheduler::Resume(Task::Handle leaf) {
-    leaf.promise().list = NO_LIST;
     TaskState* st = leaf.promise().state;
+    st->list = NO_LIST;
     TaskState* outer = mRunning;  // a task may start another from inside itself
     TaskScheduler* outerScheduler = sCurrent;
     mRunning = st;
     sCurrent = this;
+    // A wait left pending by the frame list's step belongs to a coroutine that waits already.
+    sPendingNextFrame = {};
     leaf.resume();  // may free `leaf` (a child that ended): only `st` is used below
     sCurrent = outerScheduler;
     mRunning = outer;
@@ -103,38 +106,53 @@ void TaskScheduler::Resume(Task::Handle leaf) {
     if (mNeedsSettle) Settle();
 }
 
-void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
-    // Step the frame list in place: tasks that wait a frame again are compacted to the front,
-    // in order; the rest have moved to other lists or ended. Nothing is appended meanwhile.
-    // This is the per-frame hot loop, so it does the work of Resume inline.
-    std::size_t kept = 0;
-    const std::size_t frameCount = mFrame.size();
+void TaskScheduler::StepFrameList() {
+    // Step the frame list in place, in order. Entries of tasks that left it (moved to another
+    // list, ended or were stopped) are blanked and compacted away once they are many, so that
+    // the tasks that stay neither move nor have their records touched. Nothing is appended
+    // meanwhile (new next-frame waits go to the incoming list), so the storage stays put.
+    //
+    // This is the per-frame hot loop: a task that waits a frame again touches nothing but its
+    // own frame and reads its list entry. Its pending wait is left as it is, to be told apart
+    // as another task's by FileStepped; only the next resume can set it again.
+    Task::Handle* const last = mFrame.data() + mFrame.size();
     TaskScheduler* outerScheduler = std::exchange(sCurrent, this);
-    for (std::size_t i = 0; i < frameCount; ++i) {
-        Task::Handle h = mFrame[i];
-        if (!h) continue;  // stopped while waiting
-        // Its list marker stays FRAME: it either waits a frame again (and keeps it), moves to
-        // another list (which overwrites it) or ends (and is stopped below, its own old entry
-        // being the one blanked).
-        TaskState* st = h.promise().state;
-        mRunning = st;
-        h.resume();  // may free `h` (a child that ended): only `st` is used below
-        mRunning = nullptr;
-        if (Task::Handle next = sPendingNextFrame) {
-            sPendingNextFrame = {};
-            if (next.promise().state == st) {
-                next.promise().list = FRAME;
-                next.promise().slot = static_cast<std::uint32_t>(kept);
-                if (next != h) st->leaf = next;  // a child took over, or handed back
-                mFrame[kept++] = next;
-            } else {
-                Push(FRAME_INCOMING, next);
-            }
-        }
-        if (mNeedsSettle) Settle();
+    for (Task::Handle* at = mFrame.data(); at != last; ++at) {
+        const Task::Handle h = *at;
+        if (!h) continue;  // left the list
+        // Its record's list stays FRAME: it either waits a frame again (and keeps it), moves to
+        // another list (which overwrites it) or ends (and is stopped in Settle).
+        TaskState* const st = h.promise().state;
+        mRunning = st;  // cleared only before settling and after the loop: nothing reads it between
+        h.resume();     // may free `h` (a child that ended): only `st` is used below
+        if (sPendingNextFrame != h || mNeedsSettle) [[unlikely]]
+            FileStepped(h, st, at);
     }
+    mRunning = nullptr;
+    sPendingNextFrame = {};
     sCurrent = outerScheduler;
-    mFrame.resize(kept);
+    if (mFrameHoles > 0 && mFrameHoles * COMPACT_SHARE >= mFrame.size()) {
+        Compact(mFrame);
+        mFrameHoles = 0;
+    }
+}
+
+void TaskScheduler::Compact(std::vector<Task::Handle>& list) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Task::Handle h = list[i];
+        if (!h) continue;
+        if (kept != i) {
+            h.promise().state->slot = static_cast<std::uint32_t>(kept);
+            list[kept] = h;
+        }
+        ++kept;
+    }
+    list.resize(kept);
+}
+
+void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
+    StepFrameList();
 
     // Timed and conditional waits, in place: stopped ones are blanked, resumed ones too; new
     // waits registered meanwhile are appended and looked at from the next frame on.
@@ -161,7 +179,7 @@ void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
             }
             if (failed) {
                 mTimed[i] = {};
-                h.promise().list = NO_LIST;
+                st->list = NO_LIST;
                 Kill(st);
                 continue;
             }
@@ -175,8 +193,27 @@ void TaskScheduler::StepWaits(double scaledTime, double unscaledTime) {
             Resume(h);
         }
     }
-    std::erase(mTimed, Task::Handle{});
-    for (std::size_t i = 0; i < mTimed.size(); ++i) mTimed[i].promise().slot = static_cast<std::uint32_t>(i);
+    Compact(mTimed);
+}
+
+void TaskScheduler::FileStepped(Task::Handle h, TaskState* st, Task::Handle* entry) {
+    mRunning = nullptr;
+    // A pending wait of another task is the stale one of a task stepped earlier (it cannot be
+    // a new one: a task started meanwhile files its own wait, and a stopped one clears it).
+    const Task::Handle next = std::exchange(sPendingNextFrame, {});
+    if (next && next.promise().state == st) {
+        // The task waits a frame again and keeps its entry: itself, a child that took over, or
+        // a parent that a child handed back to.
+        if (next != h) {
+            st->leaf = next;
+            *entry = next;
+        }
+    } else {
+        // It moved to another list (which updated its record) or ended.
+        *entry = {};
+        ++mFrameHoles;
+    }
+    if (mNeedsSettle) Settle();
 }
 
 void TaskScheduler::StepEndOfFrame() {
@@ -235,10 +272,13 @@ void TaskScheduler::Kill(TaskState* st, bool ended) {
     if (st->owner) std::erase(st->owner->mTasks, st);
     std::erase(mFinished, st);
     std::erase(mStopLater, st);
-    // Blank the wait-list entry of the coroutine that waits. A task that ended waits nowhere
-    // (and its last waiting coroutine may be gone).
-    if (!ended && st->leaf && st->leaf.promise().list != NO_LIST)
-        List(st->leaf.promise().list)[st->leaf.promise().slot] = {};
+    // Blank the wait-list entry of the coroutine that waits. A task that ended waits nowhere.
+    if (!ended && st->list != NO_LIST) {
+        List(st->list)[st->slot] = {};
+        if (st->list == FRAME) ++mFrameHoles;
+    }
+    // A next-frame wait left pending by the frame list's step must not outlive its coroutine.
+    if (sPendingNextFrame && sPendingNextFrame.promise().state == st) sPendingNextFrame = {};
     Task::Handle root = std::exchange(st->root, {});
     // Destroying the frame runs the destructors of its locals and of any child it awaits.
     if (root) root.destroy();

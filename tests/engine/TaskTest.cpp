@@ -259,3 +259,166 @@ TEST_F(TaskTest, FrameListSurvivesStopsAndChildrenMidStep) {
 }
 
 } // namespace
+
+namespace {
+
+// Next-frame tasks that leave the frame list in any frame, from outside between frames or from
+// inside another task mid-step, in numbers that do and do not make the list compact itself:
+// every remaining task runs exactly once a frame, in start order, and every stop hits exactly
+// the task it names (also after the remaining entries have moved).
+struct StopStep {
+    int frame;        // the frame in (or before) which the stops happen
+    bool fromInside;  // by a task stepped between tickers 5 and 6, instead of between frames
+    std::vector<int> tickers;
+};
+struct ChurnCase {
+    const char* name;
+    std::vector<StopStep> steps;
+};
+void PrintTo(const ChurnCase& c, std::ostream* os) { *os << c.name; }
+
+class TaskFrameListChurn : public TaskTest, public ::testing::WithParamInterface<ChurnCase> {};
+
+TEST_P(TaskFrameListChurn, RemainingTasksRunOnceAFrameInOrder) {
+    constexpr int TICKERS = 12;
+    constexpr int STOPPER_AFTER = 5;
+    constexpr int FRAMES = 6;
+    const ChurnCase& c = GetParam();
+    std::vector<std::vector<int>> ran(FRAMES + 1);  // ticker indices, by frame
+    std::vector<TaskHandle> handles(TICKERS);
+    auto ticker = [](std::vector<std::vector<int>>& ran, int index) -> Task {
+        FrameGuard guard;
+        for (;;) {
+            ran[Time::FrameCount()].push_back(index);
+            co_await NextFrame();
+        }
+    };
+    auto stopper = [](Host* host, const ChurnCase& c, std::vector<TaskHandle>& handles) -> Task {
+        FrameGuard guard;
+        for (;;) {
+            for (const StopStep& s : c.steps)
+                if (s.fromInside && s.frame == Time::FrameCount())
+                    for (int t : s.tickers) host->StopTask(handles[t]);
+            co_await NextFrame();
+        }
+    };
+    for (int i = 0; i < TICKERS; ++i) {
+        handles[i] = host->StartTask(ticker(ran, i));
+        if (i == STOPPER_AFTER) host->StartTask(stopper(host, c, handles));
+    }
+
+    std::vector<bool> alive(TICKERS, true);
+    std::vector<std::vector<int>> expected(FRAMES + 1);
+    for (int i = 0; i < TICKERS; ++i) expected[0].push_back(i);
+    for (int f = 1; f <= FRAMES; ++f) {
+        for (const StopStep& s : c.steps) {
+            if (s.frame != f) continue;
+            for (int t : s.tickers) {
+                if (!s.fromInside) host->StopTask(handles[t]);
+                alive[t] = false;
+            }
+        }
+        // A ticker stopped from inside in this frame still ran if it comes before the stopper.
+        for (int i = 0; i < TICKERS; ++i) {
+            bool stoppedInsideNow = false;
+            for (const StopStep& s : c.steps)
+                if (s.fromInside && s.frame == f)
+                    for (int t : s.tickers) stoppedInsideNow |= t == i;
+            if (alive[i] || (stoppedInsideNow && i <= STOPPER_AFTER)) expected[f].push_back(i);
+        }
+        Frames(1);
+    }
+    EXPECT_EQ(ran, expected);
+    int remaining = 0;
+    for (int i = 0; i < TICKERS; ++i) {
+        EXPECT_EQ(engine.Tasks().IsRunning(handles[i]), alive[i]) << "ticker " << i;
+        remaining += alive[i];
+    }
+    EXPECT_EQ(FrameGuard::live, remaining + 1);  // the stopper too
+    EXPECT_EQ(engine.Tasks().Count(), static_cast<std::size_t>(remaining + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TaskFrameListChurn,
+    ::testing::Values(
+        ChurnCase{"OneStopLeavesAHole", {{2, false, {4}}}},
+        ChurnCase{"ManyStopsThenStopsAfterTheEntriesMoved",
+                  {{2, false, {1, 4, 7}}, {3, false, {8, 11}}, {4, false, {0}}, {5, false, {10}}}},
+        ChurnCase{"StopsAddUpFrameByFrame", {{1, false, {5}}, {2, false, {6}}, {3, false, {2, 3}}, {5, false, {9}}}},
+        ChurnCase{"StopsFromInsideBeforeAndAfterTheStopper",
+                  {{2, true, {0, 3, 9, 10}}, {3, true, {11, 2}}, {4, true, {6}}}},
+        ChurnCase{"MixedStops", {{1, true, {7, 1}}, {2, false, {2, 8}}, {3, true, {4}}, {5, false, {11}}}},
+        ChurnCase{"EveryTickerStops",
+                  {{1, false, {0, 1, 2, 3, 4, 5}}, {2, true, {6, 7, 8}}, {3, false, {9, 10, 11}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A task that leaves the frame list for another wait and comes back joins it at the end; one
+// whose child waits frames in its place is stopped with its child; both stay stoppable exactly
+// after the entries around them have moved.
+TEST_F(TaskTest, TasksThatLeaveAndRejoinTheFrameListStayExactlyStoppable) {
+    auto ticker = [](std::vector<std::string>& log, std::string name, bool detour) -> Task {
+        FrameGuard guard;
+        for (;;) {
+            log.push_back(name + "@" + std::to_string(Time::FrameCount()));
+            if (detour && Time::FrameCount() == 1) co_await WaitSeconds(0);  // one frame in the timed list
+            co_await NextFrame();
+        }
+    };
+    auto childTicker = [](std::vector<std::string>& log) -> Task {
+        FrameGuard guard;
+        for (;;) {
+            log.push_back("child@" + std::to_string(Time::FrameCount()));
+            co_await NextFrame();
+        }
+    };
+    auto parent = [&childTicker](std::vector<std::string>& log) -> Task {
+        FrameGuard guard;
+        co_await childTicker(log);
+    };
+    TaskHandle a = host->StartTask(ticker(log, "a", false));
+    TaskHandle b = host->StartTask(ticker(log, "b", true));
+    TaskHandle c = host->StartTask(ticker(log, "c", false));
+    TaskHandle p = host->StartTask(parent(log));
+    TaskHandle d = host->StartTask(ticker(log, "d", false));
+    Frames(2);  // b runs in frame 2's timed stage, then waits at the end of the frame list
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@3", "c@3", "child@3", "d@3", "b@3"}));
+    host->StopTask(a);
+    host->StopTask(c);  // half the list blanked: the entries move up
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"child@4", "d@4", "b@4"}));
+    host->StopTask(p);
+    EXPECT_EQ(FrameGuard::live, 2);  // the parent went with its child
+    host->StopTask(b);
+    log.clear();
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"d@5", "d@6"}));
+    EXPECT_TRUE(engine.Tasks().IsRunning(d));
+    EXPECT_EQ(engine.Tasks().Count(), 1u);
+}
+
+// A task started from inside a stepped task, which waits elsewhere or ends at once, does not
+// disturb the next-frame waits of the tasks stepped before it.
+TEST_F(TaskTest, TasksStartedMidStepLeaveEarlierNextFrameWaitsAlone) {
+    auto ticker = [](std::vector<std::string>& log) -> Task {
+        for (;;) {
+            log.push_back("a@" + std::to_string(Time::FrameCount()));
+            co_await NextFrame();
+        }
+    };
+    auto starter = [](Host* host, std::vector<std::string>& log) -> Task {
+        co_await NextFrame();
+        host->StartTask(Record(log, WaitSeconds(10), "waits"));
+        host->StartTask([]() -> Task { co_return; }());
+        for (;;) co_await NextFrame();
+    };
+    host->StartTask(ticker(log));
+    host->StartTask(starter(host, log));
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@0", "a@1", "waits@1", "a@2", "a@3"}));
+    EXPECT_EQ(engine.Tasks().Count(), 3u);
+}
+
+} // namespace
