@@ -35,7 +35,7 @@ inline CommandResult RunCommand(const std::vector<std::string>& args, const std:
                                 const std::filesystem::path& scratch, int seconds = 120) {
     const std::string out = (scratch / "command.out").string(), err = (scratch / "command.err").string();
     std::string line = "cd " + ShellQuote(workDir.string()) + " && timeout " + std::to_string(seconds);
-    for (const std::string& a : args) line += " " + ShellQuote(a);
+    for (const std::string& a : args) line.append(" ").append(ShellQuote(a));
     line += " > " + ShellQuote(out) + " 2> " + ShellQuote(err);
     const int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};

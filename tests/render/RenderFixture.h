@@ -43,7 +43,8 @@ inline bool Near(Color32 a, Color32 b, int tolerance) {
 }
 
 inline std::string Show(Color32 c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    std::string text = "(";
+    return text.append(std::to_string(c.r)).append(", ").append(std::to_string(c.g)).append(", ").append(std::to_string(c.b)).append(")");
 }
 
 class RenderTest : public ::testing::Test {
