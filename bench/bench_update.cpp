@@ -3,6 +3,7 @@
 // moved into place) against the curl command fetching the same URLs in one invocation
 // (`curl -s -o F1 URL1 -o F2 URL2 ...`), from the same loopback content server, in the same run.
 //
+// The two sides run in turns, eleven times each after a warm-up, and each reports its median.
 // Ours is timed from the "Total Download Bytes" line (the lists are known) to "Check version
 // finish..." (every file is installed and both manifests are written): the download phase, not
 // the boot. Frames are unpaced: between two frames the loop waits for network activity, as a
@@ -12,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -145,7 +148,7 @@ double UpdateOnce(const Setup& setup) {
             while (end == Clock::time_point{} && !failed && Clock::now() < deadline) {
                 host.Step(FRAME_DT);
                 if (http.ActiveCount())
-                    http.WaitForActivity(FRAME_DT);
+                    http.PumpBetweenFrames(FRAME_DT);
                 else
                     engine::BackgroundWork::Wait(FRAME_DT);
             }
@@ -159,24 +162,12 @@ double UpdateOnce(const Setup& setup) {
     return seconds;
 }
 
-void Ours(benchmark::State& state, int count, std::size_t bytes) {
-    Setup& setup = Shared(count, bytes);
-    engine::Log::SetConsole(false);
-    for (auto _ : state) {
-        double seconds = UpdateOnce(setup);
-        if (seconds < 0) {
-            state.SkipWithError("the update did not finish cleanly");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
-    engine::Log::SetConsole(true);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * count * static_cast<std::int64_t>(bytes));
-}
-
-void Peer(benchmark::State& state, int count, std::size_t bytes) {
-    Setup& setup = Shared(count, bytes);
+// One run of the curl command over every URL; seconds, or < 0.
+double CurlOnce(const Setup& setup) {
     const fs::path out = setup.Folder() / "peer";
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out);
     std::string command = "curl -s -S --fail --max-time " + std::to_string(static_cast<int>(LIMIT_SECONDS));
     for (const std::string& name : setup.Names()) {
         std::string flat = name;
@@ -185,32 +176,73 @@ void Peer(benchmark::State& state, int count, std::size_t bytes) {
         command += " -o '" + (out / flat).string() + "' '" + setup.ServerUrl() + "/data/" + name + "?r=" +
                    std::to_string(Util::GetTime()) + "'";
     }
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    auto end = std::chrono::steady_clock::now();
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// Both sides, measured in turns (ours, curl, ours, curl, ...) after one warm-up run each, so
+// that a machine whose speed drifts during the run slows both alike; each side reports the
+// median of its runs.
+constexpr int RUNS = 11;
+struct Samples {
+    double ours = -1, peer = -1;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+const Samples& Measure(int count, std::size_t bytes) {
+    static std::map<std::pair<int, std::size_t>, Samples> measured;
+    auto key = std::make_pair(count, bytes);
+    if (auto it = measured.find(key); it != measured.end()) return it->second;
+    Setup& setup = Shared(count, bytes);
+    engine::Log::SetConsole(false);
+    std::vector<double> ours, peer;
+    bool ok = UpdateOnce(setup) >= 0 && CurlOnce(setup) >= 0;
+    for (int i = 0; ok && i < RUNS; ++i) {
+        double a = UpdateOnce(setup), b = CurlOnce(setup);
+        ok = a >= 0 && b >= 0;
+        ours.push_back(a);
+        peer.push_back(b);
+    }
+    engine::Log::SetConsole(true);
+    Samples samples;
+    if (ok) samples = {Median(ours), Median(peer)};
+    return measured[key] = samples;
+}
+
+void Report(benchmark::State& state, double seconds, int count, std::size_t bytes, const char* what) {
     for (auto _ : state) {
-        state.PauseTiming();
-        std::error_code ec;
-        fs::remove_all(out, ec);
-        fs::create_directories(out);
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        int status = std::system(command.c_str());
-        auto end = std::chrono::steady_clock::now();
-        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the curl command failed");
+        if (seconds < 0) {
+            state.SkipWithError(what);
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * count * static_cast<std::int64_t>(bytes));
 }
 
+void Ours(benchmark::State& state, int count, std::size_t bytes) {
+    Report(state, Measure(count, bytes).ours, count, bytes, "the update did not finish cleanly");
+}
+
+void Peer(benchmark::State& state, int count, std::size_t bytes) {
+    Report(state, Measure(count, bytes).peer, count, bytes, "the curl command failed");
+}
+
 BENCHMARK_CAPTURE(Ours, big, 20, std::size_t{5} << 20)
-    ->Name("update_20_files_5MiB/ours")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->Name("update_20_files_5MiB/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Peer, big, 20, std::size_t{5} << 20)
-    ->Name("update_20_files_5MiB/peer")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->Name("update_20_files_5MiB/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, small, 500, std::size_t{64} << 10)
-    ->Name("update_500_files_64KiB/ours")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->Name("update_500_files_64KiB/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Peer, small, 500, std::size_t{64} << 10)
-    ->Name("update_500_files_64KiB/peer")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->Name("update_500_files_64KiB/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

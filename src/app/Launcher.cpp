@@ -92,7 +92,7 @@ int Launcher::Run(const LaunchOptions& options) {
         const double wait = options.fixedDt;
         run.betweenFrames = [&http, wait] {
             if (http.ActiveCount())
-                http.WaitForActivity(wait);
+                http.PumpBetweenFrames(wait);
             else
                 BackgroundWork::Wait(wait);
         };

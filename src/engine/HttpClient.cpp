@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -170,6 +171,20 @@ void HttpClient::Poll() {
         auto* request = reinterpret_cast<HttpRequest*>(owner);
         if (request && mActive.count(request)) request->Finish(static_cast<int>(result));
     }
+}
+
+bool HttpClient::PumpBetweenFrames(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    const std::size_t before = mActive.size();
+    while (!mActive.empty()) {
+        const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        WaitForActivity(left);
+        Poll();
+        if (mActive.size() < before) return true;
+    }
+    return before > 0;
 }
 
 bool HttpClient::WaitForActivity(double seconds) {

@@ -71,6 +71,11 @@ public:
     // due); false at once when nothing is in flight. For loops between frames (headless runs,
     // tests, the synchronous packaged data reader), never from inside a frame.
     bool WaitForActivity(double seconds);
+    // Between two frames of an unpaced loop (a headless run): for up to `seconds`, waits for
+    // network activity and moves the transfers forward at once, returning as soon as one of them
+    // ends, so the frame that reacts to it comes without delay and a transfer's set-up and body
+    // never wait for frame boundaries. True when one ended. Never from inside a frame.
+    bool PumpBetweenFrames(double seconds);
     // Transfers in flight (started and not yet ended).
     std::size_t ActiveCount() const { return mActive.size(); }
 

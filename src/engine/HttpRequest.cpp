@@ -127,17 +127,27 @@ void HttpRequest::Finish(int result) {
         if (error.empty() && !mFile && !OpenFile()) error = mWriteError;
         if (!CloseFile(error.empty()) && error.empty()) error = mWriteError;
         if (mDigest) {
-            if (error.empty()) {
-                mMd5 = mDigest->Finish();
-                if (mMd5.empty()) error = "cannot compute the MD5 of " + mFilePath;
-            }
-            mDigest.reset();
+            // The hashing thread finishes on its own; Md5 collects the result.
+            if (error.empty())
+                mDigest->Close();
+            else
+                mDigest.reset();
         }
     }
     Release();
     mError = std::move(error);
     mDone = true;
 }
+
+const std::string& HttpRequest::Md5() {
+    if (mDigest && mDone) {
+        mMd5 = mDigest->Finish();
+        mDigest.reset();
+    }
+    return mMd5;
+}
+
+bool HttpRequest::IsMd5Ready() const { return !mDigest || (mDone && mDigest->IsReady()); }
 
 void HttpRequest::Fail(std::string error) {
     CloseFile(false);

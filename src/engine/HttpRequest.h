@@ -64,8 +64,11 @@ public:
     // The body of a GET or POST (also of an error status, which servers use for details).
     const std::string& Body() const { return mBody; }
     // A download asked to check its bytes (HttpClient::Download with DownloadCheck::Md5): the MD5
-    // of the file written, 32 lower-case hex digits, once it succeeded; empty otherwise.
-    const std::string& Md5() const { return mMd5; }
+    // of the file written, 32 lower-case hex digits, once it succeeded; empty otherwise. The
+    // request is done when its transfer ends, while the last bytes may still be being hashed:
+    // Md5 then waits for them (IsMd5Ready says whether it would).
+    const std::string& Md5();
+    bool IsMd5Ready() const;
     std::string TakeBody() { return std::move(mBody); }
 
     // Cancels an unfinished request: it ends failed with "Request aborted" and its partial file

@@ -1,6 +1,8 @@
 #include "update/GameManager.h"
 
 #include <charconv>
+#include <deque>
+#include <optional>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -460,39 +462,79 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
                                         const std::string* failText, double total, double* done) {
     namespace fs = std::filesystem;
     const std::string cache = AppConst::CachePath();
-    const std::string temp = cache + DOWNLOAD_TEMP;
     auto fraction = [&](double bytes) { return total > 0 ? static_cast<float>(bytes / total) : 1.0f; };
-    for (const std::string& name : names) {
-        const std::string* digest = digests->Find(name);
-        const std::string target = cache + name;
-        for (;;) {
-            const std::string url = WithTime(baseUrl + name);
-            Util::Log("Update file: " + url);
-            std::error_code ec;
-            fs::remove(temp, ec);
-            auto request = Http().Download(url, temp, engine::DownloadCheck::Md5);
-            while (!request->IsDone()) {
-                UpdateView(*progressText, fraction(*done + static_cast<double>(request->BytesReceived())));
-                co_await engine::NextFrame();
-            }
-            std::string error = request->IsSucceeded() ? std::string() : request->Error();
-            const std::uint64_t received = request->BytesReceived();
-            const std::string receivedMd5 = request->Md5();
-            request.reset();
-            if (error.empty())
-                error = InstallDownload(temp, target, digest ? *digest : std::string(), *sizes->Find(name), receivedMd5);
-            if (error.empty()) {
-                *done += static_cast<double>(received);
-                // The bar shows the finished file too: after the last one it stands at the total.
-                UpdateView(*progressText, fraction(*done));
-                break;
-            }
-            fs::remove(temp, ec);
-            Util::LogError("Failed to load '" + url + "'.\n" + error);
-            UpdateView(*failText + name, 0);
-            co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+    // A file is checked once its digest is complete, which may be after the next file's transfer
+    // has started: the last bytes of one file are hashed while the next one is on its way. Two
+    // temporary files take turns.
+    struct Arrived {
+        std::string name, url, temp;
+        std::shared_ptr<engine::HttpRequest> request;
+    };
+    std::deque<std::string> queue(names.begin(), names.end());
+    std::optional<Arrived> arrived;
+    double provisional = 0;  // the bytes of `arrived`, shown on the bar until it is checked
+    int slot = 0;
+    auto failAttempt = [&](const std::string& url, const std::string& name, const std::string& temp,
+                           const std::string& error) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        Util::LogError("Failed to load '" + url + "'.\n" + error);
+        UpdateView(*failText + name, 0);
+        queue.push_front(name);  // the same file again, after the wait
+    };
+    // Installs `arrived` when its size and MD5 match; false when it goes back into the queue.
+    auto settle = [&]() {
+        Arrived file = std::move(*arrived);
+        arrived.reset();
+        provisional = 0;
+        const std::string* digest = digests->Find(file.name);
+        const std::uint64_t received = file.request->BytesReceived();
+        std::string error = InstallDownload(file.temp, cache + file.name, digest ? *digest : std::string(),
+                                            *sizes->Find(file.name), file.request->Md5());
+        if (!error.empty()) {
+            failAttempt(file.url, file.name, file.temp, error);
+            return false;
         }
+        *done += static_cast<double>(received);
+        return true;
+    };
+
+    while (!queue.empty() || arrived) {
+        if (queue.empty()) {
+            if (!settle()) co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+            continue;
+        }
+        const std::string name = queue.front();
+        queue.pop_front();
+        const std::string url = WithTime(baseUrl + name);
+        const std::string temp = cache + DOWNLOAD_TEMP_PREFIX + std::to_string(slot) + ".tmp";
+        slot ^= 1;
+        Util::Log("Update file: " + url);
+        std::error_code ec;
+        fs::remove(temp, ec);
+        auto request = Http().Download(url, temp, engine::DownloadCheck::Md5);
+        bool failed = false;
+        while (!request->IsDone()) {
+            if (arrived && arrived->request->IsMd5Ready()) failed |= !settle();
+            // After a failure its text stays up until the wait.
+            if (!failed)
+                UpdateView(*progressText,
+                           fraction(*done + provisional + static_cast<double>(request->BytesReceived())));
+            co_await engine::NextFrame();
+        }
+        if (arrived) failed |= !settle();
+        if (request->IsSucceeded()) {
+            arrived = Arrived{name, url, temp, request};
+            provisional = static_cast<double>(request->BytesReceived());
+        } else {
+            failAttempt(url, name, temp, request->Error());
+            failed = true;
+        }
+        request.reset();
+        if (failed) co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
     }
+    // The bar ends at the bytes of every checked file: after the last list, exactly the total.
+    if (!names.empty()) UpdateView(*progressText, fraction(*done));
 }
 
 std::string GameManager::InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,

@@ -46,8 +46,9 @@ public:
     static constexpr double RETRY_FILE_SECONDS = 2;
     // The preference that records the application version whose first-install archive is done.
     static constexpr const char* VERSION_KEY = "Version";
-    // Where a download lands before it is checked, inside the cache folder.
-    static constexpr const char* DOWNLOAD_TEMP = ".download.tmp";
+    // Where downloads land before they are checked, inside the cache folder: this prefix, then
+    // "0.tmp" or "1.tmp" (a file is checked while the next one arrives).
+    static constexpr const char* DOWNLOAD_TEMP_PREFIX = ".download-";
 
     GameManager();
     ~GameManager() override;

@@ -52,7 +52,7 @@ TEST_F(ChangedServer, FirstLaunchExtractsChecksDownloadsAndStartsLua) {
     EXPECT_EQ(test::ReadFile(CacheDir() + "sub/deep.txt"), "deep data file");  // from the archive
     EXPECT_EQ(test::ReadFile(CacheDir() + "version.txt"), test::ReadFile(ServerDir() + "/android/version.txt"));
     EXPECT_EQ(test::ReadFile(CacheDir() + "xversion.txt"), test::ReadFile(ServerDir() + "/data/xversion.txt"));
-    EXPECT_FALSE(fs::exists(CacheDir() + GameManager::DOWNLOAD_TEMP));
+    EXPECT_EQ(TempFiles(), 0);
     EXPECT_EQ(engine::Preferences::Shared().GetString("Version"), "1.0.0");
     EXPECT_EQ(AppFacade::Instance().GetManager<ThreadManager>(), nullptr);
 
@@ -157,6 +157,26 @@ TEST_F(ChangedServer, FailedDownloadsAreRetriedAndNeverInstalled) {
         Shutdown();
         server.SetFaults({});
     }
+}
+
+// A file whose check fails while the next one is already on its way goes back for another
+// attempt; both end up installed, each exactly as the server has it.
+TEST_F(ChangedServer, FileFailingItsCheckBehindTheNextOneIsFetchedAgain) {
+    const std::string second = BinaryBytes(1 << 20).substr(3);
+    Publish("android", "version.txt", "extra2.ab", second);
+    server.SetFaults({{"/server/android/extra.ab", Kind::WrongBytes, 0, 0, 0, 1}});
+    Launch();
+    ASSERT_TRUE(StepUntilLine(MAIN)) << ::testing::PrintToString(log);
+    EXPECT_EQ(Count("Failed to load '"), 1);
+    EXPECT_EQ(server.RequestCount("/server/android/extra.ab"), 2u);
+    EXPECT_EQ(server.RequestCount("/server/android/extra2.ab"), 1u);
+    EXPECT_EQ(test::ReadFile(CacheDir() + "extra.ab"), BinaryBytes(200 * 1024));
+    EXPECT_EQ(test::ReadFile(CacheDir() + "extra2.ab"), second);
+    EXPECT_EQ(TempFiles(), 0);
+    float lastDownload = -1;
+    for (const View& v : views)
+        if (v.label == Lang(8) || v.label == Lang(10)) lastDownload = v.progress;
+    EXPECT_EQ(lastDownload, 1.0f);
 }
 
 // An update of a file the cache already has: a broken body never splices into the old copy.
@@ -326,7 +346,7 @@ TEST_F(ChangedServer, ExitDuringADownloadStartsOverOnce) {
     EXPECT_EQ(Count(MAIN), 1);
     EXPECT_EQ(Count("Load Config File: "), 2);
     EXPECT_EQ(test::ReadFile(CacheDir() + "extra.ab"), BinaryBytes(200 * 1024));
-    EXPECT_FALSE(fs::exists(CacheDir() + GameManager::DOWNLOAD_TEMP));
+    EXPECT_EQ(TempFiles(), 0);
 }
 
 TEST_F(UpdateTest, NewApplicationVersionUsesAFreshCacheFolder) {

@@ -185,7 +185,7 @@ protected:
             host->Step(DT);
             // As a headless run does: wait (bounded) for the network or the worker thread.
             if (http.ActiveCount())
-                http.WaitForActivity(0.05);
+                http.PumpBetweenFrames(0.05);
             else
                 engine::BackgroundWork::Wait(0.05);
         }
@@ -215,6 +215,14 @@ protected:
         for (const View& v : views)
             if (out.empty() || out.back() != v.label) out.push_back(v.label);
         return out;
+    }
+    // Downloads still lying in the cache folder's temporary files.
+    int TempFiles() const {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(CacheDir(), ec))
+            n += entry.path().filename().string().starts_with(GameManager::DOWNLOAD_TEMP_PREFIX);
+        return n;
     }
     static const std::string& Lang(int i) { return GameManager::LANG[static_cast<std::size_t>(i)]; }
 
