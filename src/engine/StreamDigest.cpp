@@ -15,7 +15,7 @@ namespace {
 // already there instead of faulting in fresh ones. A few are kept for the next stream.
 class ChunkPool {
 public:
-    static constexpr std::size_t KEPT = 32;
+    static constexpr std::size_t KEPT = 8;
     static std::string Take() {
         ChunkPool& pool = Shared();
         {

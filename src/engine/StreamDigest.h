@@ -14,7 +14,7 @@ namespace hearth::engine {
 
 class StreamDigest {
 public:
-    static constexpr std::size_t CHUNK = 64 * 1024;            // bytes handed over at once
+    static constexpr std::size_t CHUNK = 256 * 1024;           // bytes handed over at once
     static constexpr std::size_t MAX_QUEUED = 16 * 1024 * 1024;
 
     StreamDigest();
