@@ -33,10 +33,8 @@
 #include "app/HostComponents.h"
 #include "dev/ContentServer.h"
 #include "engine/AppFacts.h"
-#include "engine/BackgroundWork.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/PackagedData.h"
 #include "engine/Preferences.h"
@@ -142,15 +140,11 @@ double UpdateOnce(const Setup& setup) {
     {
         engine::Engine host;
         engine::SceneList::Install(host, {"FirstScene"});
-        auto& http = host.GetService<engine::HttpClient>();
         if (host.LoadScene(0)) {
             const auto deadline = Clock::now() + std::chrono::duration<double>(LIMIT_SECONDS);
             while (end == Clock::time_point{} && !failed && Clock::now() < deadline) {
                 host.Step(FRAME_DT);
-                if (http.ActiveCount())
-                    http.PumpBetweenFrames(FRAME_DT);
-                else
-                    engine::BackgroundWork::Wait(FRAME_DT);
+                host.WaitBetweenFrames(FRAME_DT);
             }
         }
         if (end != Clock::time_point{} && start != Clock::time_point{} && !failed)

@@ -7,11 +7,9 @@
 #include <system_error>
 
 #include "app/HostComponents.h"
-#include "engine/BackgroundWork.h"
 #include "engine/AppFacts.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "engine/HttpClient.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
@@ -85,18 +83,6 @@ int Launcher::Run(const LaunchOptions& options) {
     run.fixedDt = options.fixedDt;
     // Deterministic headless runs go as fast as they can; everything else keeps real pace.
     run.pace = !(options.headless && options.fixedDt > 0);
-    if (!run.pace) {
-        // Requests in flight, and work on other threads, get up to one frame's time to move
-        // before the next frame.
-        HttpClient& http = engine.GetService<HttpClient>();
-        const double wait = options.fixedDt;
-        run.betweenFrames = [&http, wait] {
-            if (http.ActiveCount())
-                http.PumpBetweenFrames(wait);
-            else
-                BackgroundWork::Wait(wait);
-        };
-    }
     long long frames = engine.Run(run);
     Log::Info("stopped after " + std::to_string(frames) + " frames");
     Renderer::ScreenshotState shot = renderer.GetScreenshotState();

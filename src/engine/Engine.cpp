@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "engine/AppFacts.h"
+#include "engine/BackgroundWork.h"
+#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -187,6 +189,14 @@ void Engine::Step(double dt) {
     mStepping = false;
 }
 
+void Engine::WaitBetweenFrames(double seconds) {
+    auto* http = static_cast<HttpClient*>(FindService(typeid(HttpClient)));
+    if (http && http->ActiveCount())
+        http->PumpBetweenFrames(seconds);
+    else
+        BackgroundWork::Wait(seconds);
+}
+
 long long Engine::Run(const RunOptions& options) {
     mQuit = false;
     long long frames = 0;
@@ -199,7 +209,7 @@ long long Engine::Run(const RunOptions& options) {
         ++frames;
         int fps = GetTargetFrameRate();
         if (options.pace && fps > 0 && !mQuit) mClock->SleepUntil(frameStart + 1.0 / fps);
-        else if (!options.pace && options.betweenFrames && !mQuit) options.betweenFrames();
+        else if (!options.pace && !mQuit) WaitBetweenFrames(dt);
     }
     return frames;
 }

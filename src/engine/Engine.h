@@ -32,10 +32,8 @@ public:
 struct RunOptions {
     long long maxFrames = 0;   // 0: until quit is requested
     double fixedDt = 0;        // > 0: every frame advances by exactly this much
-    bool pace = true;          // sleep to the target frame rate between frames
-    // Unpaced runs: called between frames instead of sleeping (a headless run waits here, bounded,
-    // for the network, so that a frame count stands for about as much network time as game time).
-    std::function<void()> betweenFrames;
+    bool pace = true;          // sleep to the target frame rate between frames; unpaced runs
+                               // use the time between frames with WaitBetweenFrames instead
 };
 
 class Engine {
@@ -46,6 +44,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* Current();
+
+    // Between two frames of an unpaced loop, for up to `seconds`: moves the HTTP client's
+    // transfers as the network is ready (returning when one ends), or waits for work under way on
+    // other threads (BackgroundWork). Returns at once when nothing is in flight, so a frame count
+    // stands for about as much network and worker time as game time. Never inside a frame.
+    void WaitBetweenFrames(double seconds);
 
     // One frame of dt unscaled seconds.
     void Step(double dt);

@@ -1,7 +1,9 @@
 #include "update/GameManager.h"
 
+#include <atomic>
 #include <charconv>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <cmath>
 #include <filesystem>
@@ -120,6 +122,15 @@ bool CheckRemoteNames(const GameManager::VersionDict& remote, const std::string&
     return true;
 }
 
+// The first-install archive's reports, written on the worker thread, read once a frame.
+struct ExtractProgress {
+    std::atomic<float> progress{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    std::string error;  // why it failed (under errorLock)
+};
+
 } // namespace
 
 const std::array<std::string, 13> GameManager::LANG = {
@@ -134,7 +145,6 @@ GameManager::GameManager() = default;
 GameManager::~GameManager() = default;
 
 void GameManager::OnCreate() {
-    mViewData = PreloadViewData();
     GetNode()->KeepAcrossScenes();
     mAdapter = SDKAdapter::GetInstance();
     mChain = StartTask(SettingsTask());
@@ -188,12 +198,22 @@ void GameManager::OnSceneLoaded() {
 
 void GameManager::RepairGame() {
     Util::Log("Repair Game...");
+    DropLocalManifests();
+    ExitGame();
+}
+
+void GameManager::DropLocalManifests() {
     for (const char* name : {AppConst::VerionName, AppConst::XVersionName}) {
         std::error_code ec;
         std::filesystem::remove(AppConst::CachePath() + name, ec);
-        if (ec) Util::LogError("Repair Game: cannot delete " + AppConst::CachePath() + name + ": " + ec.message());
+        if (ec) Util::LogError("Cannot delete " + AppConst::CachePath() + name + ": " + ec.message());
     }
-    ExitGame();
+}
+
+void GameManager::MarkExtracted() {
+    engine::Preferences& prefs = engine::Preferences::Shared();
+    prefs.SetString(VERSION_KEY, AppConst::AppVersion);
+    prefs.Save();
 }
 
 bool GameManager::IsSafeCacheName(const std::string& name) {
@@ -303,8 +323,7 @@ engine::Task GameManager::ExtractTask() {
     }
     if (bytes.empty()) {
         Util::Log("Zip file is not found.");
-        prefs.SetString(VERSION_KEY, AppConst::AppVersion);
-        prefs.Save();
+        MarkExtracted();
         co_await VersionCheckTask();
         co_return;
     }
@@ -337,17 +356,12 @@ engine::Task GameManager::ExtractTask() {
             UpdateView(error, 0);
             // Files written before the failure may be cut short: without local manifests, every
             // cached file is checked by its computed digest and fetched again when it differs.
-            for (const char* name : {AppConst::VerionName, AppConst::XVersionName}) {
-                std::error_code ec;
-                std::filesystem::remove(AppConst::CachePath() + name, ec);
-            }
-            prefs.SetString(VERSION_KEY, AppConst::AppVersion);
-            prefs.Save();
+            DropLocalManifests();
+            MarkExtracted();
             break;
         }
         if (state->finished) {
-            prefs.SetString(VERSION_KEY, AppConst::AppVersion);
-            prefs.Save();
+            MarkExtracted();
             Util::Log("Extract zip file finish.");
             UpdateView(LANG[3], 1);
             break;
@@ -363,9 +377,8 @@ engine::Task GameManager::VersionCheckTask() {
         const std::string cache = AppConst::CachePath();
         VersionDict local, packaged, remote;
         SizeDict localSize, packagedSize, remoteSize;
-        if (Exists(cache + AppConst::VerionName)) {
-            if (!DecodeCachedManifest(cache + AppConst::VerionName, local, localSize)) co_return;
-        } else if (!Exists(cache)) {
+        if (!DecodeCachedManifest(cache + AppConst::VerionName, local, localSize)) co_return;
+        if (!Exists(cache)) {
             std::error_code ec;
             std::filesystem::create_directories(cache, ec);
             if (ec) Util::LogError("Cannot create the cache folder " + cache + ": " + ec.message());
@@ -541,8 +554,6 @@ std::string GameManager::InstallDownload(const std::string& temp, const std::str
                                          std::uint64_t size, const std::string& receivedMd5) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    // An empty body creates no file: the download of an empty file is an empty file.
-    if (!fs::exists(temp, ec)) std::ofstream(temp, std::ios::binary | std::ios::trunc).close();
     const std::uintmax_t actualSize = fs::file_size(temp, ec);
     if (ec) return "cannot read the download " + temp + ": " + ec.message();
     if (actualSize != size)

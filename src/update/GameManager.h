@@ -14,11 +14,9 @@
 // manifest; a manifest name that would lead outside the cache folder stops the version check.
 //
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,15 +61,6 @@ public:
     // Deletes the local manifests (every cached file is then checked by its computed MD5), then
     // ExitGame.
     void RepairGame();
-
-    // The first-install archive's reports, written on the worker thread, read once a frame.
-    struct ExtractProgress {
-        std::atomic<float> progress{0};
-        std::atomic<bool> finished{false};
-        std::atomic<bool> failed{false};
-        std::mutex errorLock;
-        std::string error;  // why it failed (under errorLock)
-    };
 
     // Adds the entries of `content` to `dict` and `size` (which the caller makes empty). Empty
     // content adds nothing. False, logged, for a name listed twice ("Same key name:" + name) or a
@@ -121,6 +110,10 @@ private:
     static std::string InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,
                                        std::uint64_t size, const std::string& receivedMd5);
     void OnSceneLoaded();
+    // The first-install archive of this application version is handled ("Version" saved).
+    static void MarkExtracted();
+    // Deletes the cache folder's local manifests: every cached file is then checked by its digest.
+    static void DropLocalManifests();
 
     // Whether the cached copy of `name` is current: false in `current` when it is missing or
     // stale. False when it exists but cannot be read.

@@ -25,10 +25,8 @@
 #include "app/PreloadViewData.h"
 #include "dev/ContentServer.h"
 #include "engine/AppFacts.h"
-#include "engine/BackgroundWork.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/PackagedData.h"
 #include "engine/Preferences.h"
@@ -179,15 +177,10 @@ protected:
 
     // Steps frames until `done` holds or `frames` have passed; true when it held.
     bool StepUntil(const std::function<bool()>& done, int frames = 4000) {
-        engine::HttpClient& http = host->GetService<engine::HttpClient>();
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
             host->Step(DT);
-            // As a headless run does: wait (bounded) for the network or the worker thread.
-            if (http.ActiveCount())
-                http.PumpBetweenFrames(0.05);
-            else
-                engine::BackgroundWork::Wait(0.05);
+            host->WaitBetweenFrames(0.05);  // as a headless run does
         }
         return done();
     }
