@@ -22,7 +22,8 @@
 #include "BenchRunner.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "platform/Util.h"
+#include "app/Util.h"
+#include "boot/Binders.h"
 #include "script/LuaBindings.h"
 #include "script/LuaRuntime.h"
 #include "script/LuaState.h"
@@ -126,6 +127,7 @@ struct World {
         state = std::make_unique<hearth::lua::LuaState>();
         state->OpenStandardLibraries();
         L = state->L();
+        hearth::InstallBinders();
         hearth::lua::Registry registry;
         hearth::lua::RegisterAllBindings(registry);
         registry.Class<Counter, hearth::engine::Component>("", "Counter", hearth::lua::ClassKind::Object)

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BenchRunner.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace {
 

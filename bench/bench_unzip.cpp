@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "BenchRunner.h"
-#include "update/Zip.h"
+#include "zip/Zip.h"
 
 extern char** environ;
 

@@ -30,7 +30,7 @@
 #include "Packer.h"
 #include "app/AppConst.h"
 #include "app/AppFacade.h"
-#include "app/HostComponents.h"
+#include "boot/HostComponents.h"
 #include "dev/ContentServer.h"
 #include "engine/AppFacts.h"
 #include "engine/ComponentRegistry.h"
@@ -40,7 +40,7 @@
 #include "engine/Preferences.h"
 #include "engine/SceneList.h"
 #include "engine/mvc/Facade.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace {
 

@@ -1,20 +1,25 @@
 #include "app/AppFacade.h"
 
 #include "app/NotiConst.h"
-#include "app/PreloadCommand.h"
-#include "app/SplashCommand.h"
-#include "app/StartupCommand.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 
 AppFacade& AppFacade::Instance() { return GetInstance<AppFacade>(); }
 
+namespace {
+AppFacade::CommandSetup gCommandSetup = nullptr;
+}
+
+void AppFacade::SetCommandSetup(CommandSetup setup) {
+    gCommandSetup = setup;
+    // A facade made before the boot layer installed its commands gets them now.
+    if (auto* existing = dynamic_cast<AppFacade*>(FindInstance()); existing && setup) setup(*existing);
+}
+
 void AppFacade::InitializeController() {
     Facade::InitializeController();
-    RegisterCommand<SplashCommand>(NotiConst::SPLASH);
-    RegisterCommand<PreloadCommand>(NotiConst::PRELOAD);
-    RegisterCommand<StartupCommand>(NotiConst::STARTUP);
+    if (gCommandSetup) gCommandSetup(*this);
 }
 
 void AppFacade::Startup(engine::Node* main) {

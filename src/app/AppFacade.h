@@ -51,10 +51,16 @@ public:
     IManager* GetManagerByName(const std::string& key) const;
     bool HasManager(const std::string& key) const { return mManagers.count(key) != 0; }
 
+    // The boot layer's commands ("Splash", "Preload", "Startup") are registered by a set-up
+    // function it installs at start, run by every facade's controller set-up (and at once on a
+    // facade that already exists), so this layer needs none of their headers.
+    using CommandSetup = void (*)(AppFacade& facade);
+    static void SetCommandSetup(CommandSetup setup);
+
 protected:
     friend class engine::mvc::Facade;
     AppFacade() = default;
-    // Registers "Splash", "Preload" and "Startup" after the framework's own set-up.
+    // Runs the installed command set-up after the framework's own set-up.
     void InitializeController() override;
 
 private:

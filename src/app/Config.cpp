@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/AppConst.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

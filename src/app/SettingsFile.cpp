@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/AppConst.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

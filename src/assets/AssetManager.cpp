@@ -9,7 +9,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

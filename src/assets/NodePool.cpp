@@ -3,7 +3,7 @@
 #include "engine/Node.h"
 #include "engine/NodeTemplate.h"
 #include "engine/Transform.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

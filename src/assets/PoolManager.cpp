@@ -2,7 +2,7 @@
 
 #include "engine/Node.h"
 #include "engine/Transform.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DevCommands.h"
-#include "app/Launcher.h"
-#include "script/ScriptRunner.h"
+#include "boot/Launcher.h"
+#include "boot/ScriptRunner.h"
 
 namespace hearth {
 

@@ -6,7 +6,7 @@
 // Both run on the main thread; the content server answers on its own threads.
 #include <string>
 
-#include "app/Launcher.h"
+#include "boot/Launcher.h"
 
 namespace hearth {
 

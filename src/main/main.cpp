@@ -6,7 +6,7 @@
 
 #include "CommandLine.h"
 #include "platform/ScriptedPlugins.h"
-#include "script/LuaApiReference.h"
+#include "boot/LuaApiReference.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -9,8 +9,8 @@
 
 #include "app/NotiConst.h"
 #include "engine/BackgroundWork.h"
-#include "platform/Util.h"
-#include "update/Zip.h"
+#include "app/Util.h"
+#include "zip/Zip.h"
 
 namespace hearth {
 

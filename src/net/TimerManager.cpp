@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/AppConst.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 #include "engine/Time.h"
 
 namespace hearth {

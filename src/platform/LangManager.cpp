@@ -4,7 +4,7 @@
 #include "assets/AssetManager.h"
 #include "engine/AppFacts.h"
 #include "engine/Preferences.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

@@ -13,7 +13,7 @@
 #include "platform/UILanguageImage.h"
 #include "platform/UILanguageSelector.h"
 #include "platform/UILanguageTexture.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

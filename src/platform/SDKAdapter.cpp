@@ -7,7 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Node.h"
 #include "platform/DefaultPlugins.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

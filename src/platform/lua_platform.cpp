@@ -5,7 +5,7 @@
 #include "engine/UIRect.h"
 #include "platform/LangManager.h"
 #include "platform/SDKAdapter.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 #include "script/LuaBindings.h"
 #include "script/LuaRuntime.h"
 

@@ -1,26 +1,38 @@
 #pragma once
-// Every subsystem's Lua registrations, in one list. Each subsystem registers its own classes in
-// one binding file beside its code; a later subsystem adds its function here.
+// The list of binders: functions that register one subsystem's classes for Lua. The binding
+// runtime knows no subsystem; the program's boot layer installs the list once, in the order the
+// classes must be registered (engine classes first: host classes derive from them), and every
+// new Lua state is bound by running it. Main thread only.
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace hearth::lua {
 
 class Registry;
 
-void RegisterEngineBindings(Registry& registry);    // script/lua_engine.cpp: namespace Engine
-void RegisterTweenBindings(Registry& registry);     // script/lua_tween.cpp: namespace Tween
-void RegisterAppBindings(Registry& registry);       // app/lua_app.cpp
-void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
-void RegisterScriptBindings(Registry& registry);    // script/lua_script.cpp
-void RegisterPlatformBindings(Registry& registry);  // platform/lua_platform.cpp
-void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp
-void RegisterAssetBindings(Registry& registry);     // assets/lua_assets.cpp
+using Binder = void (*)(Registry& registry);
+
+struct BinderEntry {
+    std::string name;  // the subsystem, for diagnostics
+    Binder bind;
+};
+
+// Replaces the installed list (boot calls this once at start; calling it again with the same
+// list is harmless).
+void SetBinders(std::vector<BinderEntry> binders);
+const std::vector<BinderEntry>& Binders();
+
+// Runs every installed binder, in order. Throws std::logic_error when none is installed: a Lua
+// state without its classes would fail later in far less obvious ways.
+void RegisterAllBindings(Registry& registry);
+
+// The engine's own binders, beside the runtime (script/lua_engine.cpp, script/lua_tween.cpp).
+void RegisterEngineBindings(Registry& registry);  // namespace Engine
+void RegisterTweenBindings(Registry& registry);   // namespace Tween
 
 // The exit code Engine.Application.Quit asked for, if any (hearth exec returns it).
 std::optional<int> RequestedExitCode();
 void ResetRequestedExitCode();
-
-// All of the above, in this order (engine classes first: host classes derive from them).
-void RegisterAllBindings(Registry& registry);
 
 } // namespace hearth::lua

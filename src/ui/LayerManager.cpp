@@ -6,7 +6,7 @@
 #include "engine/Node.h"
 #include "engine/NodeTemplate.h"
 #include "engine/UIRect.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 

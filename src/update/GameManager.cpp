@@ -16,7 +16,6 @@
 #include "app/Config.h"
 #include "app/NotiConst.h"
 #include "app/NotiData.h"
-#include "app/PreloadCommand.h"
 #include "app/SettingsFile.h"
 #include "assets/AssetManager.h"
 #include "engine/Engine.h"
@@ -25,11 +24,18 @@
 #include "engine/Preferences.h"
 #include "net/ThreadManager.h"
 #include "platform/SDKAdapter.h"
-#include "platform/Util.h"
-#include "script/LuaManager.h"
+#include "app/Util.h"
+#include "luahost/LuaManager.h"
 #include "ui/LayerManager.h"
 
 namespace hearth {
+
+namespace {
+GameManager::PreloadViewShower gPreloadViewShower = nullptr;
+}
+
+void GameManager::SetPreloadViewShower(PreloadViewShower shower) { gPreloadViewShower = shower; }
+
 namespace {
 
 constexpr std::string_view SPACE = " \t\r\n\v\f";
@@ -584,7 +590,10 @@ engine::Task GameManager::RestartTask() {
     if (!layers) layers = facade.AddManager<LayerManager>();
     layers->Initialize();
     co_await engine::NextFrame();
-    PreloadCommand::ShowPreloadView(facade);
+    if (gPreloadViewShower)
+        gPreloadViewShower(facade);
+    else
+        Util::LogError("GameManager: no preload view to show on restart (the boot layer installs it)");
     co_await engine::NextFrame();
     if (AssetManager* assets = facade.GetManager<AssetManager>()) assets->UnloadAllAssetBundle(true);
     co_await engine::NextFrame();

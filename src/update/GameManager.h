@@ -28,6 +28,7 @@
 
 namespace hearth {
 
+class AppFacade;
 class SDKAdapter;
 
 class GameManager : public Manager {
@@ -42,6 +43,10 @@ public:
     // Seconds before a failed configuration or manifest fetch, and a failed file, are tried again.
     static constexpr double RETRY_CONFIG_SECONDS = 3;
     static constexpr double RETRY_FILE_SECONDS = 2;
+    // The restart shows a new preload view and mediator; the boot layer that owns them installs
+    // the function that does it at start.
+    using PreloadViewShower = void (*)(AppFacade& facade);
+    static void SetPreloadViewShower(PreloadViewShower shower);
     // The preference that records the application version whose first-install archive is done.
     static constexpr const char* VERSION_KEY = "Version";
     // Where downloads land before they are checked, inside the cache folder: this prefix, then

@@ -13,7 +13,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth::assets_test {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/Task.h"
 #include "engine/Time.h"
 #include "http/HttpTestServer.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 #include "support/TestSupport.h"
 
 namespace hearth::engine {

@@ -8,7 +8,7 @@
 
 #include "app/AppConst.h"
 #include "engine/AppFacts.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 #include "support/TestSupport.h"
 #include "update/GameManager.h"
 

@@ -17,7 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "net/ThreadManager.h"
-#include "update/Zip.h"
+#include "zip/Zip.h"
 
 using namespace hearth;
 using namespace hearth::test;

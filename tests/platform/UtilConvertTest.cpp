@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/SkeletonAnimation.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 #include "support/TestSupport.h"
 
 namespace hearth {

@@ -4,7 +4,7 @@
 #include "RenderFixture.h"
 #include "app/NotiConst.h"
 #include "app/PreloadViewData.h"
-#include "app_boot/BootFixture.h"
+#include "boot/BootFixture.h"
 
 namespace hearth::render_test {
 

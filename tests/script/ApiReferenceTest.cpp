@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "script/LuaApiReference.h"
+#include "boot/LuaApiReference.h"
 
 namespace hearth::script_test {
 

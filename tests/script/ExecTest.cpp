@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "engine/BundleWriter.h"
-#include "script/ScriptRunner.h"
+#include "boot/ScriptRunner.h"
 
 namespace hearth::script_test {
 

@@ -9,8 +9,8 @@
 #include "assets/AssetManager.h"
 #include "engine/BundleWriter.h"
 #include "engine/Time.h"
-#include "platform/Util.h"
-#include "script/LuaFrameLoop.h"
+#include "app/Util.h"
+#include "luahost/LuaFrameLoop.h"
 
 namespace hearth::script_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "app/HostComponents.h"
+#include "boot/HostComponents.h"
 #include "engine/AppFacts.h"
 #include "engine/BuiltinResources.h"
 #include "engine/ComponentRegistry.h"

@@ -12,7 +12,7 @@
 
 #include "ArchiveKit.h"
 #include "TestSupport.h"
-#include "update/Zip.h"
+#include "zip/Zip.h"
 
 using namespace hearth;
 using namespace hearth::test;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/AppConst.h"
-#include "app/HostComponents.h"
+#include "boot/HostComponents.h"
 #include "app/SettingsFile.h"
 #include "assets/BundleNaming.h"
 #include "engine/AssetBundleManifest.h"
@@ -21,7 +21,7 @@
 #include "engine/Material.h"
 #include "engine/Node.h"
 #include "engine/NodeTemplate.h"
-#include "platform/Util.h"
+#include "app/Util.h"
 
 namespace hearth::pack {
 

@@ -1,0 +1,31 @@
+#include "boot/Binders.h"
+
+#include "script/LuaBindings.h"
+
+namespace hearth::lua {
+// Each defined in its subsystem's binding file.
+void RegisterAppBindings(Registry& registry);       // app/lua_app.cpp
+void RegisterScriptBindings(Registry& registry);    // luahost/lua_luahost.cpp
+void RegisterPlatformBindings(Registry& registry);  // platform/lua_platform.cpp
+void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp
+void RegisterAssetBindings(Registry& registry);     // assets/lua_assets.cpp
+void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
+} // namespace hearth::lua
+
+namespace hearth {
+
+void InstallBinders() {
+    using namespace lua;
+    SetBinders({
+        {"engine", &RegisterEngineBindings},
+        {"tween", &RegisterTweenBindings},
+        {"app", &RegisterAppBindings},
+        {"luahost", &RegisterScriptBindings},
+        {"platform", &RegisterPlatformBindings},
+        {"ui", &RegisterUIBindings},
+        {"assets", &RegisterAssetBindings},
+        {"update", &RegisterUpdateBindings},
+    });
+}
+
+} // namespace hearth

@@ -1,0 +1,99 @@
+#include "boot/Launcher.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "boot/HostComponents.h"
+#include "engine/AppFacts.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
+#include "engine/Log.h"
+#include "engine/PackagedData.h"
+#include "engine/Preferences.h"
+#include "engine/Renderer.h"
+#include "engine/SceneList.h"
+#include "engine/SdlRenderBackend.h"
+
+namespace hearth {
+
+using namespace hearth::engine;
+
+namespace {
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "hearth: %s\n", reason.c_str());
+    return 1;
+}
+} // namespace
+
+int Launcher::Run(const LaunchOptions& options) {
+    if (!options.logPath.empty() && !Log::SetFile(options.logPath))
+        return Fail("cannot open log file " + options.logPath);
+
+    AppFacts& facts = AppFacts::Shared();
+    if (!options.devicePath.empty() && !facts.LoadProfile(options.devicePath))
+        return Fail("bad device profile " + options.devicePath);
+    // The window or surface is the screen: the UI lays itself out for what is really drawn.
+    facts.SetScreenSize(options.width, options.height);
+    std::optional<InputScript> injected;
+    if (!options.inputPath.empty()) {
+        std::string error;
+        injected = InputScript::Load(options.inputPath, error);
+        if (!injected) return Fail(error);
+    }
+
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options.dataDir))
+        return Fail("cannot create the data folder " + options.dataDir);
+    facts.SetWritableDataPath(std::filesystem::absolute(options.dataDir).lexically_normal().string());
+    std::string package = options.packageDir.find("://") != std::string::npos
+                              ? options.packageDir
+                              : std::filesystem::absolute(options.packageDir).lexically_normal().string();
+    facts.SetPackagedDataPath(package);
+
+    Preferences::Shared().Open(facts.WritableDataPath());
+    PackagedData::Shared().Initialize(package);
+
+    RegisterEngineComponents();
+    RegisterHostComponents();
+
+    Engine engine;
+    RenderBackendOptions backendOptions;
+    backendOptions.width = facts.ScreenWidth();
+    backendOptions.height = facts.ScreenHeight();
+    backendOptions.headless = options.headless;
+    std::string backendError;
+    std::unique_ptr<RenderBackend> backend = SdlRenderBackend::Create(backendOptions, backendError);
+    if (!backend) return Fail("render backend: " + backendError);
+    Log::Info("render backend: " + backend->Describe());
+    Renderer& renderer = engine.GetService<Renderer>();
+    renderer.SetBackend(std::move(backend));
+    if (injected) injected->Install(engine.GetService<Input>());
+    if (!options.screenshotPath.empty()) renderer.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
+    SceneList::Install(engine, {"FirstScene"});
+    if (!engine.LoadScene(0)) return Fail("the first scene failed to load");
+
+    RunOptions run;
+    run.maxFrames = options.frames;
+    run.fixedDt = options.fixedDt;
+    // Deterministic headless runs go as fast as they can; everything else keeps real pace.
+    run.pace = !(options.headless && options.fixedDt > 0);
+    long long frames = engine.Run(run);
+    Log::Info("stopped after " + std::to_string(frames) + " frames");
+    Renderer::ScreenshotState shot = renderer.GetScreenshotState();
+
+    engine.Clear();
+    Preferences::Shared().Save();
+    Log::SetFile("");
+    if (shot == Renderer::ScreenshotState::Pending)
+        return Fail("screenshot: the run ended before frame " + std::to_string(options.screenshotFrame));
+    if (shot == Renderer::ScreenshotState::Failed) return Fail("screenshot: " + options.screenshotPath + " was not written");
+    return 0;
+}
+
+} // namespace hearth

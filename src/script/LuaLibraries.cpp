@@ -1,7 +1,0 @@
-#include "script/LuaLibraries.h"
-
-namespace hearth::lua {
-
-LibraryOpener SprotoCoreOpener() { return nullptr; }
-
-} // namespace hearth::lua
