@@ -12,6 +12,7 @@ deps:
 
 configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	@ln -sfn $(BUILD_DIR)/compile_commands.json compile_commands.json
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
