@@ -1,7 +1,9 @@
-// Frame loop and task resume costs against the plainest loops that do the same calls.
+// Frame loop and task resume costs against the plainest loops that do the same calls: virtual
+// calls for the components, bare coroutine-handle resumes for the tasks.
 #include <benchmark/benchmark.h>
 
-#include <functional>
+#include <coroutine>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -70,14 +72,37 @@ void TaskResumeOurs(benchmark::State& state) {
     for (auto _ : state) engine.Step(0.016);
 }
 
+// The floor of the same work: 10,000 suspended coroutines of the plainest kind (a promise that
+// always suspends, frames from the global heap), each resumed once a frame by a loop over their
+// handles. It does no scheduling at all: no lists, no stop checks, no frame bookkeeping.
+struct PlainCoroutine {
+    struct promise_type {
+        PlainCoroutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+PlainCoroutine PlainTicker(int& counter) {
+    for (;;) {
+        ++counter;
+        co_await std::suspend_always{};
+    }
+}
+
 void TaskResumePeer(benchmark::State& state) {
     int counter = 0;
-    std::vector<std::function<void()>> calls;
-    for (int i = 0; i < COUNT; ++i) calls.emplace_back([&counter] { ++counter; });
+    std::vector<std::coroutine_handle<>> handles;
+    for (int i = 0; i < COUNT; ++i) handles.push_back(PlainTicker(counter).handle);
+    for (auto h : handles) h.resume();  // to the first wait, as our tasks are after their start
     for (auto _ : state) {
-        for (auto& f : calls) f();
+        for (auto h : handles) h.resume();
         benchmark::DoNotOptimize(counter);
     }
+    for (auto h : handles) h.destroy();
 }
 
 } // namespace

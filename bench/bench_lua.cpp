@@ -1,13 +1,17 @@
 // The Lua boundary, ours against the raw Lua C API doing the same work, in one process and one
 // Lua state (LuaJIT with its JIT on, as the host runs it). Lua-driven figures time one Lua loop
 // of LOOP calls per iteration; the callback figure times LOOP host-to-Lua calls.
-//   method_call      obj:Add(i) on a host component   vs a lua_CFunction found through a plain
-//                                                        metatable, resolving the same instance id
-//   variable_get_set obj.value = obj.value + 1         vs raw C __index/__newindex closures
+//   method_call      obj:Add(i) on a host component   vs a lua_CFunction in the methods table that
+//                                                        is the metatable's __index, resolving the
+//                                                        same instance id
+//   variable_get_set obj.value = obj.value + 1         vs C __index/__newindex closures comparing
+//                                                        the key with an interned upvalue
 //   overloaded_call  Util.Child(node, path)            vs a raw C function telling node from
 //                                                        transform and pushing the found node
 //   callback         a family-1 host callback(i)       vs the same by hand: handler and function
 //                                                        by lua_rawgeti, lua_pcall with the handler
+//   lua_move_16k_nodes  a Lua frame moving 16,000 UI nodes through their rects  vs the same loop
+//                                                        over positions in plain Lua tables
 //   callback_vs_bare_pcall  the same callback           vs lua_pcall with no message handler (no
 //                                                        traceback possible), for the record
 #include <benchmark/benchmark.h>
@@ -49,50 +53,49 @@ private:
     double mTotal = 0;
 };
 
-// The peers: userdata holding the instance id, with a hand-written metatable.
+// The peers: a full userdata holding the instance id, in the strongest shape the plain C API
+// offers. For methods, the metatable's __index is the methods table itself, so the lookup is a
+// table access the JIT follows; for the variable, __index and __newindex are C closures that
+// compare the key with the interned name in their upvalue (no strcmp, no metatable walk).
 constexpr const char* PEER_META = "bench.peer";
+constexpr const char* PEER_FIELD_META = "bench.peer.field";
 
-Counter* PeerSelf(lua_State* L) {
-    auto* id = static_cast<InstanceId*>(luaL_checkudata(L, 1, PEER_META));
+Counter* PeerSelf(lua_State* L, const char* meta) {
+    auto* id = static_cast<InstanceId*>(luaL_checkudata(L, 1, meta));
     auto* c = static_cast<Counter*>(Object::Find(*id));
     if (!c) luaL_error(L, "destroyed");
     return c;
 }
 
 int PeerAdd(lua_State* L) {
-    Counter* c = PeerSelf(L);
+    Counter* c = PeerSelf(L, PEER_META);
     lua_pushnumber(L, c->Add(luaL_checknumber(L, 2)));
     return 1;
 }
 
 int PeerIndex(lua_State* L) {
-    const char* key = lua_tostring(L, 2);
-    if (key && std::strcmp(key, "value") == 0) {
-        lua_pushnumber(L, PeerSelf(L)->value);
+    if (lua_rawequal(L, 2, lua_upvalueindex(1))) {
+        lua_pushnumber(L, PeerSelf(L, PEER_FIELD_META)->value);
         return 1;
     }
-    lua_getmetatable(L, 1);
-    lua_getfield(L, -1, "methods");
-    lua_pushvalue(L, 2);
-    lua_rawget(L, -2);
+    lua_pushnil(L);
     return 1;
 }
 
 int PeerNewIndex(lua_State* L) {
-    const char* key = lua_tostring(L, 2);
-    if (!key || std::strcmp(key, "value") != 0) return luaL_error(L, "no such field");
-    PeerSelf(L)->value = luaL_checknumber(L, 3);
+    if (!lua_rawequal(L, 2, lua_upvalueindex(1))) return luaL_error(L, "no such field");
+    PeerSelf(L, PEER_FIELD_META)->value = luaL_checknumber(L, 3);
     return 0;
 }
 
-void PushPeer(lua_State* L, Object* o) {
+void PushPeer(lua_State* L, Object* o, const char* meta = PEER_META) {
     if (!o) {
         lua_pushnil(L);
         return;
     }
     auto* id = static_cast<InstanceId*>(lua_newuserdata(L, sizeof(InstanceId)));
     *id = o->GetInstanceID();
-    luaL_getmetatable(L, PEER_META);
+    luaL_getmetatable(L, meta);
     lua_setmetatable(L, -2);
 }
 
@@ -144,10 +147,14 @@ struct World {
         lua_newtable(L);
         lua_pushcfunction(L, &PeerAdd);
         lua_setfield(L, -2, "Add");
-        lua_setfield(L, -2, "methods");
-        lua_pushcfunction(L, &PeerIndex);
         lua_setfield(L, -2, "__index");
-        lua_pushcfunction(L, &PeerNewIndex);
+        lua_pop(L, 1);
+        luaL_newmetatable(L, PEER_FIELD_META);
+        lua_pushstring(L, "value");
+        lua_pushcclosure(L, &PeerIndex, 1);
+        lua_setfield(L, -2, "__index");
+        lua_pushstring(L, "value");
+        lua_pushcclosure(L, &PeerNewIndex, 1);
         lua_setfield(L, -2, "__newindex");
         lua_pop(L, 1);
         lua_pushcfunction(L, &PeerChild);
@@ -157,6 +164,8 @@ struct World {
         lua_setglobal(L, "obj");
         PushPeer(L, counter);
         lua_setglobal(L, "peer");
+        PushPeer(L, counter, PEER_FIELD_META);
+        lua_setglobal(L, "peerfield");
         hearth::lua::Push(L, root);
         lua_setglobal(L, "node");
         hearth::lua::Push(L, root->GetTransform());
@@ -200,7 +209,7 @@ void LuaLoop(benchmark::State& state, const char* body) {
 void MethodOurs(benchmark::State& s) { LuaLoop(s, "obj:Add(i)"); }
 void MethodPeer(benchmark::State& s) { LuaLoop(s, "peer:Add(i)"); }
 void VariableOurs(benchmark::State& s) { LuaLoop(s, "obj.value = obj.value + 1"); }
-void VariablePeer(benchmark::State& s) { LuaLoop(s, "peer.value = peer.value + 1"); }
+void VariablePeer(benchmark::State& s) { LuaLoop(s, "peerfield.value = peerfield.value + 1"); }
 void OverloadOurs(benchmark::State& s) { LuaLoop(s, "local c = Util.Child(node, 'Child/Leaf') local d = Util.Child(transform, 'Child')"); }
 void OverloadPeer(benchmark::State& s) { LuaLoop(s, "local c = PeerChild(node, 'Child/Leaf') local d = PeerChild(transform, 'Child')"); }
 
@@ -239,6 +248,44 @@ void CallbackBarePeer(benchmark::State& state) {
         }
 }
 
+// A Lua frame moving 16,000 UI nodes one canvas unit right through their rects, against the
+// same loop over 16,000 positions kept in plain Lua tables.
+constexpr int NODES = 16000;
+
+void MoveNodesOurs(benchmark::State& state) {
+    World& w = GetWorld();
+    static bool made = false;
+    if (!made) {
+        made = true;
+        Node* parent = Node::Create("Movers", nullptr, Node::Kind::UI);
+        lua_createtable(w.L, NODES, 0);
+        for (int i = 0; i < NODES; ++i) {
+            Node* n = Node::Create("n" + std::to_string(i), parent, Node::Kind::UI);
+            hearth::lua::Push(w.L, n->GetTransform());
+            lua_rawseti(w.L, -2, i + 1);
+        }
+        lua_setglobal(w.L, "rects");
+    }
+    w.state->DoString("function MoveRects() for i = 1, #rects do local r = rects[i] local p = r.anchoredPosition "
+                      "p.x = p.x + 1 r.anchoredPosition = p end end");
+    lua_getglobal(w.L, "MoveRects");
+    int ref = luaL_ref(w.L, LUA_REGISTRYINDEX);
+    for (auto _ : state) w.Run(ref);
+    luaL_unref(w.L, LUA_REGISTRYINDEX, ref);
+}
+
+void MoveNodesPeer(benchmark::State& state) {
+    World& w = GetWorld();
+    w.state->DoString("positions = {} for i = 1, " + std::to_string(NODES) +
+                      " do positions[i] = {x = 0, y = 0} end "
+                      "function MovePositions() for i = 1, #positions do local p = positions[i] p.x = p.x + 1 "
+                      "positions[i] = p end end");
+    lua_getglobal(w.L, "MovePositions");
+    int ref = luaL_ref(w.L, LUA_REGISTRYINDEX);
+    for (auto _ : state) w.Run(ref);
+    luaL_unref(w.L, LUA_REGISTRYINDEX, ref);
+}
+
 } // namespace
 
 BENCHMARK(MethodOurs)->Name("method_call/ours")->UseRealTime();
@@ -251,5 +298,7 @@ BENCHMARK(CallbackOurs)->Name("callback/ours")->UseRealTime();
 BENCHMARK(CallbackPeer)->Name("callback/peer")->UseRealTime();
 BENCHMARK(CallbackOurs)->Name("callback_vs_bare_pcall/ours")->UseRealTime();
 BENCHMARK(CallbackBarePeer)->Name("callback_vs_bare_pcall/peer")->UseRealTime();
+BENCHMARK(MoveNodesOurs)->Name("lua_move_16k_nodes/ours")->UseRealTime();
+BENCHMARK(MoveNodesPeer)->Name("lua_move_16k_nodes/peer")->UseRealTime();
 
 HEARTH_BENCH_MAIN()

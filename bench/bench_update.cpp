@@ -1,7 +1,8 @@
 // The download phase of an update: the host's whole update path (settings, configuration,
 // manifests, then each changed file fetched into the cache folder, checked by size and MD5 and
-// moved into place) against the curl command fetching the same URLs in one invocation
-// (`curl -s -o F1 URL1 -o F2 URL2 ...`), from the same loopback content server, in the same run.
+// moved into place) against an in-process libcurl peer doing the same transfers, MD5 checks and
+// renames (LibcurlOnce below), from the same loopback content server, in the same run. Both
+// sides are timed inside this process: no process start-up on either side.
 //
 // The two sides run in turns, eleven times each after a warm-up, and each reports its median.
 // Ours is timed from the "Total Download Bytes" line (the lists are known) to "Check version
@@ -10,8 +11,11 @@
 // headless run does. Every iteration starts from an empty data folder.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
+#include <curl/curl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <chrono>
@@ -82,8 +86,10 @@ public:
             }
             const std::string name = "pack/file" + std::to_string(i) + ".bin";
             WriteFile(data / name, body);
-            manifest << name << "|" << Util::MD5(body) << "|" << body.size() << "\n";
+            std::string digest = Util::MD5(body);
+            manifest << name << "|" << digest << "|" << body.size() << "\n";
             mNames.push_back(name);
+            mDigests.push_back(digest);
         }
     }
     ~Setup() {
@@ -94,6 +100,7 @@ public:
     std::string ServerUrl() const { return mServer.BaseUrl() + "/server"; }
     fs::path Folder() const { return mFolder; }
     const std::vector<std::string>& Names() const { return mNames; }
+    const std::vector<std::string>& Digests() const { return mDigests; }
     std::size_t Bytes() const { return mBytes; }
 
 private:
@@ -101,6 +108,7 @@ private:
     std::size_t mBytes;
     dev::ContentServer mServer;
     std::vector<std::string> mNames;
+    std::vector<std::string> mDigests;
 };
 
 Setup& Shared(int count, std::size_t bytes) {
@@ -156,28 +164,73 @@ double UpdateOnce(const Setup& setup) {
     return seconds;
 }
 
-// One run of the curl command over every URL; seconds, or < 0.
-double CurlOnce(const Setup& setup) {
+// The peer, in the same process as ours and doing the same work per file: libcurl's easy
+// interface with one handle (so the connection is kept alive between files), each body written
+// to a temporary file while MD5 runs over it, then checked against the manifest's size and
+// digest and renamed into place. Timed over the transfers alone, as ours is. Seconds, or < 0.
+struct PeerFile {
+    std::FILE* out = nullptr;
+    EVP_MD_CTX* md5 = nullptr;
+    std::size_t size = 0;
+};
+
+std::size_t PeerWrite(char* data, std::size_t one, std::size_t count, void* user) {
+    auto* file = static_cast<PeerFile*>(user);
+    std::size_t n = one * count;
+    if (std::fwrite(data, 1, n, file->out) != n) return 0;
+    EVP_DigestUpdate(file->md5, data, n);
+    file->size += n;
+    return n;
+}
+
+double LibcurlOnce(const Setup& setup) {
     const fs::path out = setup.Folder() / "peer";
     std::error_code ec;
     fs::remove_all(out, ec);
     fs::create_directories(out);
-    std::string command = "curl -s -S --fail --max-time " + std::to_string(static_cast<int>(LIMIT_SECONDS));
-    for (const std::string& name : setup.Names()) {
-        std::string flat = name;
+    CURL* curl = curl_easy_init();
+    if (!curl) return -1;
+    EVP_MD_CTX* md5 = EVP_MD_CTX_new();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &PeerWrite);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(LIMIT_SECONDS));
+    bool ok = true;
+    auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; ok && i < setup.Names().size(); ++i) {
+        std::string flat = setup.Names()[i];
         for (char& c : flat)
             if (c == '/') c = '_';
-        command += " -o '" + (out / flat).string() + "' '" + setup.ServerUrl() + "/data/" + name + "?r=" +
-                   std::to_string(Util::GetTime()) + "'";
+        const fs::path target = out / flat;
+        const fs::path temporary = out / (flat + ".tmp");
+        std::string url = setup.ServerUrl() + "/data/" + setup.Names()[i] + "?r=" + std::to_string(Util::GetTime());
+        PeerFile file{std::fopen(temporary.c_str(), "wb"), md5, 0};
+        if (!file.out) return -1;
+        EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
+        ok = curl_easy_perform(curl) == CURLE_OK;
+        ok = std::fclose(file.out) == 0 && ok;
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(md5, digest, &length);
+        static const char* HEX = "0123456789abcdef";
+        std::string hex;
+        for (unsigned int b = 0; b < length; ++b) {
+            hex += HEX[digest[b] >> 4];
+            hex += HEX[digest[b] & 15];
+        }
+        ok = ok && file.size == setup.Bytes() && hex == setup.Digests()[i];
+        if (ok) fs::rename(temporary, target, ec);
+        ok = ok && !ec;
     }
-    auto start = std::chrono::steady_clock::now();
-    int status = std::system(command.c_str());
     auto end = std::chrono::steady_clock::now();
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    EVP_MD_CTX_free(md5);
+    curl_easy_cleanup(curl);
+    if (!ok) return -1;
     return std::chrono::duration<double>(end - start).count();
 }
 
-// Both sides, measured in turns (ours, curl, ours, curl, ...) after one warm-up run each, so
+// Both sides, measured in turns (ours, peer, ours, peer, ...) after one warm-up run each, so
 // that a machine whose speed drifts during the run slows both alike; each side reports the
 // median of its runs.
 constexpr int RUNS = 11;
@@ -197,9 +250,9 @@ const Samples& Measure(int count, std::size_t bytes) {
     Setup& setup = Shared(count, bytes);
     engine::Log::SetConsole(false);
     std::vector<double> ours, peer;
-    bool ok = UpdateOnce(setup) >= 0 && CurlOnce(setup) >= 0;
+    bool ok = UpdateOnce(setup) >= 0 && LibcurlOnce(setup) >= 0;
     for (int i = 0; ok && i < RUNS; ++i) {
-        double a = UpdateOnce(setup), b = CurlOnce(setup);
+        double a = UpdateOnce(setup), b = LibcurlOnce(setup);
         ok = a >= 0 && b >= 0;
         ours.push_back(a);
         peer.push_back(b);
@@ -226,7 +279,7 @@ void Ours(benchmark::State& state, int count, std::size_t bytes) {
 }
 
 void Peer(benchmark::State& state, int count, std::size_t bytes) {
-    Report(state, Measure(count, bytes).peer, count, bytes, "the curl command failed");
+    Report(state, Measure(count, bytes).peer, count, bytes, "the libcurl peer failed");
 }
 
 BENCHMARK_CAPTURE(Ours, big, 20, std::size_t{5} << 20)

@@ -3,12 +3,21 @@
 // Each object gets an instance id that is never reused in the process. The registry maps live
 // ids to objects, so a holder that keeps an id finds nothing once the object is destroyed,
 // instead of a dangling pointer. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace hearth::engine {
 
 using InstanceId = std::int64_t;
+
+class Object;
+
+// The id registry's page table as the inline lookup reads it (Object.cpp maintains it).
+struct ObjectPageTable {
+    Object** const* table;  // page index -> the page's slots, or null
+    std::size_t count;
+};
 
 class Object {
 public:
@@ -25,15 +34,24 @@ public:
     // the frame) or has happened.
     bool IsDestroyed() const { return mDestroyRequested; }
 
-    // The live object with this id, or null when it never existed or is gone.
-    static Object* Find(InstanceId id);
+    // The live object with this id, or null when it never existed or is gone. Inline: Lua
+    // resolves an id on every call into an engine object.
+    static Object* Find(InstanceId id) {
+        Object* o = FindIncludingDestroyed(id);
+        return o && !o->mDestroyRequested ? o : nullptr;
+    }
     template <class T>
     static T* FindAs(InstanceId id) {
         return dynamic_cast<T*>(Find(id));
     }
     static std::size_t LiveCount();
     // Engine use: the object with this id even while its destruction is pending.
-    static Object* FindIncludingDestroyed(InstanceId id);
+    static Object* FindIncludingDestroyed(InstanceId id) {
+        auto index = static_cast<std::uint64_t>(id) >> PAGE_BITS;
+        if (id <= 0 || index >= sPages.count) return nullptr;
+        Object* const* page = sPages.table[index];
+        return page ? page[static_cast<std::size_t>(id) & (PAGE_SIZE - 1)] : nullptr;
+    }
 
 protected:
     friend class Node;
@@ -43,6 +61,12 @@ protected:
     void Unregister();
 
 private:
+    // The registry: live objects by id in pages of 256 consecutive ids (Object.cpp keeps it).
+    static constexpr int PAGE_BITS = 8;
+    static constexpr std::size_t PAGE_SIZE = std::size_t{1} << PAGE_BITS;
+    static inline ObjectPageTable sPages{nullptr, 0};
+    friend struct ObjectRegistry;
+
     InstanceId mId;
     std::string mName;
     bool mDestroyRequested = false;

@@ -602,9 +602,18 @@ inline const char* WhereOf(lua_State* L) {
 [[noreturn]] void RefuseSelf(lua_State* L, const std::string& expected, const char* problem);
 
 template <class C>
+C* SelfFromBox(lua_State* L, Box* b);
+
+template <class C>
 C* SelfOf(lua_State* L) {
     Box* b = ToBox(L, 1);
     if (!b || !IsA(b->type, TypeIdOf<C>())) RefuseSelf(L, TypeName(TypeIdOf<C>()), nullptr);
+    return SelfFromBox<C>(L, b);
+}
+
+// The self of a box already checked to be of type C (or derived).
+template <class C>
+C* SelfFromBox(lua_State* L, Box* b) {
     if constexpr (std::is_base_of_v<engine::Object, C>) {
         engine::Object* o = engine::Object::Find(b->id);
         if (!o) RefuseSelf(L, TypeName(TypeIdOf<C>()), "the object is destroyed");
@@ -692,17 +701,19 @@ struct Callable {
     static constexpr int FIRST = SELF ? 2 : 1;
     static constexpr int LUA_COUNT = ARITY + (SELF ? 1 : 0);
 
-    static bool Matches(lua_State* L, int top) {
+    // `self`, when given, receives the checked box of the self so that Run need not look again.
+    static bool Matches(lua_State* L, int top, Box** self = nullptr) {
         if (top != LUA_COUNT) return false;
         if constexpr (SELF) {
             Box* b = ToBox(L, 1);
             if (!b || !IsA(b->type, TypeIdOf<C>())) return false;
+            if (self) *self = b;
         }
         return CheckAll<Params>(L, FIRST, std::make_index_sequence<ARITY>());
     }
-    static int Run(lua_State* L) {
+    static int Run(lua_State* L, Box* selfBox = nullptr) {
         if constexpr (SELF) {
-            C* self = SelfOf<C>(L);
+            C* self = selfBox ? SelfFromBox<C>(L, selfBox) : SelfOf<C>(L);
             return InvokeChecked<F, C, Params>(L, self, FIRST, std::make_index_sequence<ARITY>());
         } else {
             return InvokeChecked<F, void, Params>(L, nullptr, FIRST, std::make_index_sequence<ARITY>());
@@ -741,8 +752,9 @@ int SingleThunk(lua_State* L) {
     return Protect(L, [L] {
         using K = Callable<C, F, METHOD>;
         int top = lua_gettop(L);
-        if (!K::Matches(L, top)) RefuseArguments<C, F, METHOD>(L, top);
-        int n = K::Run(L);
+        Box* self = nullptr;
+        if (!K::Matches(L, top, &self)) RefuseArguments<C, F, METHOD>(L, top);
+        int n = K::Run(L, self);
         HEARTH_LUA_STACK_CHECK(L, top + n);
         return n;
     });
