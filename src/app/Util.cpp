@@ -26,6 +26,7 @@
 #include "engine/NodeTemplate.h"
 #include "engine/SkeletonAnimation.h"
 #include "engine/UIRect.h"
+#include "engine/WallClock.h"
 
 namespace hearth {
 
@@ -285,10 +286,7 @@ std::string Util::MD5File(const std::string& path) {
     return Hex(digest, length);
 }
 
-std::int64_t Util::GetTime() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+std::int64_t Util::GetTime() { return engine::WallClock::NowMs(); }
 
 double Util::GetTimestamp() { return static_cast<double>(GetTime()); }
 

@@ -77,7 +77,8 @@ public:
     // "md5file() fail, error:<reason>" when it cannot be opened or read.
     static std::string MD5File(const std::string& path);
     static constexpr std::size_t MD5_BLOCK = 1 << 20;
-    // UTC milliseconds since 1970-01-01 00:00:00, fractions cut off.
+    // UTC milliseconds since 1970-01-01 00:00:00, fractions cut off, from the engine's wall
+    // clock (the frame clock in deterministic runs, engine/WallClock.h).
     static std::int64_t GetTime();
     static double GetTimestamp();
 

@@ -9,6 +9,8 @@ void RegisterScriptBindings(Registry& registry);    // luahost/lua_luahost.cpp
 void RegisterPlatformBindings(Registry& registry);  // platform/lua_platform.cpp
 void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp
 void RegisterAssetBindings(Registry& registry);     // assets/lua_assets.cpp
+void RegisterEffectsBindings(Registry& registry);   // effects/lua_effects.cpp
+void RegisterSceneBindings(Registry& registry);     // scene/lua_scene.cpp
 void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
 } // namespace hearth::lua
 
@@ -19,11 +21,14 @@ void InstallBinders() {
     SetBinders({
         {"engine", &RegisterEngineBindings},
         {"tween", &RegisterTweenBindings},
+        {"world", &RegisterWorldBindings},
         {"app", &RegisterAppBindings},
         {"luahost", &RegisterScriptBindings},
         {"platform", &RegisterPlatformBindings},
         {"ui", &RegisterUIBindings},
         {"assets", &RegisterAssetBindings},
+        {"effects", &RegisterEffectsBindings},
+        {"scene", &RegisterSceneBindings},
         {"update", &RegisterUpdateBindings},
     });
 }

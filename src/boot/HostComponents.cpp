@@ -10,8 +10,10 @@
 
 #include "boot/Main.h"
 #include "boot/PreloadView.h"
+#include "effects/EffectsComponents.h"
 #include "engine/ComponentRegistry.h"
 #include "platform/LanguageComponents.h"
+#include "scene/SceneComponents.h"
 #include "ui/BaseView.h"
 #include "ui/UIBaseBehaviour.h"
 #include "ui/UIItemRenderer.h"
@@ -29,6 +31,8 @@ void RegisterHostComponents() {
     ComponentRegistry::Register<UIBaseBehaviour>("UIBaseBehaviour");
     ComponentRegistry::Register<UIItemRenderer>("UIItemRenderer");
     RegisterLanguageComponents();
+    RegisterEffectsComponents();
+    RegisterSceneComponents();
 
     // The boot layer's hooks into the layers below it.
     InstallBinders();

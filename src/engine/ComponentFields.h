@@ -92,6 +92,31 @@ ComponentRegistry::Field NodeRef(std::string name, WeakRef<Node> T::*member) {
             }};
 }
 
+// A reference to a component of type C on another node of the same template, by the node's
+// path from the template root; a node without one leaves the field empty.
+template <class T, class C>
+ComponentRegistry::Field ComponentRef(std::string name, WeakRef<C> T::*member) {
+    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                std::string path = Read<std::string>(j);
+                T* self = &static_cast<T&>(c);
+                ctx.ResolveNodeLater(path, ctx.CurrentPlace(),
+                                     [self, member](Node* n) { self->*member = WeakRef<C>(n ? n->Get<C>() : nullptr); });
+            }};
+}
+
+// A list of assets by content path; the ones not found are left out.
+template <class T, class A>
+ComponentRegistry::Field AssetList(std::string name, std::vector<std::shared_ptr<A>> T::*member) {
+    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                if (!j.is_array()) throw std::runtime_error("expected an array of asset paths");
+                std::vector<std::shared_ptr<A>> list;
+                for (const auto& e : j)
+                    if (auto a = ctx.ResolveAsset(Read<std::string>(e), AssetTypeOf<A>::value).template As<A>())
+                        list.push_back(std::move(a));
+                static_cast<T&>(c).*member = std::move(list);
+            }};
+}
+
 // A reference to an asset by content path ("UI/Common/icon.png"), found through the template's
 // asset source; an asset that is not found leaves the field empty.
 template <class T, class A>

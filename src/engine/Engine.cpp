@@ -8,6 +8,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/WallClock.h"
 
 namespace hearth::engine {
 namespace {
@@ -200,6 +201,8 @@ void Engine::WaitBetweenFrames(double seconds) {
 long long Engine::Run(const RunOptions& options) {
     mQuit = false;
     long long frames = 0;
+    // A fixed frame time makes the game's wall clock follow the frames too, so runs repeat.
+    if (options.fixedDt > 0 && !WallClock::IsFrameTime()) WallClock::UseFrameTime();
     double last = mClock->Now();
     while (!mQuit && (options.maxFrames <= 0 || frames < options.maxFrames)) {
         double frameStart = mClock->Now();

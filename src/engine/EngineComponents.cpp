@@ -3,6 +3,7 @@
 #include "engine/ComponentFields.h"
 #include "engine/UIComponents.h"
 #include "engine/SkeletonAnimation.h"
+#include "engine/WorldComponents.h"
 
 namespace hearth::engine {
 
@@ -16,6 +17,7 @@ void RegisterEngineComponents() {
         fields::Member("depth", &Camera::depth),
     });
     RegisterUIComponents();  // canvases, groups, graphics
+    RegisterWorldComponents();  // tile maps, colliders, bodies, follow camera
     ComponentRegistry::Register<SkeletonAnimation>("SkeletonAnimation", {
         fields::Member("skeletonDataName", &SkeletonAnimation::skeletonDataName),
         fields::Member("animationName", &SkeletonAnimation::animationName),

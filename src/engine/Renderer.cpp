@@ -27,6 +27,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/TextGenerator.h"
+#include "engine/Tilemap.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
 
@@ -65,7 +66,7 @@ T* EnabledOn(const Node* node) {
 } // namespace
 
 struct Renderer::Impl {
-    enum class Kind { Image, RawImage, Text, Sprite };
+    enum class Kind { Image, RawImage, Text, Sprite, Tilemap };
     struct Item {
         Component* component;
         Kind kind;
@@ -73,7 +74,8 @@ struct Renderer::Impl {
         float alpha;
     };
     struct SpriteItem {
-        SpriteRenderer* renderer;
+        Component* renderer;  // a sprite renderer or a tile-map layer
+        Kind kind;
         glm::mat4 world;
         int order;
         float z;
@@ -207,10 +209,13 @@ struct Renderer::Impl {
     void CollectSprites(Node* node, const glm::mat4& parentWorld, std::size_t& seq) {
         if (!node->IsActiveInHierarchy()) return;
         glm::mat4 world = parentWorld * node->GetTransform()->GetLocalMatrix();
-        for (auto& c : node->GetComponents())
-            if (c->IsActiveAndEnabled())
-                if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->GetSprite())
-                    sprites.push_back({r, world, r->GetSortingOrder(), world[3].z, seq++});
+        for (auto& c : node->GetComponents()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->GetSprite())
+                sprites.push_back({r, Kind::Sprite, world, r->GetSortingOrder(), world[3].z, seq++});
+            else if (auto* t = dynamic_cast<Tilemap*>(c.get()); t && t->TileCount())
+                sprites.push_back({t, Kind::Tilemap, world, t->GetSortingOrder(), world[3].z, seq++});
+        }
         for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectSprites(node->GetChild(i), world, seq);
     }
 
@@ -378,7 +383,43 @@ struct Renderer::Impl {
         }
     }
 
+    // A tile-map layer: one quad per tile over its cell, one run per texture in first-use order.
+    void DrawTilemap(const Item& item) {
+        const Tilemap& map = *static_cast<Tilemap*>(item.component);
+        const CellBounds b = map.GetCellBounds();
+        const glm::vec2 cell = map.GetCellSize();
+        const Color32 color = ToColor32(map.GetColor());
+        std::vector<const Texture*> done;
+        for (const Tile* first : map.GetTilesBlock(b)) {
+            if (!first) continue;
+            const Texture* texture = first->sprite->GetTexture().get();
+            if (std::find(done.begin(), done.end(), texture) != done.end()) continue;
+            done.push_back(texture);
+            stream.clear();
+            for (int y = b.y; y < b.y + b.height; ++y)
+                for (int x = b.x; x < b.x + b.width; ++x) {
+                    const Tile* t = map.GetTile(x, y);
+                    if (!t || t->sprite->GetTexture().get() != texture) continue;
+                    const Rect& sr = t->sprite->GetRect();
+                    float tw = texture ? float(texture->Width()) : 1.0f, th = texture ? float(texture->Height()) : 1.0f;
+                    float u0 = sr.x / tw, u1 = sr.XMax() / tw, v0 = sr.y / th, v1 = sr.YMax() / th;
+                    float x0 = x * cell.x, y0 = y * cell.y, x1 = x0 + cell.x, y1 = y0 + cell.y;
+                    // Corners ll, ul, ur, lr with their texture corners; flips permute them.
+                    glm::vec2 uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
+                    if (t->flags & Tile::FLIP_DIAGONAL) std::swap(uv[0], uv[2]);  // image x and y swapped, y down
+                    if (t->flags & Tile::FLIP_X) std::swap(uv[0], uv[3]), std::swap(uv[1], uv[2]);
+                    if (t->flags & Tile::FLIP_Y) std::swap(uv[0], uv[1]), std::swap(uv[2], uv[3]);
+                    UIVertex ll{{x0, y0, 0.0f}, color, uv[0]}, ul{{x0, y1, 0.0f}, color, uv[1]};
+                    UIVertex ur{{x1, y1, 0.0f}, color, uv[2]}, lr{{x1, y0, 0.0f}, color, uv[3]};
+                    stream.insert(stream.end(), {ul, ur, lr, lr, ll, ul});
+                }
+            Emit(item.world, item.alpha, texture ? Upload(first->sprite->GetTexture()) : 0);
+        }
+        ++stats.graphics;
+    }
+
     void DrawItem(const Item& item) {
+        if (item.kind == Kind::Tilemap) return DrawTilemap(item);
         stream.clear();
         TextureId texture = 0;
         switch (item.kind) {
@@ -386,6 +427,7 @@ struct Renderer::Impl {
         case Kind::RawImage: texture = BuildRawImage(*static_cast<RawImage*>(item.component)); break;
         case Kind::Text: texture = BuildText(*static_cast<Text*>(item.component), item.world); break;
         case Kind::Sprite: texture = BuildSprite(*static_cast<SpriteRenderer*>(item.component)); break;
+        case Kind::Tilemap: break;
         }
         ApplyEffects(item.component);
         Emit(item.world, item.alpha, texture);
@@ -422,7 +464,7 @@ struct Renderer::Impl {
             glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(screenW * 0.5f, screenH * 0.5f, 0.0f));
             view = glm::scale(view, glm::vec3(perUnit, perUnit, 1.0f));
             view = glm::translate(view, glm::vec3(-eye.x, -eye.y, 0.0f));
-            for (const SpriteItem& s : sprites) items.push_back({s.renderer, Kind::Sprite, view * s.world, 1.0f});
+            for (const SpriteItem& s : sprites) items.push_back({s.renderer, s.kind, view * s.world, 1.0f});
         }
 
         // UI layers in sorting order, each in hierarchy order.

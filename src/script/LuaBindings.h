@@ -30,6 +30,7 @@ void RegisterAllBindings(Registry& registry);
 // The engine's own binders, beside the runtime (script/lua_engine.cpp, script/lua_tween.cpp).
 void RegisterEngineBindings(Registry& registry);  // namespace Engine
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
+void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
 
 // The exit code Engine.Application.Quit asked for, if any (hearth exec returns it).
 std::optional<int> RequestedExitCode();

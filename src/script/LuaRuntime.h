@@ -420,6 +420,40 @@ void Push(lua_State* L, const std::vector<T>& v) {
 template <class Sig>
 void Push(lua_State* L, const std::function<Sig>& fn);
 
+// Arrays from Lua: a table with elements 1..n (its length), each of the element type; nil is an
+// empty array.
+template <class T>
+struct Arg<std::vector<T>> {
+    static int Absolute(lua_State* L, int idx) { return idx < 0 ? lua_gettop(L) + idx + 1 : idx; }
+    static bool Check(lua_State* L, int idx) {
+        if (lua_type(L, idx) == LUA_TNIL) return true;
+        if (lua_type(L, idx) != LUA_TTABLE) return false;
+        idx = Absolute(L, idx);
+        const int n = static_cast<int>(lua_objlen(L, idx));
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, idx, i);
+            bool ok = Arg<T>::Check(L, -1) && lua_type(L, -1) != LUA_TNIL;
+            lua_pop(L, 1);
+            if (!ok) return false;
+        }
+        return true;
+    }
+    static std::vector<T> Get(lua_State* L, int idx) {
+        std::vector<T> out;
+        if (lua_type(L, idx) != LUA_TTABLE) return out;
+        idx = Absolute(L, idx);
+        const int n = static_cast<int>(lua_objlen(L, idx));
+        out.reserve(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, idx, i);
+            out.push_back(Arg<T>::Get(L, lua_gettop(L)));
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+    static std::string Label() { return Arg<T>::Label() + "[]"; }
+};
+
 template <class T>
 struct ResultLabel {
     static std::string Get() {

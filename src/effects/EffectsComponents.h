@@ -1,0 +1,5 @@
+#pragma once
+// Registration of the frame animations' component types for node templates.
+namespace hearth {
+void RegisterEffectsComponents();
+}
