@@ -4,6 +4,7 @@
 // pointer raycasts (blocksRaycasts). Groups nest: the effective value combines this node's
 // groups with every ancestor's. A disabled group has no effect. Owned by its node; main thread.
 #include "engine/Component.h"
+#include "engine/SceneRevision.h"
 
 namespace hearth::engine {
 
@@ -14,9 +15,15 @@ public:
     float GetAlpha() const { return mAlpha; }
     void SetAlpha(float alpha);  // clamped to 0..1
     bool IsInteractable() const { return mInteractable; }
-    void SetInteractable(bool interactable) { mInteractable = interactable; }
+    void SetInteractable(bool interactable) {
+        if (interactable != mInteractable) SceneRevision::Bump();
+        mInteractable = interactable;
+    }
     bool GetBlocksRaycasts() const { return mBlocksRaycasts; }
-    void SetBlocksRaycasts(bool blocks) { mBlocksRaycasts = blocks; }
+    void SetBlocksRaycasts(bool blocks) {
+        if (blocks != mBlocksRaycasts) SceneRevision::Bump();
+        mBlocksRaycasts = blocks;
+    }
 
     // This group's alpha times the alpha of every enabled group on its ancestors.
     float GetEffectiveAlpha() const;

@@ -6,7 +6,9 @@
 #include "engine/AppFacts.h"
 #include "engine/BackgroundWork.h"
 #include "engine/HttpClient.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
+#include "engine/SceneRevision.h"
 #include "engine/Time.h"
 #include "engine/WallClock.h"
 
@@ -177,6 +179,7 @@ void Engine::Step(double dt) {
     }
 
     RunHooks(Stage::Contacts);
+    LayoutRebuilder::Flush();
     RunHooks(Stage::Render);
     mTasks.StepEndOfFrame();
     ProcessDestroys();
@@ -257,6 +260,8 @@ Node* Engine::Adopt(std::unique_ptr<Node> node, Node* parent) {
     } else {
         mRoots.push_back(std::move(node));
     }
+    SceneRevision::Bump();
+    if (parent) LayoutRebuilder::MarkChildrenChanged(parent);
     // Settle the active flags silently, then begin the lifecycle of the whole subtree.
     SettleActive(raw, parent ? parent->mActiveInHierarchy : true);
     if (!parent || parent->mBorn) raw->StartLifecycle();

@@ -5,8 +5,8 @@
 // events, tweens, contacts, rendering). Main thread only.
 //
 // One frame (Step): input → pointer events → pending OnStarts → OnUpdate → task waits (frames,
-// seconds) → tweens → OnLateUpdate → contacts → render → end-of-frame tasks → deferred
-// destroys → pending scene load.
+// seconds) → tweens → OnLateUpdate → contacts → layout (only what was marked dirty) → render →
+// end-of-frame tasks → deferred destroys → pending scene load.
 #include <exception>
 #include <functional>
 #include <memory>

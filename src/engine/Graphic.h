@@ -5,6 +5,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/Component.h"
+#include "engine/SceneRevision.h"
 
 namespace hearth::engine {
 
@@ -14,14 +15,24 @@ class Graphic : public Component {
 public:
     glm::vec4 GetColor() const { return mColor; }
     void SetColor(const glm::vec4& color) { mColor = color; }
+    // A second colour that multiplies the first when drawn: the state tint of the widget that
+    // owns this graphic (a pressed button's colour, a toggle's hidden checkmark), so the
+    // graphic's own colour stays what the template or the script set.
+    glm::vec4 GetTint() const { return mTint; }
+    void SetTint(const glm::vec4& tint) { mTint = tint; }
+    glm::vec4 GetDrawColor() const { return mColor * mTint; }
     bool GetRaycastTarget() const { return mRaycastTarget; }
-    void SetRaycastTarget(bool target) { mRaycastTarget = target; }
+    void SetRaycastTarget(bool target) {
+        if (target != mRaycastTarget) SceneRevision::Bump();
+        mRaycastTarget = target;
+    }
 
     // The canvas it draws under (nearest enabled canvas of its node or an ancestor), or null.
     Canvas* GetCanvas() const;
 
 private:
     glm::vec4 mColor{1.0f};
+    glm::vec4 mTint{1.0f};
     bool mRaycastTarget = true;
 };
 

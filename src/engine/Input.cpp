@@ -42,6 +42,7 @@ void Input::BeginFrame() {
     mKeysDown.clear();
     mKeysUp.clear();
     mInputString.clear();
+    mScrollDelta = glm::vec2(0.0f);
 
     // Index loop: a source may add or remove sources.
     for (std::size_t i = 0; i < mSources.size(); ++i) {
@@ -60,9 +61,10 @@ void Input::Apply(const InputEvent& e) {
     case InputEventType::PointerDown:
     case InputEventType::PointerUp:
     case InputEventType::PointerMove: {
-        bool primary = e.button == 0;
+        bool primary = e.button == 0 && e.IsPrimaryPointer();
         if (primary) mPointerPosition = e.position;
         if (e.button < 0 || e.button >= BUTTON_COUNT || e.type == InputEventType::PointerMove) break;
+        if (!e.IsPrimaryPointer()) break;  // further fingers reach the event system only
         bool down = e.type == InputEventType::PointerDown;
         if (down == mButtons[e.button]) break;  // a repeated edge changes nothing
         mButtons[e.button] = down;
@@ -78,6 +80,15 @@ void Input::Apply(const InputEvent& e) {
         break;
     case InputEventType::Text:
         mInputString += e.text;
+        mComposition.clear();  // committed text ends a composition
+        mCompositionCursor = 0;
+        break;
+    case InputEventType::Compose:
+        mComposition = e.text;
+        mCompositionCursor = e.cursor;
+        break;
+    case InputEventType::Wheel:
+        mScrollDelta += e.scroll;
         break;
     case InputEventType::FocusLost:
         mFocused = false;
@@ -99,6 +110,16 @@ void Input::Apply(const InputEvent& e) {
         mEngine.RequestQuit();
         break;
     }
+}
+
+void Input::SetTextInputActive(bool active) {
+    if (active == mTextInput) return;
+    mTextInput = active;
+    if (!active) {
+        mComposition.clear();
+        mCompositionCursor = 0;
+    }
+    if (mTextInputHook) mTextInputHook(active);
 }
 
 void Input::SyncPause() {

@@ -55,6 +55,16 @@ public:
     bool AnyKeyDown() const { return !mKeysDown.empty(); }
     // Text typed this frame (UTF-8).
     const std::string& GetInputString() const { return mInputString; }
+    // The input method's composition under way (empty when none) and its caret, in characters.
+    const std::string& GetCompositionString() const { return mComposition; }
+    int GetCompositionCursor() const { return mCompositionCursor; }
+    // Wheel lines scrolled this frame (x right, y up).
+    glm::vec2 GetMouseScrollDelta() const { return mScrollDelta; }
+    // Asks the window for text input (the on-screen keyboard, the input method) while an input
+    // field edits; the backend's hook does it, a headless run has none.
+    void SetTextInputActive(bool active);
+    bool IsTextInputActive() const { return mTextInput; }
+    void SetTextInputHook(std::function<void(bool)> hook) { mTextInputHook = std::move(hook); }
 
     // Every event applied this frame, in order (pointer, key, text and application events).
     const std::vector<InputEvent>& GetEvents() const { return mEvents; }
@@ -83,6 +93,11 @@ private:
     std::vector<int> mKeysDown;
     std::vector<int> mKeysUp;
     std::string mInputString;
+    std::string mComposition;
+    int mCompositionCursor = 0;
+    glm::vec2 mScrollDelta{0.0f};
+    bool mTextInput = false;
+    std::function<void(bool)> mTextInputHook;
     bool mFocused = true;
     bool mMinimized = false;
     bool mPausedByInput = false;

@@ -52,6 +52,8 @@ enum class InputEventType {
     KeyDown,       // repeats of a held key are not events
     KeyUp,
     Text,          // text typed (UTF-8), for input fields
+    Compose,       // the input method's composition under way (text not yet committed; empty: ended)
+    Wheel,         // the mouse wheel or a two-finger scroll turned by `scroll`
     FocusLost,     // the window lost the input focus
     FocusGained,
     Minimized,     // the window was hidden or minimised (the phone app went to the background)
@@ -64,14 +66,29 @@ struct InputEvent {
     glm::vec2 position{0.0f};  // pointer events
     int button = 0;            // pointer events: 0 left / touch, 1 right, 2 middle
     bool touch = false;        // pointer events that came from a finger
+    // Which pointer: MOUSE_POINTER for the mouse, else the finger's number (0 for the first
+    // finger down, the lowest free number for each further one). Finger 0 and the mouse are
+    // the primary pointer.
+    int pointerId = MOUSE_POINTER;
+    glm::vec2 scroll{0.0f};    // Wheel events: lines scrolled, x right, y up (away from the player)
     KeyCode key = KeyCode::None;
-    std::string text;          // Text events
+    std::string text;          // Text and Compose events
+    int cursor = 0;            // Compose events: the caret in the composition, in characters
+
+    static constexpr int MOUSE_POINTER = -1;
+    bool IsPrimaryPointer() const { return pointerId <= 0; }
 
     static InputEvent Pointer(InputEventType type, glm::vec2 position, int button = 0) {
         InputEvent e;
         e.type = type;
         e.position = position;
         e.button = button;
+        return e;
+    }
+    static InputEvent Touch(InputEventType type, glm::vec2 position, int finger) {
+        InputEvent e = Pointer(type, position, 0);
+        e.touch = true;
+        e.pointerId = finger;
         return e;
     }
     static InputEvent Key(InputEventType type, KeyCode key) {

@@ -26,7 +26,8 @@ struct Kind {
 constexpr Kind KINDS[] = {
     {"down", true, false, false},     {"move", true, false, false},     {"up", true, false, false},
     {"tap", true, false, false},      {"keyDown", false, true, false},  {"keyUp", false, true, false},
-    {"key", false, true, false},      {"text", false, false, true},     {"focusLost", false, false, false},
+    {"key", false, true, false},      {"text", false, false, true},     {"compose", false, false, true},
+    {"wheel", true, false, false},    {"focusLost", false, false, false},
     {"focusGained", false, false, false}, {"minimize", false, false, false}, {"restore", false, false, false},
     {"quit", false, false, false},
 };
@@ -47,7 +48,8 @@ float Number(const json& e, const char* key) {
 // Appends the events one entry stands for ("tap" and "key" stand for two).
 void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
     if (!e.is_object()) throw std::runtime_error("an event must be an object");
-    static const std::set<std::string> KEYS = {"frame", "type", "x", "y", "button", "key", "text"};
+    static const std::set<std::string> KEYS = {"frame", "type", "x", "y", "button", "pointer", "key",
+                                                  "text", "cursor", "dx", "dy"};
     for (auto& [k, v] : e.items())
         if (!KEYS.count(k)) throw std::runtime_error("unknown key \"" + k + "\"");
 
@@ -67,12 +69,22 @@ void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
     };
     only("x", kind->pointer);
     only("y", kind->pointer);
-    only("button", kind->pointer);
+    bool wheel = type == "wheel";
+    only("button", kind->pointer && !wheel);
+    only("pointer", kind->pointer && !wheel);
+    only("dx", wheel);
+    only("dy", wheel);
     only("key", kind->key);
     only("text", kind->text);
+    only("cursor", type == "compose");
 
     auto add = [&](long long f, InputEvent ev) { out.push_back({f, std::move(ev)}); };
-    if (kind->pointer) {
+    if (wheel) {
+        InputEvent ev = InputEvent::Of(InputEventType::Wheel);
+        ev.position = glm::vec2(Number(e, "x"), Number(e, "y"));
+        ev.scroll = glm::vec2(e.contains("dx") ? Number(e, "dx") : 0.0f, e.contains("dy") ? Number(e, "dy") : 0.0f);
+        add(frame, std::move(ev));
+    } else if (kind->pointer) {
         glm::vec2 at(Number(e, "x"), Number(e, "y"));
         int button = 0;
         if (auto b = e.find("button"); b != e.end()) {
@@ -80,9 +92,19 @@ void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
                 throw std::runtime_error("\"button\" must be 0, 1 or 2");
             button = b->get<int>();
         }
-        if (type == "down" || type == "tap") add(frame, InputEvent::Pointer(InputEventType::PointerDown, at, button));
-        if (type == "move") add(frame, InputEvent::Pointer(InputEventType::PointerMove, at, button));
-        if (type == "up" || type == "tap") add(frame, InputEvent::Pointer(InputEventType::PointerUp, at, button));
+        int finger = InputEvent::MOUSE_POINTER;
+        if (auto p = e.find("pointer"); p != e.end()) {
+            if (!p->is_number_integer() || p->get<int>() < 0 || p->get<int>() > 9)
+                throw std::runtime_error("\"pointer\" must be a finger number from 0 to 9");
+            if (e.contains("button")) throw std::runtime_error("a finger (\"pointer\") has no \"button\"");
+            finger = p->get<int>();
+        }
+        auto make = [&](InputEventType t) {
+            return finger == InputEvent::MOUSE_POINTER ? InputEvent::Pointer(t, at, button) : InputEvent::Touch(t, at, finger);
+        };
+        if (type == "down" || type == "tap") add(frame, make(InputEventType::PointerDown));
+        if (type == "move") add(frame, make(InputEventType::PointerMove));
+        if (type == "up" || type == "tap") add(frame, make(InputEventType::PointerUp));
     } else if (kind->key) {
         auto k = e.find("key");
         if (k == e.end() || !k->is_string()) throw std::runtime_error("needs \"key\" (a key name)");
@@ -93,8 +115,12 @@ void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
     } else if (kind->text) {
         auto t = e.find("text");
         if (t == e.end() || !t->is_string()) throw std::runtime_error("needs \"text\" (a string)");
-        InputEvent ev = InputEvent::Of(InputEventType::Text);
+        InputEvent ev = InputEvent::Of(type == "compose" ? InputEventType::Compose : InputEventType::Text);
         ev.text = t->get<std::string>();
+        if (auto c = e.find("cursor"); c != e.end()) {
+            if (!c->is_number_integer() || c->get<int>() < 0) throw std::runtime_error("\"cursor\" must be a whole number from 0");
+            ev.cursor = c->get<int>();
+        }
         add(frame, std::move(ev));
     } else {
         InputEventType t = type == "focusLost"     ? InputEventType::FocusLost

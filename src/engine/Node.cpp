@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
+#include "engine/SceneRevision.h"
 #include "engine/UIRect.h"
 
 namespace hearth::engine {
@@ -34,6 +36,7 @@ Node* Node::Create(std::string name, Node* parent, Kind kind) {
     } else {
         engine->mRoots.push_back(std::move(node));
     }
+    ChildrenChanged(parent);
     return raw;
 }
 
@@ -43,11 +46,17 @@ std::unique_ptr<Node> Node::CreateDetached(std::string name, Kind kind) {
     return node;
 }
 
+void Node::ChildrenChanged(Node* parent) {
+    SceneRevision::Bump();
+    if (parent && parent->mBorn) LayoutRebuilder::MarkChildrenChanged(parent);
+}
+
 UIRect* Node::GetRect() const { return mKind == Kind::UI ? static_cast<UIRect*>(mTransform.get()) : nullptr; }
 
 void Node::SetActive(bool active) {
     if (mActiveSelf == active) return;
     mActiveSelf = active;
+    ChildrenChanged(mParent);
     UpdateActiveInHierarchy(mParent ? mParent->mActiveInHierarchy : true, true);
 }
 
@@ -71,6 +80,7 @@ void Node::RefreshComponent(Component* c) {
     if (!mBorn || !(c->mFlags & Component::BORN) || (c->mFlags & Component::DESTROYED)) return;
     bool shouldLive = c->mEnabled && mActiveInHierarchy && !(c->mFlags & Component::DESTROYING);
     bool live = (c->mFlags & Component::LIVE) != 0;
+    if (shouldLive != live) SceneRevision::Bump();
     if (shouldLive && !live) {
         c->mFlags |= Component::LIVE;
         mEngine->CallHook(c, "OnEnable", [c] { c->OnEnable(); });
@@ -106,6 +116,7 @@ void Node::SetSiblingIndex(int index) {
     auto moving = std::move((*list)[from]);
     list->erase(list->begin() + from);
     list->insert(list->begin() + to, std::move(moving));
+    ChildrenChanged(mParent);
 }
 
 Node* Node::GetRoot() {
@@ -258,8 +269,11 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     for (Transform* p = mTransform->GetParent(); p; p = p->GetParent()) worldRot = p->GetLocalRotation() * worldRot;
     glm::vec3 lossy = mTransform->GetLossyScale();
 
+    Node* oldParent = mParent;
     std::unique_ptr<Node> self = DetachFromParent();
     if (!self) return;  // an unparented detached node: owned by its creator
+    ChildrenChanged(oldParent);
+    ChildrenChanged(parent);
     if (parent) {
         mParent = parent;
         parent->mChildren.push_back(std::move(self));
@@ -303,6 +317,7 @@ Component* Node::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->mNode = this;
     mComponents.push_back(std::move(component));
+    SceneRevision::Bump();
     if (mBorn && mEngine && !IsDestroyed()) {
         mEngine->RegisterComponent(c);
         c->mFlags |= Component::BORN;
@@ -326,6 +341,7 @@ void Node::AddDetachedChild(std::unique_ptr<Node> child) {
 }
 
 void Node::MarkDestroying() {
+    if (!IsDestroyed()) ChildrenChanged(mParent);
     MarkDestroyRequested();
     mTransform->MarkDestroyRequested();
     for (auto& c : mComponents) {

@@ -115,6 +115,9 @@ private:
 
     Node(std::string name, Kind kind);
     void UpdateActiveInHierarchy(bool parentActive, bool notify);
+    // The children of `parent` (a root list when null) changed: what the pointer hits may have
+    // moved, and a layout group on the parent lays them out again.
+    static void ChildrenChanged(Node* parent);
     void MarkDestroying();
     void StartLifecycle();  // the subtree's components: OnCreate, then OnEnable when live
     void RefreshComponent(Component* c);

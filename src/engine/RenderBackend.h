@@ -73,6 +73,9 @@ public:
 
     // Appends the device's input and application events since the last call.
     virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+    // Starts or stops the window's text input (input method, on-screen keyboard) while an
+    // input field edits. Nothing to do headless.
+    virtual void SetTextInput(bool /*active*/) {}
 };
 
 } // namespace hearth::engine

@@ -256,7 +256,7 @@ struct Renderer::Impl {
                 v1 = v0 + (v1 - v0) * f;
             }
         }
-        AddQuad(stream, r.x, r.y, x1, y1, u0, v0, u1, v1, ToColor32(image.GetColor()));
+        AddQuad(stream, r.x, r.y, x1, y1, u0, v0, u1, v1, ToColor32(image.GetDrawColor()));
         return texture;
     }
 
@@ -264,7 +264,7 @@ struct Renderer::Impl {
         Rect r = RectOf(&raw);
         const Rect& uv = raw.GetUVRect();
         TextureId texture = Upload(raw.GetTexture());
-        AddQuad(stream, r.x, r.y, r.XMax(), r.YMax(), uv.x, uv.y, uv.XMax(), uv.YMax(), ToColor32(raw.GetColor()));
+        AddQuad(stream, r.x, r.y, r.XMax(), r.YMax(), uv.x, uv.y, uv.XMax(), uv.YMax(), ToColor32(raw.GetDrawColor()));
         return texture;
     }
 
@@ -279,7 +279,7 @@ struct Renderer::Impl {
         settings.rect = RectOf(&text);
         settings.fontSize = static_cast<float>(text.GetFontSize());
         settings.alignment = text.GetAlignment();
-        settings.color = ToColor32(text.GetColor());
+        settings.color = ToColor32(text.GetDrawColor());
         TextGenerator::Populate(text.GetText(), settings, *atlas, stream);
         return Upload(atlas->GetTexture());
     }
@@ -513,12 +513,16 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     Impl& m = *mImpl;
     Input& input = m.input;
     if (m.inputSource) input.RemoveSource(std::exchange(m.inputSource, 0));
+    input.SetTextInputHook(nullptr);
     if (m.backend)
         for (auto& [texture, entry] : m.textures) m.backend->DestroyTexture(entry.id);
     m.textures.clear();
     m.atlases.clear();
     m.backend = std::move(backend);
     if (!m.backend) return;
+    input.SetTextInputHook([&m](bool active) {
+        if (m.backend) m.backend->SetTextInput(active);
+    });
     m.inputSource = input.AddSource([&m](Input& in) {
         m.deviceEvents.clear();
         m.backend->PollEvents(m.deviceEvents);

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstddef>
+#include <optional>
 
 namespace hearth::engine {
 
@@ -15,7 +16,6 @@ static_assert(sizeof(Color32) == sizeof(SDL_Color));
 
 namespace {
 
-constexpr SDL_FingerID NO_FINGER = -1;
 
 KeyCode MapKey(SDL_Keycode sym) {
     // Printable keys, Return, Escape, Backspace, Tab and Delete share their codes with ours.
@@ -69,7 +69,21 @@ struct SdlRenderBackend::Impl {
     std::string description;
     std::vector<SDL_Texture*> textures;  // index + 1 is the TextureId; null slots are free
     std::vector<TextureId> freeIds;
-    SDL_FingerID primaryFinger = NO_FINGER;
+    // Fingers down, by our pointer number (the index): the lowest free number goes to a new one.
+    std::vector<std::optional<SDL_FingerID>> fingers;
+
+    int FingerNumber(SDL_FingerID id, bool down) {
+        for (std::size_t i = 0; i < fingers.size(); ++i)
+            if (fingers[i] && *fingers[i] == id) return static_cast<int>(i);
+        if (!down) return -1;
+        for (std::size_t i = 0; i < fingers.size(); ++i)
+            if (!fingers[i]) {
+                fingers[i] = id;
+                return static_cast<int>(i);
+            }
+        fingers.push_back(id);
+        return static_cast<int>(fingers.size() - 1);
+    }
 
     ~Impl() {
         for (SDL_Texture* t : textures)
@@ -213,6 +227,14 @@ bool SdlRenderBackend::ReadPixels(PixelImage& out) {
                                 out.width * static_cast<int>(sizeof(Color32))) == 0;
 }
 
+void SdlRenderBackend::SetTextInput(bool active) {
+    if (mImpl->headless) return;
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void SdlRenderBackend::PollEvents(std::vector<InputEvent>& out) {
     if (mImpl->headless) return;
     Impl& m = *mImpl;
@@ -259,16 +281,14 @@ void SdlRenderBackend::PollEvents(std::vector<InputEvent>& out) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // SDL's copy of a mouse: the mouse counts
-            // The first finger down is the primary pointer until it lifts; others are ignored.
-            if (e.type == SDL_FINGERDOWN && m.primaryFinger == NO_FINGER) m.primaryFinger = e.tfinger.fingerId;
-            if (e.tfinger.fingerId != m.primaryFinger) break;
+            // Every finger is a pointer of its own; finger 0 is the primary one.
+            int finger = m.FingerNumber(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (finger < 0) break;
             auto type = e.type == SDL_FINGERDOWN   ? InputEventType::PointerDown
                         : e.type == SDL_FINGERUP ? InputEventType::PointerUp
                                                  : InputEventType::PointerMove;
-            if (e.type == SDL_FINGERUP) m.primaryFinger = NO_FINGER;
-            InputEvent ev = InputEvent::Pointer(type, {e.tfinger.x * m.width, (1.0f - e.tfinger.y) * m.height});
-            ev.touch = true;
-            out.push_back(ev);
+            if (e.type == SDL_FINGERUP) m.fingers[finger].reset();
+            out.push_back(InputEvent::Touch(type, {e.tfinger.x * m.width, (1.0f - e.tfinger.y) * m.height}, finger));
             break;
         }
         case SDL_KEYDOWN:
@@ -282,6 +302,24 @@ void SdlRenderBackend::PollEvents(std::vector<InputEvent>& out) {
         case SDL_TEXTINPUT: {
             InputEvent ev = InputEvent::Of(InputEventType::Text);
             ev.text = e.text.text;
+            out.push_back(std::move(ev));
+            break;
+        }
+        case SDL_TEXTEDITING: {
+            InputEvent ev = InputEvent::Of(InputEventType::Compose);
+            ev.text = e.edit.text;
+            ev.cursor = e.edit.start;
+            out.push_back(std::move(ev));
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            InputEvent ev = InputEvent::Of(InputEventType::Wheel);
+            float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            ev.scroll = glm::vec2(float(e.wheel.x), float(e.wheel.y)) * dir;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            ev.position = m.FromWindow(float(mx), float(my));
             out.push_back(std::move(ev));
             break;
         }

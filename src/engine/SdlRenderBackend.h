@@ -31,6 +31,7 @@ public:
     void EndFrame() override;
     bool ReadPixels(PixelImage& out) override;
     void PollEvents(std::vector<InputEvent>& out) override;
+    void SetTextInput(bool active) override;
 
 private:
     struct Impl;

@@ -11,7 +11,7 @@ Transform::Transform(Node* node) : mNode(node) { SetName(node ? node->GetName() 
 
 glm::vec3 Transform::GetLocalEulerAngles() const { return glm::degrees(glm::eulerAngles(mLocalRotation)); }
 
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { mLocalRotation = glm::quat(glm::radians(degrees)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(glm::quat(glm::radians(degrees))); }
 
 glm::mat4 Transform::GetLocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), GetLocalPosition());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Object.h"
+#include "engine/SceneRevision.h"
 
 namespace hearth::engine {
 
@@ -21,13 +22,22 @@ public:
     Node* GetNode() const { return mNode; }
 
     virtual glm::vec3 GetLocalPosition() const { return mLocalPosition; }
-    virtual void SetLocalPosition(const glm::vec3& position) { mLocalPosition = position; }
+    virtual void SetLocalPosition(const glm::vec3& position) {
+        if (position != mLocalPosition) SceneRevision::Bump();
+        mLocalPosition = position;
+    }
     glm::quat GetLocalRotation() const { return mLocalRotation; }
-    void SetLocalRotation(const glm::quat& rotation) { mLocalRotation = rotation; }
+    void SetLocalRotation(const glm::quat& rotation) {
+        if (rotation != mLocalRotation) SceneRevision::Bump();
+        mLocalRotation = rotation;
+    }
     glm::vec3 GetLocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
     glm::vec3 GetLocalScale() const { return mLocalScale; }
-    void SetLocalScale(const glm::vec3& scale) { mLocalScale = scale; }
+    void SetLocalScale(const glm::vec3& scale) {
+        if (scale != mLocalScale) SceneRevision::Bump();
+        mLocalScale = scale;
+    }
 
     glm::mat4 GetLocalMatrix() const;
     glm::mat4 GetWorldMatrix() const;

@@ -12,6 +12,7 @@
 #include "engine/RawImage.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "engine/WidgetComponents.h"
 
 namespace hearth::engine {
 
@@ -93,6 +94,7 @@ void RegisterUIComponents() {
         EnumField("alignment", &Text::SetAlignment, std::move(anchors)),
         fields::AssetRef("font", &Text::SetFont),
     });
+    RegisterWidgetComponents();
 }
 
 } // namespace hearth::engine

@@ -1,10 +1,17 @@
 #include "engine/UIRect.h"
 
+#include "engine/Layout.h"
 #include "engine/Node.h"
 
 namespace hearth::engine {
 
 UIRect::UIRect(Node* node) : Transform(node) {}
+
+void UIRect::AssignSize(glm::vec2& field, glm::vec2 v) {
+    if (field == v) return;
+    Assign(field, v);
+    if (mNode && mNode->HasLifecycle()) LayoutRebuilder::MarkLayoutForRebuild(mNode);
+}
 
 Rect UIRect::ParentRect() const {
     Node* parent = mNode ? mNode->GetParent() : nullptr;
@@ -29,7 +36,8 @@ glm::vec3 UIRect::GetLocalPosition() const {
 }
 
 void UIRect::SetLocalPosition(const glm::vec3& position) {
-    mAnchoredPosition = glm::vec2(position) - AnchorReference(ParentRect());
+    Assign(mAnchoredPosition, glm::vec2(position) - AnchorReference(ParentRect()));
+    if (mLocalPosition.z != position.z) SceneRevision::Bump();
     mLocalPosition.z = position.z;
 }
 
@@ -39,20 +47,22 @@ glm::vec2 UIRect::GetOffsetMax() const { return mAnchoredPosition + mSizeDelta *
 
 void UIRect::SetOffsetMin(glm::vec2 v) {
     glm::vec2 offset = v - GetOffsetMin();
-    mSizeDelta -= offset;
-    mAnchoredPosition += offset * (glm::vec2(1.0f) - mPivot);
+    AssignSize(mSizeDelta, mSizeDelta - offset);
+    Assign(mAnchoredPosition, mAnchoredPosition + offset * (glm::vec2(1.0f) - mPivot));
 }
 
 void UIRect::SetOffsetMax(glm::vec2 v) {
     glm::vec2 offset = v - GetOffsetMax();
-    mSizeDelta += offset;
-    mAnchoredPosition += offset * mPivot;
+    AssignSize(mSizeDelta, mSizeDelta + offset);
+    Assign(mAnchoredPosition, mAnchoredPosition + offset * mPivot);
 }
 
 void UIRect::SetSizeWithCurrentAnchors(int axis, float size) {
     Rect parent = ParentRect();
     glm::vec2 span = parent.Size() * (mAnchorMax - mAnchorMin);
-    mSizeDelta[axis] = size - span[axis];
+    glm::vec2 sizeDelta = mSizeDelta;
+    sizeDelta[axis] = size - span[axis];
+    AssignSize(mSizeDelta, sizeDelta);
 }
 
 std::array<glm::vec3, 4> UIRect::GetWorldCorners() const {

@@ -17,15 +17,15 @@ public:
     explicit UIRect(Node* node);
 
     glm::vec2 GetAnchorMin() const { return mAnchorMin; }
-    void SetAnchorMin(glm::vec2 v) { mAnchorMin = v; }
+    void SetAnchorMin(glm::vec2 v) { AssignSize(mAnchorMin, v); }
     glm::vec2 GetAnchorMax() const { return mAnchorMax; }
-    void SetAnchorMax(glm::vec2 v) { mAnchorMax = v; }
+    void SetAnchorMax(glm::vec2 v) { AssignSize(mAnchorMax, v); }
     glm::vec2 GetPivot() const { return mPivot; }
-    void SetPivot(glm::vec2 v) { mPivot = v; }
+    void SetPivot(glm::vec2 v) { Assign(mPivot, v); }
     glm::vec2 GetAnchoredPosition() const { return mAnchoredPosition; }
-    void SetAnchoredPosition(glm::vec2 v) { mAnchoredPosition = v; }
+    void SetAnchoredPosition(glm::vec2 v) { Assign(mAnchoredPosition, v); }
     glm::vec2 GetSizeDelta() const { return mSizeDelta; }
-    void SetSizeDelta(glm::vec2 v) { mSizeDelta = v; }
+    void SetSizeDelta(glm::vec2 v) { AssignSize(mSizeDelta, v); }
 
     // Edges relative to the anchor corners: offsetMin = lower-left, offsetMax = upper-right.
     glm::vec2 GetOffsetMin() const;
@@ -45,6 +45,12 @@ public:
     void SetLocalPosition(const glm::vec3& position) override;
 
 private:
+    void Assign(glm::vec2& field, glm::vec2 v) {
+        if (field != v) SceneRevision::Bump();
+        field = v;
+    }
+    // A change of size: layout near this node is laid out again.
+    void AssignSize(glm::vec2& field, glm::vec2 v);
     Rect ParentRect() const;
     glm::vec2 AnchorReference(const Rect& parent) const;
 

@@ -1,0 +1,293 @@
+#include "engine/InputField.h"
+
+#include <algorithm>
+
+#include "engine/Clipboard.h"
+#include "engine/Engine.h"
+#include "engine/EventSystem.h"
+#include "engine/Graphic.h"
+#include "engine/Input.h"
+#include "engine/Node.h"
+#include "engine/PointerEventData.h"
+#include "engine/Text.h"
+
+namespace hearth::engine {
+
+std::u32string Utf8Decode(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 0x2) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? len : 1;
+    }
+    return out;
+}
+
+std::string Utf8Encode(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool InputField::Accepts(char32_t c, const std::u32string& text, int at) const {
+    if (c == '\r') return false;
+    if (c == '\n' && !Multiline()) return false;
+    bool digit = c >= '0' && c <= '9';
+    switch (contentType) {
+    case ContentType::Standard:
+    case ContentType::Password: return c >= 0x20 || c == '\n' || c == '\t';
+    case ContentType::Pin: return digit;
+    case ContentType::Alphanumeric: return digit || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    case ContentType::IntegerNumber:
+    case ContentType::DecimalNumber:
+        if (digit) return !(at == 0 && !text.empty() && text[0] == '-');
+        if (c == '-') return at == 0 && (text.empty() || text[0] != '-');
+        if (c == '.' && contentType == ContentType::DecimalNumber)
+            return text.find(U'.') == std::u32string::npos && !(at == 0 && !text.empty() && text[0] == '-');
+        return false;
+    }
+    return false;
+}
+
+void InputField::SetText(const std::string& text) {
+    std::u32string filtered;
+    for (char32_t c : Utf8Decode(text)) {
+        if (characterLimit > 0 && static_cast<int>(filtered.size()) >= characterLimit) break;
+        if (Accepts(c, filtered, static_cast<int>(filtered.size()))) filtered.push_back(c);
+    }
+    if (filtered == mChars) {
+        UpdateLabel();
+        return;
+    }
+    mChars = std::move(filtered);
+    mCaret = mAnchor = static_cast<int>(mChars.size());
+    Changed();
+}
+
+void InputField::SetTextComponent(WeakRef<Node> node) {
+    mTextNode = node;
+    UpdateLabel();
+}
+void InputField::SetPlaceholder(WeakRef<Node> node) {
+    mPlaceholderNode = node;
+    UpdateLabel();
+}
+
+void InputField::SetCaretPosition(int position) {
+    mCaret = mAnchor = std::clamp(position, 0, static_cast<int>(mChars.size()));
+}
+
+void InputField::SetSelection(int anchor, int focus) {
+    int n = static_cast<int>(mChars.size());
+    mAnchor = std::clamp(anchor, 0, n);
+    mCaret = std::clamp(focus, 0, n);
+}
+
+std::string InputField::GetSelectedText() const {
+    int a = std::min(mAnchor, mCaret), b = std::max(mAnchor, mCaret);
+    return Utf8Encode(mChars.substr(a, b - a));
+}
+
+std::string InputField::GetDisplayText() const {
+    std::u32string shown = mChars;
+    if (contentType == ContentType::Password || contentType == ContentType::Pin) {
+        std::u32string star = Utf8Decode(asteriskChar.empty() ? "*" : asteriskChar);
+        shown.assign(mChars.size(), star[0]);
+    }
+    if (mFocused && !mComposition.empty()) shown.insert(std::min<std::size_t>(mCaret, shown.size()), Utf8Decode(mComposition));
+    return Utf8Encode(shown);
+}
+
+void InputField::UpdateLabel() {
+    if (Node* n = mTextNode.Get())
+        if (auto* text = n->Get<Text>()) text->SetText(GetDisplayText());
+    if (Node* p = mPlaceholderNode.Get())
+        if (auto* g = p->Get<Graphic>()) g->SetEnabled(mChars.empty() && (mComposition.empty() || !mFocused));
+}
+
+void InputField::Changed() {
+    mText = Utf8Encode(mChars);
+    UpdateLabel();
+    onValueChanged.Invoke(mText);
+}
+
+void InputField::DeleteSelection() {
+    int a = std::min(mAnchor, mCaret), b = std::max(mAnchor, mCaret);
+    mChars.erase(a, b - a);
+    mCaret = mAnchor = a;
+}
+
+void InputField::Insert(const std::u32string& typed) {
+    bool changed = mAnchor != mCaret;
+    DeleteSelection();
+    for (char32_t c : typed) {
+        if (c == '\n' && lineType == LineType::MultiLineSubmit) continue;
+        if (characterLimit > 0 && static_cast<int>(mChars.size()) >= characterLimit) break;
+        if (!Accepts(c, mChars, mCaret)) continue;
+        mChars.insert(mChars.begin() + mCaret, c);
+        mCaret = ++mAnchor;
+        changed = true;
+    }
+    if (changed) Changed();
+}
+
+void InputField::ActivateInputField() {
+    if (mFocused || !IsActiveAndEnabled() || !IsInteractable()) return;
+    mFocused = true;
+    mOriginal = mText;
+    mComposition.clear();
+    mCaret = mAnchor = static_cast<int>(mChars.size());
+    if (Engine* e = Engine::Current()) e->GetService<Input>().SetTextInputActive(true);
+    UpdateLabel();
+}
+
+void InputField::DeactivateInputField() {
+    if (!mFocused) return;
+    mFocused = false;
+    mComposition.clear();
+    if (Engine* e = Engine::Current()) e->GetService<Input>().SetTextInputActive(false);
+    UpdateLabel();
+    onEndEdit.Invoke(mText);
+}
+
+void InputField::OnPointerClick(PointerEventData& event) {
+    if (event.button != PointerEventData::LEFT) return;
+    ActivateInputField();
+}
+void InputField::OnSelect() { ActivateInputField(); }
+void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnEnable() {
+    Selectable::OnEnable();
+    UpdateLabel();
+}
+void InputField::OnDisable() {
+    Selectable::OnDisable();
+    DeactivateInputField();
+}
+
+void InputField::OnUpdateSelected() {
+    if (!mFocused) return;
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    Input& input = engine->GetService<Input>();
+    WeakRef<Component> self(this);
+    bool ctrl = input.GetKey(KeyCode::LeftControl) || input.GetKey(KeyCode::RightControl);
+    bool shift = input.GetKey(KeyCode::LeftShift) || input.GetKey(KeyCode::RightShift);
+    std::string composition = mComposition;
+    for (const InputEvent& e : std::vector<InputEvent>(input.GetEvents())) {
+        if (!self.Get() || !mFocused) return;
+        int n = static_cast<int>(mChars.size());
+        if (e.type == InputEventType::KeyDown) {
+            if (e.key == KeyCode::LeftControl || e.key == KeyCode::RightControl) ctrl = true;
+            if (e.key == KeyCode::LeftShift || e.key == KeyCode::RightShift) shift = true;
+        } else if (e.type == InputEventType::KeyUp) {
+            if (e.key == KeyCode::LeftControl || e.key == KeyCode::RightControl) ctrl = false;
+            if (e.key == KeyCode::LeftShift || e.key == KeyCode::RightShift) shift = false;
+        }
+        switch (e.type) {
+        case InputEventType::Text:
+            composition.clear();
+            mComposition.clear();
+            Insert(Utf8Decode(e.text));
+            break;
+        case InputEventType::Compose:
+            mComposition = composition = e.text;
+            UpdateLabel();
+            break;
+        case InputEventType::KeyDown:
+            if (ctrl && e.key == static_cast<KeyCode>('a')) {
+                mAnchor = 0;
+                mCaret = n;
+            } else if (ctrl && (e.key == static_cast<KeyCode>('c') || e.key == static_cast<KeyCode>('x'))) {
+                if (mAnchor != mCaret && contentType != ContentType::Password && contentType != ContentType::Pin) {
+                    Clipboard::SetText(GetSelectedText());
+                    if (e.key == static_cast<KeyCode>('x')) {
+                        DeleteSelection();
+                        Changed();
+                    }
+                }
+            } else if (ctrl && e.key == static_cast<KeyCode>('v')) {
+                Insert(Utf8Decode(Clipboard::GetText()));
+            } else if (e.key == KeyCode::Backspace) {
+                if (mAnchor != mCaret) {
+                    DeleteSelection();
+                    Changed();
+                } else if (mCaret > 0) {
+                    mChars.erase(--mCaret, 1);
+                    mAnchor = mCaret;
+                    Changed();
+                }
+            } else if (e.key == KeyCode::Delete) {
+                if (mAnchor != mCaret) {
+                    DeleteSelection();
+                    Changed();
+                } else if (mCaret < n) {
+                    mChars.erase(mCaret, 1);
+                    Changed();
+                }
+            } else if (e.key == KeyCode::LeftArrow || e.key == KeyCode::RightArrow || e.key == KeyCode::Home ||
+                       e.key == KeyCode::End) {
+                int to = e.key == KeyCode::Home  ? 0
+                         : e.key == KeyCode::End ? n
+                         : e.key == KeyCode::LeftArrow
+                             ? (!shift && mAnchor != mCaret ? std::min(mAnchor, mCaret) : std::max(0, mCaret - 1))
+                             : (!shift && mAnchor != mCaret ? std::max(mAnchor, mCaret) : std::min(n, mCaret + 1));
+                mCaret = to;
+                if (!shift) mAnchor = to;
+            } else if (e.key == KeyCode::Return) {
+                if (lineType == LineType::MultiLineNewline) {
+                    Insert(U"\n");
+                } else {
+                    DeactivateInputField();
+                    if (EventSystem* es = EventSystem::Current(); es && es->GetSelected() == GetNode()) es->SetSelected(nullptr);
+                    return;
+                }
+            } else if (e.key == KeyCode::Escape) {
+                std::string original = mOriginal;
+                SetText(original);
+                DeactivateInputField();
+                if (EventSystem* es = EventSystem::Current(); es && es->GetSelected() == GetNode()) es->SetSelected(nullptr);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // The composition the input service holds decides what shows (it may have ended between frames).
+    if (mComposition != input.GetCompositionString()) {
+        mComposition = input.GetCompositionString();
+        UpdateLabel();
+    }
+}
+
+} // namespace hearth::engine

@@ -1,0 +1,254 @@
+// The event system, masks, layout components and widgets by name, with the fields node
+// templates set (docs/formats.md).
+#include "engine/WidgetComponents.h"
+
+#include "engine/Button.h"
+#include "engine/Dropdown.h"
+#include "engine/InputField.h"
+#include "engine/ComponentFields.h"
+#include "engine/EventSystem.h"
+#include "engine/Layout.h"
+#include "engine/Mask.h"
+#include "engine/NodeTemplate.h"
+#include "engine/ScrollView.h"
+#include "engine/Scrollbar.h"
+#include "engine/Slider.h"
+#include "engine/Sprite.h"
+#include "engine/Toggle.h"
+
+namespace hearth::engine {
+namespace {
+
+template <class E>
+E ReadEnum(const nlohmann::json& j, const std::vector<std::pair<std::string, E>>& names) {
+    std::string value = fields::Read<std::string>(j);
+    std::string allowed;
+    for (auto& [n, e] : names) {
+        if (n == value) return e;
+        allowed += (allowed.empty() ? "\"" : ", \"") + n + "\"";
+    }
+    throw std::runtime_error("expected one of " + allowed);
+}
+
+template <class T, class E>
+ComponentRegistry::Field Enum(std::string name, void (T::*setter)(E), std::vector<std::pair<std::string, E>> names) {
+    return {std::move(name), [setter, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
+                (static_cast<T&>(c).*setter)(ReadEnum(j, names));
+            }};
+}
+template <class T, class E>
+ComponentRegistry::Field EnumMember(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names) {
+    return {std::move(name), [member, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
+                static_cast<T&>(c).*member = ReadEnum(j, names);
+            }};
+}
+
+// A node of the same template by path, handed to a setter once the tree exists.
+template <class T>
+ComponentRegistry::Field NodeSetter(std::string name, void (T::*setter)(WeakRef<Node>)) {
+    return {std::move(name), [setter](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                std::string path = fields::Read<std::string>(j);
+                WeakRef<Component> self(&c);
+                ctx.ResolveNodeLater(path, ctx.CurrentPlace(), [self, setter](Node* n) {
+                    if (auto* t = dynamic_cast<T*>(self.Get())) (t->*setter)(WeakRef<Node>(n));
+                });
+            }};
+}
+
+template <class T>
+ComponentRegistry::Field SpriteMember(std::string name, std::shared_ptr<Sprite> Selectable::*member) {
+    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                std::string path = fields::Read<std::string>(j);
+                static_cast<T&>(c).*member = ctx.ResolveAsset(path, AssetTypeOf<Sprite>::value).template As<Sprite>();
+            }};
+}
+
+// The fields every Selectable takes.
+template <class T>
+std::vector<ComponentRegistry::Field> SelectableFields(std::vector<ComponentRegistry::Field> own) {
+    std::vector<ComponentRegistry::Field> f = {
+        fields::Setter<T, bool>("interactable", &Selectable::SetInteractable),
+        EnumMember<T, Selectable::Transition>("transition", &Selectable::transition,
+                                              {{"None", Selectable::Transition::None},
+                                               {"ColorTint", Selectable::Transition::ColorTint},
+                                               {"SpriteSwap", Selectable::Transition::SpriteSwap}}),
+        NodeSetter<T>("targetGraphic", &Selectable::SetTargetGraphicNode),
+        fields::Member<T, glm::vec4>("normalColor", &Selectable::normalColor),
+        fields::Member<T, glm::vec4>("highlightedColor", &Selectable::highlightedColor),
+        fields::Member<T, glm::vec4>("pressedColor", &Selectable::pressedColor),
+        fields::Member<T, glm::vec4>("disabledColor", &Selectable::disabledColor),
+        fields::Member<T, float>("colorMultiplier", &Selectable::colorMultiplier),
+        SpriteMember<T>("highlightedSprite", &Selectable::highlightedSprite),
+        SpriteMember<T>("pressedSprite", &Selectable::pressedSprite),
+        SpriteMember<T>("disabledSprite", &Selectable::disabledSprite),
+    };
+    for (auto& o : own) f.push_back(std::move(o));
+    return f;
+}
+
+std::vector<std::pair<std::string, TextAnchor>> Anchors() {
+    std::vector<std::pair<std::string, TextAnchor>> anchors;
+    for (int i = 0; i < 9; ++i) anchors.emplace_back(TextAnchorName(static_cast<TextAnchor>(i)), static_cast<TextAnchor>(i));
+    return anchors;
+}
+
+template <class T>
+std::vector<ComponentRegistry::Field> RowFields() {
+    return {
+        fields::Setter<T, glm::vec4>("padding", &LayoutGroup::SetPadding),
+        Enum<T, TextAnchor>("childAlignment", &LayoutGroup::SetChildAlignment, Anchors()),
+        fields::Setter<T, float>("spacing", &HorizontalOrVerticalLayoutGroup::SetSpacing),
+        fields::Setter<T, bool>("childControlWidth", &HorizontalOrVerticalLayoutGroup::SetChildControlWidth),
+        fields::Setter<T, bool>("childControlHeight", &HorizontalOrVerticalLayoutGroup::SetChildControlHeight),
+        fields::Setter<T, bool>("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::SetChildForceExpandWidth),
+        fields::Setter<T, bool>("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::SetChildForceExpandHeight),
+    };
+}
+
+} // namespace
+
+void RegisterWidgetComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+
+    ComponentRegistry::Register<EventSystem>("EventSystem", {
+        fields::Member("pixelDragThreshold", &EventSystem::pixelDragThreshold),
+    });
+    ComponentRegistry::Register<Mask>("Mask", {fields::Setter("showMaskGraphic", &Mask::SetShowMaskGraphic)});
+    ComponentRegistry::Register<RectMask2D>("RectMask2D");
+
+    ComponentRegistry::Register<LayoutElement>("LayoutElement", {
+        fields::Setter("minWidth", &LayoutElement::SetMinWidth),
+        fields::Setter("minHeight", &LayoutElement::SetMinHeight),
+        fields::Setter("preferredWidth", &LayoutElement::SetPreferredWidth),
+        fields::Setter("preferredHeight", &LayoutElement::SetPreferredHeight),
+        fields::Setter("flexibleWidth", &LayoutElement::SetFlexibleWidth),
+        fields::Setter("flexibleHeight", &LayoutElement::SetFlexibleHeight),
+        fields::Setter("ignoreLayout", &LayoutElement::SetIgnoreLayout),
+    });
+    ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup", RowFields<HorizontalLayoutGroup>());
+    ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup", RowFields<VerticalLayoutGroup>());
+    using Grid = GridLayoutGroup;
+    ComponentRegistry::Register<Grid>("GridLayoutGroup", {
+        fields::Setter<Grid, glm::vec4>("padding", &LayoutGroup::SetPadding),
+        Enum<Grid, TextAnchor>("childAlignment", &LayoutGroup::SetChildAlignment, Anchors()),
+        fields::Setter("cellSize", &Grid::SetCellSize),
+        fields::Setter("spacing", &Grid::SetSpacing),
+        Enum("startCorner", &Grid::SetStartCorner,
+             {{"UpperLeft", Grid::Corner::UpperLeft}, {"UpperRight", Grid::Corner::UpperRight},
+              {"LowerLeft", Grid::Corner::LowerLeft}, {"LowerRight", Grid::Corner::LowerRight}}),
+        Enum("startAxis", &Grid::SetStartAxis, {{"Horizontal", Grid::Axis::Horizontal}, {"Vertical", Grid::Axis::Vertical}}),
+        Enum("constraint", &Grid::SetConstraint,
+             {{"Flexible", Grid::Constraint::Flexible}, {"FixedColumnCount", Grid::Constraint::FixedColumnCount},
+              {"FixedRowCount", Grid::Constraint::FixedRowCount}}),
+        fields::Setter("constraintCount", &Grid::SetConstraintCount),
+    });
+    using Fit = ContentSizeFitter::Fit;
+    std::vector<std::pair<std::string, Fit>> fits = {
+        {"Unconstrained", Fit::Unconstrained}, {"MinSize", Fit::MinSize}, {"PreferredSize", Fit::PreferredSize}};
+    ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter", {
+        Enum("horizontalFit", &ContentSizeFitter::SetHorizontalFit, fits),
+        Enum("verticalFit", &ContentSizeFitter::SetVerticalFit, fits),
+    });
+
+    ComponentRegistry::Register<Button>("Button", SelectableFields<Button>({}));
+    ComponentRegistry::Register<Toggle>("Toggle", SelectableFields<Toggle>({
+        {"isOn", [](Component& c, const nlohmann::json& j, TemplateContext&) {
+             static_cast<Toggle&>(c).SetIsOn(fields::Read<bool>(j), false);
+         }},
+        NodeSetter<Toggle>("graphic", &Toggle::SetGraphicNode),
+        NodeSetter<Toggle>("group", &Toggle::SetGroupNode),
+    }));
+    ComponentRegistry::Register<ToggleGroup>("ToggleGroup", {fields::Member("allowSwitchOff", &ToggleGroup::allowSwitchOff)});
+    using Dir = Slider::Direction;
+    ComponentRegistry::Register<Slider>("Slider", SelectableFields<Slider>({
+        fields::Setter("minValue", &Slider::SetMinValue),
+        fields::Setter("maxValue", &Slider::SetMaxValue),
+        fields::Setter("wholeNumbers", &Slider::SetWholeNumbers),
+        {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
+             static_cast<Slider&>(c).SetValue(fields::Read<float>(j), false);
+         }},
+        Enum("direction", &Slider::SetDirection,
+             {{"LeftToRight", Dir::LeftToRight}, {"RightToLeft", Dir::RightToLeft}, {"BottomToTop", Dir::BottomToTop},
+              {"TopToBottom", Dir::TopToBottom}}),
+        NodeSetter<Slider>("fillRect", &Slider::SetFillRect),
+        NodeSetter<Slider>("handleRect", &Slider::SetHandleRect),
+    }));
+    using BarDir = Scrollbar::Direction;
+    ComponentRegistry::Register<Scrollbar>("Scrollbar", SelectableFields<Scrollbar>({
+        {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
+             static_cast<Scrollbar&>(c).SetValue(fields::Read<float>(j), false);
+         }},
+        fields::Setter("size", &Scrollbar::SetSize),
+        fields::Setter("numberOfSteps", &Scrollbar::SetNumberOfSteps),
+        Enum("direction", &Scrollbar::SetDirection,
+             {{"LeftToRight", BarDir::LeftToRight}, {"RightToLeft", BarDir::RightToLeft},
+              {"BottomToTop", BarDir::BottomToTop}, {"TopToBottom", BarDir::TopToBottom}}),
+        NodeSetter<Scrollbar>("handleRect", &Scrollbar::SetHandleRect),
+    }));
+    using Move = ScrollView::MovementType;
+    ComponentRegistry::Register<ScrollView>("ScrollView", {
+        NodeSetter<ScrollView>("content", &ScrollView::SetContent),
+        NodeSetter<ScrollView>("viewport", &ScrollView::SetViewport),
+        fields::Member("horizontal", &ScrollView::horizontal),
+        fields::Member("vertical", &ScrollView::vertical),
+        EnumMember<ScrollView, Move>("movementType", &ScrollView::movementType,
+                                     {{"Unrestricted", Move::Unrestricted}, {"Elastic", Move::Elastic}, {"Clamped", Move::Clamped}}),
+        fields::Member("elasticity", &ScrollView::elasticity),
+        fields::Member("inertia", &ScrollView::inertia),
+        fields::Member("decelerationRate", &ScrollView::decelerationRate),
+        fields::Member("scrollSensitivity", &ScrollView::scrollSensitivity),
+        NodeSetter<ScrollView>("horizontalScrollbar", &ScrollView::SetHorizontalScrollbar),
+        NodeSetter<ScrollView>("verticalScrollbar", &ScrollView::SetVerticalScrollbar),
+    });
+    using Content = InputField::ContentType;
+    using Line = InputField::LineType;
+    ComponentRegistry::Register<InputField>("InputField", SelectableFields<InputField>({
+        NodeSetter<InputField>("textComponent", &InputField::SetTextComponent),
+        NodeSetter<InputField>("placeholder", &InputField::SetPlaceholder),
+        fields::Member("characterLimit", &InputField::characterLimit),
+        EnumMember<InputField, Content>("contentType", &InputField::contentType,
+                                        {{"Standard", Content::Standard}, {"IntegerNumber", Content::IntegerNumber},
+                                         {"DecimalNumber", Content::DecimalNumber}, {"Alphanumeric", Content::Alphanumeric},
+                                         {"Pin", Content::Pin}, {"Password", Content::Password}}),
+        EnumMember<InputField, Line>("lineType", &InputField::lineType,
+                                     {{"SingleLine", Line::SingleLine}, {"MultiLineSubmit", Line::MultiLineSubmit},
+                                      {"MultiLineNewline", Line::MultiLineNewline}}),
+        fields::Member("asteriskChar", &InputField::asteriskChar),
+        // Last: the text is filtered by the settings above.
+        fields::Setter("text", &InputField::SetText),
+    }));
+    ComponentRegistry::Register<Dropdown>("Dropdown", SelectableFields<Dropdown>({
+        NodeSetter<Dropdown>("captionText", &Dropdown::SetCaptionText),
+        NodeSetter<Dropdown>("captionImage", &Dropdown::SetCaptionImage),
+        fields::AssetRef("template", &Dropdown::SetTemplate),
+        fields::Member("itemText", &Dropdown::itemText),
+        fields::Member("itemImage", &Dropdown::itemImage),
+        {"options", [](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+             if (!j.is_array()) throw std::runtime_error("expected an array of options");
+             auto& d = static_cast<Dropdown&>(c);
+             d.options.clear();
+             for (auto& o : j) {
+                 Dropdown::Option option;
+                 if (o.is_string()) {
+                     option.text = o.get<std::string>();
+                 } else if (o.is_object()) {
+                     if (o.contains("text")) option.text = fields::Read<std::string>(o["text"]);
+                     if (o.contains("image"))
+                         option.image = ctx.ResolveAsset(fields::Read<std::string>(o["image"]), AssetTypeOf<Sprite>::value)
+                                            .template As<Sprite>();
+                 } else {
+                     throw std::runtime_error("an option is a string or {\"text\", \"image\"}");
+                 }
+                 d.options.push_back(std::move(option));
+             }
+             d.RefreshShownValue();
+         }},
+        {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
+             static_cast<Dropdown&>(c).SetValue(fields::Read<int>(j), false);
+         }},
+    }));
+}
+
+} // namespace hearth::engine
