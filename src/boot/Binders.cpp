@@ -20,6 +20,7 @@ void InstallBinders() {
     using namespace lua;
     SetBinders({
         {"engine", &RegisterEngineBindings},
+        {"engine_ui", &RegisterEngineUIBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
         {"app", &RegisterAppBindings},

@@ -15,6 +15,14 @@
 #include "platform/LanguageComponents.h"
 #include "scene/SceneComponents.h"
 #include "ui/BaseView.h"
+#include "ui/DragListener.h"
+#include "ui/EventListener.h"
+#include "ui/LuaListener.h"
+#include "ui/PointerListener.h"
+#include "ui/UIDelayCall.h"
+#include "ui/UIDropdown.h"
+#include "ui/UIFollower.h"
+#include "ui/UIListener.h"
 #include "ui/UIBaseBehaviour.h"
 #include "ui/UIItemRenderer.h"
 
@@ -30,6 +38,14 @@ void RegisterHostComponents() {
     ComponentRegistry::Register<BaseView>("BaseView");
     ComponentRegistry::Register<UIBaseBehaviour>("UIBaseBehaviour");
     ComponentRegistry::Register<UIItemRenderer>("UIItemRenderer");
+    ComponentRegistry::Register<LuaListener>("LuaListener");
+    ComponentRegistry::Register<PointerListener>("PointerListener");
+    ComponentRegistry::Register<DragListener>("DragListener");
+    ComponentRegistry::Register<UIListener>("UIListener");
+    ComponentRegistry::Register<EventListener>("EventListener");
+    ComponentRegistry::Register<UIDelayCall>("UIDelayCall");
+    ComponentRegistry::Register<UIFollower>("UIFollower");
+    ComponentRegistry::Register<UIDropdown>("UIDropdown");
     RegisterLanguageComponents();
     RegisterEffectsComponents();
     RegisterSceneComponents();

@@ -29,6 +29,7 @@ void RegisterAllBindings(Registry& registry);
 
 // The engine's own binders, beside the runtime (script/lua_engine.cpp, script/lua_tween.cpp).
 void RegisterEngineBindings(Registry& registry);  // namespace Engine
+void RegisterEngineUIBindings(Registry& registry);  // namespace Engine: the input side of the UI (lua_engine_ui.cpp)
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
 void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
 
