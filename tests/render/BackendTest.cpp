@@ -69,6 +69,7 @@ TEST_P(SdlEvents, BecomeInputEvents) {
         EXPECT_EQ(got[i].key, want[i].key) << i;
         EXPECT_EQ(got[i].button, want[i].button) << i;
         EXPECT_EQ(got[i].text, want[i].text) << i;
+        EXPECT_EQ(got[i].pointerId, want[i].pointerId) << i;
         if (want[i].type <= InputEventType::PointerUp) {
             EXPECT_FLOAT_EQ(got[i].position.x, want[i].position.x) << i;
             EXPECT_FLOAT_EQ(got[i].position.y, want[i].position.y) << i;
@@ -124,15 +125,16 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlEvents, ::testing::Values(
                                       Mouse(SDL_MOUSEBUTTONUP, 20, 47, SDL_BUTTON_RIGHT)}; },
               {Pointer(InputEventType::PointerDown, 10.5f, 47.5f), Pointer(InputEventType::PointerMove, 20.5f, 0.5f),
                Pointer(InputEventType::PointerUp, 20.5f, 0.5f, 1)}},
-    EventCase{"FirstFingerIsThePointerAndSdlsMouseCopyIsDropped",
+    EventCase{"EveryFingerIsAPointerOfItsOwnAndSdlsMouseCopyIsDropped",
               [] { return std::vector{Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f),
                                       Mouse(SDL_MOUSEBUTTONDOWN, 32, 12, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
                                       Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f),   // a second finger
                                       Finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f),
                                       Finger(SDL_FINGERUP, 7, 0.75f, 0.5f),
                                       Finger(SDL_FINGERUP, 8, 0.1f, 0.1f)}; },
-              {Pointer(InputEventType::PointerDown, 32, 36), Pointer(InputEventType::PointerMove, 48, 24),
-               Pointer(InputEventType::PointerUp, 48, 24)}},
+              {InputEvent::Touch(InputEventType::PointerDown, {32, 36}, 0), InputEvent::Touch(InputEventType::PointerDown, {6.4f, 43.2f}, 1),
+               InputEvent::Touch(InputEventType::PointerMove, {48, 24}, 0), InputEvent::Touch(InputEventType::PointerUp, {48, 24}, 0),
+               InputEvent::Touch(InputEventType::PointerUp, {6.4f, 43.2f}, 1)}},
     EventCase{"SdlsFingerCopyOfTheMouseIsDropped",
               [] { return std::vector{Mouse(SDL_MOUSEBUTTONDOWN, 10, 0, SDL_BUTTON_LEFT),
                                       Finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)}; },
