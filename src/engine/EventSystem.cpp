@@ -212,41 +212,46 @@ void EventSystem::BuildTargets() {
         walk(walk, root.node, glm::mat4(1.0f), true, false, Rect{}, root.order);
     }
     std::reverse(mTargets.begin(), mTargets.end());
+    mBounds.clear();
+    for (const Target& t : mTargets) mBounds.push_back(t.bounds);
     mRevision = SceneRevision::Current();
+}
+
+const EventSystem::Target* EventSystem::Hit(glm::vec2 p, std::size_t& from) const {
+    for (std::size_t i = from; i < mBounds.size(); ++i) {
+        if (!mBounds[i].Contains(p)) continue;
+        const Target& t = mTargets[i];
+        if (t.clipped && !t.clip.Contains(p)) continue;
+        if (!t.axisAligned && !t.local.Contains(glm::vec2(t.inverse * glm::vec4(p, 0.0f, 1.0f)))) continue;
+        from = i + 1;
+        return &t;
+    }
+    from = mBounds.size();
+    return nullptr;
+}
+
+static RaycastResult ResultOf(const Graphic* graphic, Node* node, glm::vec2 p, int order, int depth) {
+    RaycastResult r;
+    r.node = WeakRef<Node>(node);
+    r.graphic = WeakRef<Graphic>(const_cast<Graphic*>(graphic));
+    r.screenPosition = p;
+    r.sortingOrder = order;
+    r.depth = depth;
+    return r;
 }
 
 void EventSystem::RaycastAll(glm::vec2 p, std::vector<RaycastResult>& out) {
     out.clear();
     if (!TargetsCurrent()) BuildTargets();
-    for (const Target& t : mTargets) {
-        if (!t.bounds.Contains(p)) continue;
-        if (t.clipped && !t.clip.Contains(p)) continue;
-        if (!t.axisAligned && !t.local.Contains(glm::vec2(t.inverse * glm::vec4(p, 0.0f, 1.0f)))) continue;
-        RaycastResult r;
-        r.node = WeakRef<Node>(t.node);
-        r.graphic = WeakRef<Graphic>(t.graphic);
-        r.screenPosition = p;
-        r.sortingOrder = t.order;
-        r.depth = t.depth;
-        out.push_back(r);
-    }
+    std::size_t from = 0;
+    while (const Target* t = Hit(p, from)) out.push_back(ResultOf(t->graphic, t->node, p, t->order, t->depth));
 }
 
 RaycastResult EventSystem::Raycast(glm::vec2 p) {
     if (!TargetsCurrent()) BuildTargets();
-    for (const Target& t : mTargets) {
-        if (!t.bounds.Contains(p)) continue;
-        if (t.clipped && !t.clip.Contains(p)) continue;
-        if (!t.axisAligned && !t.local.Contains(glm::vec2(t.inverse * glm::vec4(p, 0.0f, 1.0f)))) continue;
-        RaycastResult r;
-        r.node = WeakRef<Node>(t.node);
-        r.graphic = WeakRef<Graphic>(t.graphic);
-        r.screenPosition = p;
-        r.sortingOrder = t.order;
-        r.depth = t.depth;
-        return r;
-    }
-    return {};
+    std::size_t from = 0;
+    const Target* t = Hit(p, from);
+    return t ? ResultOf(t->graphic, t->node, p, t->order, t->depth) : RaycastResult{};
 }
 
 // --- delivery --------------------------------------------------------------------------------

@@ -126,6 +126,8 @@ private:
     WeakRef<Node> mSelected;
 
     std::vector<Target> mTargets;  // top-most first
+    std::vector<Rect> mBounds;     // mTargets' bounds alone, scanned first (one cache line holds four)
+    const Target* Hit(glm::vec2 p, std::size_t& from) const;
     std::vector<Layer> mLayers;
     std::uint64_t mRevision = 0;
 };
