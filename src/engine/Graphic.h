@@ -1,14 +1,17 @@
 #pragma once
 // Base of the UI widgets that draw under a canvas: a colour (r, g, b, a in 0..1) that tints what
-// it draws and whether pointer raycasts may hit it. Drawing belongs to the renderer; this keeps
-// the state it reads. Owned by its node; main thread only.
+// it draws, the material it draws with (null: the default shader) and whether pointer raycasts
+// may hit it. Drawing belongs to the renderer; this keeps the state it reads. Owned by its node;
+// the material is shared (give a graphic a copy to change it alone). Main thread only.
 #include <glm/vec4.hpp>
+#include <memory>
 
 #include "engine/Component.h"
 
 namespace hearth::engine {
 
 class Canvas;
+class Material;
 
 class Graphic : public Component {
 public:
@@ -16,12 +19,15 @@ public:
     void SetColor(const glm::vec4& color) { mColor = color; }
     bool GetRaycastTarget() const { return mRaycastTarget; }
     void SetRaycastTarget(bool target) { mRaycastTarget = target; }
+    const std::shared_ptr<Material>& GetMaterial() const { return mMaterial; }
+    void SetMaterial(std::shared_ptr<Material> material) { mMaterial = std::move(material); }
 
     // The canvas it draws under (nearest enabled canvas of its node or an ancestor), or null.
     Canvas* GetCanvas() const;
 
 private:
     glm::vec4 mColor{1.0f};
+    std::shared_ptr<Material> mMaterial;
     bool mRaycastTarget = true;
 };
 

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -16,14 +17,18 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
+#include "engine/ClipRect.h"
 #include "engine/DefaultFont.h"
 #include "engine/FontAtlas.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
 #include "engine/MeshEffect.h"
 #include "engine/Node.h"
 #include "engine/RawImage.h"
+#include "engine/RenderTexture.h"
+#include "engine/Shader.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/TextGenerator.h"
@@ -71,6 +76,7 @@ struct Renderer::Impl {
         Kind kind;
         glm::mat4 world;  // to screen pixels (y up)
         float alpha;
+        int clip;         // index into clips; -1: none
     };
     struct SpriteItem {
         SpriteRenderer* renderer;
@@ -88,10 +94,22 @@ struct Renderer::Impl {
         std::weak_ptr<Texture> ref;
         TextureId id = 0;
         std::uint64_t version = 0;
+        bool drawn = false;  // render targets: a pass has drawn into it
+    };
+    struct ProgramEntry {
+        std::weak_ptr<Shader> ref;
+        ProgramId id = 0;  // 0: it failed (reported once) and draws with the default program
+        std::uint64_t version = 0;
     };
     struct AtlasEntry {
         std::unique_ptr<FontAtlas> atlas;
         long long lastUsed = 0;
+    };
+    // Screen pixels (y up) to the pass's target pixels (y down).
+    struct Mapping {
+        float originX = 0, originY = 0;
+        float sx = 1, sy = 1;
+        float height = 0;
     };
 
     explicit Impl(Engine& e) : engine(e), input(e.GetService<Input>()) {}
@@ -104,28 +122,28 @@ struct Renderer::Impl {
     int inputSource = 0;
     Stats stats;
 
-    float sx = 1, sy = 1;  // output pixels per screen pixel
-    float outHeight = 0;
-
+    Mapping map;
     std::vector<Item> items;
     std::vector<SpriteItem> sprites;
     std::vector<Layer> layers;
+    std::vector<Rect> clips;  // screen space
     std::vector<UIVertex> stream;
-    std::vector<RenderVertex> batch;
-    std::vector<int> batchIndices;
-    TextureId batchTexture = 0;
+    DrawList frame;
+    DrawList* out = &frame;  // the pass being built
     std::vector<InputEvent> deviceEvents;
 
     std::unordered_map<const Texture*, TextureEntry> textures;
+    std::unordered_map<const Shader*, ProgramEntry> programs;
+    std::set<std::string> missingShaders;  // reported once each
     std::map<std::pair<const Font*, int>, AtlasEntry> atlases;
 
     std::string shotPath;
     long long shotFrame = 0;
     ScreenshotState shotState = ScreenshotState::None;
 
-    // --- textures -------------------------------------------------------------------------
-    TextureId Upload(const std::shared_ptr<Texture>& texture) {
-        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return 0;
+    // --- textures and programs --------------------------------------------------------------
+    TextureEntry* Entry(const std::shared_ptr<Texture>& texture) {
+        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
         auto it = textures.find(texture.get());
         if (it != textures.end() && it->second.ref.expired()) {  // a dead texture's address, reused
             backend->DestroyTexture(it->second.id);
@@ -133,17 +151,52 @@ struct Renderer::Impl {
             it = textures.end();
         }
         if (it == textures.end()) {
-            TextureId id = backend->CreateTexture(texture->Width(), texture->Height());
-            if (!id) return 0;
-            it = textures.emplace(texture.get(), TextureEntry{texture, id, 0}).first;
+            const bool target = texture->IsRenderTarget();
+            TextureId id = target ? backend->CreateRenderTarget(texture->Width(), texture->Height())
+                                  : backend->CreateTexture(texture->Width(), texture->Height());
+            if (!id) return nullptr;
+            // A render target's pixels come from the device: its store is never uploaded.
+            it = textures.emplace(texture.get(), TextureEntry{texture, id, target ? texture->Version() : 0}).first;
         }
-        TextureEntry& entry = it->second;
-        if (entry.version != texture->Version()) {
-            backend->UpdateTexture(entry.id, texture->Pixels().data());
-            entry.version = texture->Version();
+        return &it->second;
+    }
+
+    TextureId Upload(const std::shared_ptr<Texture>& texture) {
+        TextureEntry* entry = Entry(texture);
+        if (!entry) return 0;
+        if (entry->version != texture->Version() && !texture->IsRenderTarget()) {
+            backend->UpdateTexture(entry->id, texture->Pixels().data());
+            entry->version = texture->Version();
             ++stats.textureUploads;
         }
-        return entry.id;
+        return entry->id;
+    }
+
+    ProgramId ProgramFor(const Material* material) {
+        if (!material) return 0;
+        std::shared_ptr<Shader> shader = material->GetShaderAsset();
+        if (!shader || shader->IsEmpty()) shader = Shader::FindBuiltin(material->GetShader());
+        if (!shader) {
+            if (!material->GetShader().empty() && missingShaders.insert(material->GetShader()).second)
+                Log::Error("material \"" + material->GetName() + "\": no shader \"" + material->GetShader() +
+                           "\" in its bundle, its dependencies or the built-in shaders; drawing with the default shader");
+            return 0;
+        }
+        if (shader == Shader::Default()) return 0;
+        auto it = programs.find(shader.get());
+        if (it != programs.end() && (it->second.ref.expired() || it->second.version != shader->Version())) {
+            backend->DestroyProgram(it->second.id);
+            programs.erase(it);
+            it = programs.end();
+        }
+        if (it != programs.end()) return it->second.id;
+        std::string error;
+        ProgramId id = backend->CreateProgram(shader->CompilerVertexSource(), shader->CompilerFragmentSource(), error);
+        if (!id)
+            Log::Error("shader \"" + shader->GetName() + "\" does not compile: " + error +
+                       " (drawing with the default shader)");
+        programs.emplace(shader.get(), ProgramEntry{shader, id, shader->Version()});
+        return id;
     }
 
     void ReleaseUnused() {
@@ -155,9 +208,27 @@ struct Renderer::Impl {
                 ++it;
             }
         }
+        for (auto it = programs.begin(); it != programs.end();) {
+            if (it->second.ref.expired()) {
+                backend->DestroyProgram(it->second.id);
+                it = programs.erase(it);
+            } else {
+                ++it;
+            }
+        }
         long long now = Time::FrameCount();
         for (auto it = atlases.begin(); it != atlases.end();)
             it = now - it->second.lastUsed > ATLAS_IDLE_FRAMES ? atlases.erase(it) : std::next(it);
+    }
+
+    void DropAll() {
+        if (backend) {
+            for (auto& [texture, entry] : textures) backend->DestroyTexture(entry.id);
+            for (auto& [shader, entry] : programs) backend->DestroyProgram(entry.id);
+        }
+        textures.clear();
+        programs.clear();
+        atlases.clear();
     }
 
     FontAtlas* AtlasFor(const std::shared_ptr<Font>& font, int pixelSize) {
@@ -178,7 +249,26 @@ struct Renderer::Impl {
             CollectLayers(node->GetChild(i), underCanvas || canvas, seq);
     }
 
-    void CollectUI(Node* node, const glm::mat4& parentWorld, float parentAlpha, bool layerRoot) {
+    // The clip of a node with a ClipRect: its area's box on screen within the clip above.
+    // False when nothing of the subtree can show.
+    bool ClipOf(const ClipRect& c, const glm::mat4& world, int& clip) {
+        Rect area = c.GetClipArea();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (glm::vec2 corner : {area.Min(), area.Max(), glm::vec2(area.x, area.YMax()), glm::vec2(area.XMax(), area.y)}) {
+            glm::vec4 p = world * glm::vec4(corner, 0.0f, 1.0f);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (clip >= 0) {
+            const Rect& up = clips[static_cast<std::size_t>(clip)];
+            x0 = std::max(x0, up.x), y0 = std::max(y0, up.y), x1 = std::min(x1, up.XMax()), y1 = std::min(y1, up.YMax());
+        }
+        if (!(x1 > x0 && y1 > y0)) return false;
+        clips.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
+        clip = static_cast<int>(clips.size() - 1);
+        return true;
+    }
+
+    void CollectUI(Node* node, const glm::mat4& parentWorld, float parentAlpha, bool layerRoot, int clip) {
         if (!node->IsActiveInHierarchy()) return;
         if (!layerRoot)
             if (Canvas* c = EnabledOn<Canvas>(node); c && c->overrideSorting) return;  // a layer of its own
@@ -189,19 +279,21 @@ struct Renderer::Impl {
             if (c->IsEnabled() && !c->IsDestroyed())
                 if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) alpha *= group->GetAlpha();
         if (!(alpha > 0.0f)) return;  // nothing below can show
+        if (ClipRect* c = EnabledOn<ClipRect>(node))
+            if (!ClipOf(*c, world, clip)) return;
         if (node->IsUI()) {
             for (auto& c : node->GetComponents()) {
                 if (!c->IsActiveAndEnabled()) continue;
                 Component* comp = c.get();
                 if (dynamic_cast<Image*>(comp))
-                    items.push_back({comp, Kind::Image, world, alpha});
+                    items.push_back({comp, Kind::Image, world, alpha, clip});
                 else if (dynamic_cast<RawImage*>(comp))
-                    items.push_back({comp, Kind::RawImage, world, alpha});
+                    items.push_back({comp, Kind::RawImage, world, alpha, clip});
                 else if (dynamic_cast<Text*>(comp))
-                    items.push_back({comp, Kind::Text, world, alpha});
+                    items.push_back({comp, Kind::Text, world, alpha, clip});
             }
         }
-        for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectUI(node->GetChild(i), world, alpha, false);
+        for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectUI(node->GetChild(i), world, alpha, false, clip);
     }
 
     void CollectSprites(Node* node, const glm::mat4& parentWorld, std::size_t& seq) {
@@ -212,6 +304,21 @@ struct Renderer::Impl {
                 if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->GetSprite())
                     sprites.push_back({r, world, r->GetSortingOrder(), world[3].z, seq++});
         for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectSprites(node->GetChild(i), world, seq);
+    }
+
+    // Sorted sprites (from sprites) become items seen through the camera.
+    void SpriteItems(const Camera& camera, float screenW, float screenH) {
+        std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteItem& a, const SpriteItem& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;
+            return a.seq < b.seq;
+        });
+        glm::vec3 eye = camera.GetTransform()->GetPosition();
+        float perUnit = screenH / (camera.orthographicSize * 2.0f);
+        glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(screenW * 0.5f, screenH * 0.5f, 0.0f));
+        view = glm::scale(view, glm::vec3(perUnit, perUnit, 1.0f));
+        view = glm::translate(view, glm::vec3(-eye.x, -eye.y, 0.0f));
+        for (const SpriteItem& s : sprites) items.push_back({s.renderer, Kind::Sprite, view * s.world, 1.0f, -1});
     }
 
     template <class Fn>
@@ -266,7 +373,7 @@ struct Renderer::Impl {
     TextureId BuildText(const Text& text, const glm::mat4& world) {
         std::shared_ptr<Font> font = text.GetFont() ? text.GetFont() : DefaultFont();
         // Glyphs are rasterised at the size they show: canvas units times output pixels per unit.
-        float scale = glm::length(glm::vec3(world[1])) * sy;
+        float scale = glm::length(glm::vec3(world[1])) * map.sy;
         int pixelSize = static_cast<int>(std::lround(text.GetFontSize() * scale));
         if (!font || pixelSize < 1 || text.GetText().empty()) return 0;
         FontAtlas* atlas = AtlasFor(font, pixelSize);
@@ -317,65 +424,84 @@ struct Renderer::Impl {
     }
 
     // --- output ---------------------------------------------------------------------------
-    void Flush() {
-        if (batchIndices.empty()) return;
-        backend->DrawTriangles(batchTexture, batch.data(), static_cast<int>(batch.size()), batchIndices.data(),
-                               static_cast<int>(batchIndices.size()));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(batchIndices.size() / 3);
-        batch.clear();
-        batchIndices.clear();
-    }
-
     RenderVertex ToOutput(const UIVertex& v, const glm::mat4& world, float alpha) const {
         glm::vec4 p = world * glm::vec4(v.position, 1.0f);
-        RenderVertex out;
-        out.x = p.x * sx;
-        out.y = outHeight - p.y * sy;
-        out.color = v.color;
-        out.color.a = ToByte(v.color.a / 255.0f * alpha);
-        out.u = v.uv.x;
-        out.v = v.uv.y;
-        return out;
+        RenderVertex o;
+        o.x = (p.x - map.originX) * map.sx;
+        o.y = map.height - (p.y - map.originY) * map.sy;
+        o.color = v.color;
+        o.color.a = ToByte(v.color.a / 255.0f * alpha);
+        o.u = v.uv.x;
+        o.v = v.uv.y;
+        return o;
     }
 
-    static bool Same(const UIVertex& a, const UIVertex& b) {
-        return a.position == b.position && a.color == b.color && a.uv == b.uv;
-    }
     // Nothing to draw: no area (an empty glyph) or fully transparent.
-    static bool Invisible(const RenderVertex* v, int n) {
-        bool opaque = false;
-        for (int k = 0; k < n; ++k) opaque |= v[k].color.a != 0;
+    static bool Invisible(const RenderVertex* v) {
+        bool opaque = v[0].color.a != 0 || v[1].color.a != 0 || v[2].color.a != 0;
         float area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
         return !opaque || area == 0.0f;
     }
 
-    void Emit(const glm::mat4& world, float alpha, TextureId texture) {
+    ClipBox BoxOf(int clip) const {
+        const Rect& r = clips[static_cast<std::size_t>(clip)];
+        // Whole pixels whose centres lie inside.
+        int x0 = static_cast<int>(std::lround((r.x - map.originX) * map.sx));
+        int x1 = static_cast<int>(std::lround((r.XMax() - map.originX) * map.sx));
+        int top = static_cast<int>(std::lround(map.height - (r.YMax() - map.originY) * map.sy));
+        int bottom = static_cast<int>(std::lround(map.height - (r.y - map.originY) * map.sy));
+        return ClipBox{x0, top, x1 - x0, bottom - top};
+    }
+
+    // Appends the stream's triangles, continuing the last batch when texture, material, clip and
+    // blend are the same, else in a new one.
+    void Emit(const glm::mat4& world, float alpha, TextureId texture, const Material* material, int clip) {
         if (stream.empty()) return;
-        if (texture != batchTexture) {
-            Flush();
-            batchTexture = texture;
+        DrawList& list = *out;
+        if (list.target && texture == list.target) texture = 0;  // never sample the target drawn into
+        const ProgramId program = ProgramFor(material);
+        const BlendMode blend = material ? material->GetBlend() : BlendMode::Alpha;
+        const bool clipped = clip >= 0;
+        const ClipBox box = clipped ? BoxOf(clip) : ClipBox{};
+        bool same = !list.batches.empty();
+        if (same) {
+            const DrawBatch& b = list.batches.back();
+            same = b.texture == texture && b.material == material && b.program == program && b.blend == blend &&
+                   b.clipped == clipped && (!clipped || b.clip == box);
         }
-        for (std::size_t i = 0; i + 3 <= stream.size();) {
-            int base = static_cast<int>(batch.size());
-            // A quad written as two triangles on a shared diagonal goes out as 4 vertices.
-            if (i + 6 <= stream.size() && Same(stream[i + 2], stream[i + 3]) && Same(stream[i], stream[i + 5])) {
-                RenderVertex q[4] = {ToOutput(stream[i], world, alpha), ToOutput(stream[i + 1], world, alpha),
-                                     ToOutput(stream[i + 2], world, alpha), ToOutput(stream[i + 4], world, alpha)};
-                RenderVertex other[3] = {q[2], q[3], q[0]};
-                i += 6;
-                if (Invisible(q, 3) && Invisible(other, 3)) continue;
-                batch.insert(batch.end(), q, q + 4);
-                batchIndices.insert(batchIndices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
-                continue;
+        if (!same) {
+            DrawBatch b;
+            b.firstVertex = static_cast<int>(list.vertices.size());
+            b.texture = texture;
+            b.program = program;
+            b.material = material;
+            b.blend = blend;
+            b.clipped = clipped;
+            b.clip = box;
+            if (material) {
+                b.firstSampler = static_cast<int>(list.samplers.size());
+                for (const auto& [name, t] : material->Textures()) list.samplers.push_back({&name, Upload(t)});
+                b.samplerCount = static_cast<int>(list.samplers.size()) - b.firstSampler;
             }
+            list.batches.push_back(b);
+        }
+        DrawBatch& batch = list.batches.back();
+        for (std::size_t i = 0; i + 3 <= stream.size(); i += 3) {
             RenderVertex tri[3] = {ToOutput(stream[i], world, alpha), ToOutput(stream[i + 1], world, alpha),
                                    ToOutput(stream[i + 2], world, alpha)};
-            i += 3;
-            if (Invisible(tri, 3)) continue;
-            batch.insert(batch.end(), tri, tri + 3);
-            batchIndices.insert(batchIndices.end(), {base, base + 1, base + 2});
+            if (Invisible(tri)) continue;
+            list.vertices.insert(list.vertices.end(), tri, tri + 3);
         }
+        batch.vertexCount = static_cast<int>(list.vertices.size()) - batch.firstVertex;
+        if (batch.vertexCount == 0) {  // nothing visible: the batch before may go on
+            list.samplers.resize(static_cast<std::size_t>(batch.firstSampler));
+            list.batches.pop_back();
+        }
+    }
+
+    static const Material* MaterialOf(const Item& item) {
+        if (item.kind == Kind::Sprite) return static_cast<SpriteRenderer*>(item.component)->GetMaterial().get();
+        return static_cast<Graphic*>(item.component)->GetMaterial().get();
     }
 
     void DrawItem(const Item& item) {
@@ -388,41 +514,43 @@ struct Renderer::Impl {
         case Kind::Sprite: texture = BuildSprite(*static_cast<SpriteRenderer*>(item.component)); break;
         }
         ApplyEffects(item.component);
-        Emit(item.world, item.alpha, texture);
+        Emit(item.world, item.alpha, texture, MaterialOf(item), item.clip);
         ++stats.graphics;
+    }
+
+    void DrawItems(DrawList& list) {
+        out = &list;
+        for (const Item& item : items) DrawItem(item);
+        backend->Draw(list);
+        out = &frame;
+    }
+
+    glm::vec2 ScreenSize() const {
+        const AppFacts& facts = AppFacts::Shared();
+        float outW = static_cast<float>(backend->Width()), outH = static_cast<float>(backend->Height());
+        return {facts.ScreenWidth() > 0 ? static_cast<float>(facts.ScreenWidth()) : outW,
+                facts.ScreenHeight() > 0 ? static_cast<float>(facts.ScreenHeight()) : outH};
     }
 
     void Frame() {
         stats = Stats{};
-        const AppFacts& facts = AppFacts::Shared();
-        float outW = static_cast<float>(backend->Width()), outH = static_cast<float>(backend->Height());
-        float screenW = facts.ScreenWidth() > 0 ? static_cast<float>(facts.ScreenWidth()) : outW;
-        float screenH = facts.ScreenHeight() > 0 ? static_cast<float>(facts.ScreenHeight()) : outH;
-        sx = outW / screenW;
-        sy = outH / screenH;
-        outHeight = outH;
+        glm::vec2 screen = ScreenSize();
+        const float outH = static_cast<float>(backend->Height());
+        map = Mapping{0, 0, static_cast<float>(backend->Width()) / screen.x, outH / screen.y, outH};
 
         Camera* camera = Camera::Main();
-        backend->BeginFrame(camera ? ToColor32(camera->backgroundColor) : Color32{0, 0, 0, 255});
-        batchTexture = 0;
+        frame.Clear();
+        frame.target = 0;
+        frame.clear = camera ? ToColor32(camera->backgroundColor) : Color32{0, 0, 0, 255};
+        items.clear();
+        clips.clear();
 
         // Sprites through the main camera: world units to screen pixels.
-        items.clear();
         sprites.clear();
         if (camera && camera->orthographicSize > 0.0f) {
             std::size_t seq = 0;
             ForEachRoot([&](Node* root) { CollectSprites(root, glm::mat4(1.0f), seq); });
-            std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteItem& a, const SpriteItem& b) {
-                if (a.order != b.order) return a.order < b.order;
-                if (a.z != b.z) return a.z > b.z;
-                return a.seq < b.seq;
-            });
-            glm::vec3 eye = camera->GetTransform()->GetPosition();
-            float perUnit = screenH / (camera->orthographicSize * 2.0f);
-            glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(screenW * 0.5f, screenH * 0.5f, 0.0f));
-            view = glm::scale(view, glm::vec3(perUnit, perUnit, 1.0f));
-            view = glm::translate(view, glm::vec3(-eye.x, -eye.y, 0.0f));
-            for (const SpriteItem& s : sprites) items.push_back({s.renderer, Kind::Sprite, view * s.world, 1.0f});
+            SpriteItems(*camera, screen.x, screen.y);
         }
 
         // UI layers in sorting order, each in hierarchy order.
@@ -432,21 +560,59 @@ struct Renderer::Impl {
         std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
         for (const Layer& layer : layers) {
             Node* parent = layer.node->GetParent();
-            CollectUI(layer.node, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true);
+            CollectUI(layer.node, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true, -1);
         }
 
-        for (const Item& item : items) DrawItem(item);
-        Flush();
+        DrawItems(frame);
+        stats.drawCalls = static_cast<int>(frame.batches.size());
+        stats.triangles = static_cast<int>(frame.vertices.size() / 3);
 
         if (shotState == ScreenshotState::Pending && Time::FrameCount() == shotFrame) TakeScreenshot();
-        backend->EndFrame();
+        backend->Present();
         ReleaseUnused();
+    }
+
+    bool RenderSubtree(Node* root, const std::shared_ptr<RenderTexture>& target, const glm::vec4& clear) {
+        TextureEntry* entry = Entry(target);
+        if (!entry) return false;
+        const float tw = static_cast<float>(target->Width()), th = static_cast<float>(target->Height());
+        const Mapping saved = map;
+        items.clear();
+        clips.clear();
+        sprites.clear();
+        if (UIRect* rect = root->GetRect()) {
+            // The node's rect on screen, stretched over the whole texture.
+            Rect r = rect->GetRect();
+            glm::mat4 world = root->GetTransform()->GetWorldMatrix();
+            glm::vec4 a = world * glm::vec4(r.x, r.y, 0, 1), b = world * glm::vec4(r.XMax(), r.YMax(), 0, 1);
+            float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+            float w = std::abs(b.x - a.x), h = std::abs(b.y - a.y);
+            if (!(w > 0.0f && h > 0.0f)) return false;
+            map = Mapping{x0, y0, tw / w, th / h, th};
+            Node* parent = root->GetParent();
+            CollectUI(root, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true, -1);
+        } else if (Camera* camera = Camera::Main(); camera && camera->orthographicSize > 0.0f) {
+            glm::vec2 screen = ScreenSize();
+            map = Mapping{0, 0, tw / screen.x, th / screen.y, th};
+            Node* parent = root->GetParent();
+            std::size_t seq = 0;
+            CollectSprites(root, parent ? parent->GetTransform()->GetWorldMatrix() : glm::mat4(1.0f), seq);
+            SpriteItems(*camera, screen.x, screen.y);
+        }
+        DrawList pass;
+        pass.target = entry->id;
+        pass.clear = ToColor32(clear);
+        DrawItems(pass);
+        entry->drawn = true;
+        map = saved;
+        items.clear();
+        return true;
     }
 
     void TakeScreenshot() {
         PixelImage image;
         std::string error;
-        if (!backend->ReadPixels(image)) {
+        if (!backend->ReadPixels(0, image)) {
             error = "the backend cannot read its pixels back";
         } else if (WritePng(image, shotPath, error)) {
             shotState = ScreenshotState::Written;
@@ -471,10 +637,8 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     Impl& m = *mImpl;
     Input& input = m.input;
     if (m.inputSource) input.RemoveSource(std::exchange(m.inputSource, 0));
-    if (m.backend)
-        for (auto& [texture, entry] : m.textures) m.backend->DestroyTexture(entry.id);
-    m.textures.clear();
-    m.atlases.clear();
+    m.DropAll();
+    m.frame.Clear();
     m.backend = std::move(backend);
     if (!m.backend) return;
     m.inputSource = input.AddSource([&m](Input& in) {
@@ -499,6 +663,8 @@ void Renderer::RenderFrame() {
 
 const Renderer::Stats& Renderer::GetStats() const { return mImpl->stats; }
 
+const DrawList& Renderer::GetLastDrawList() const { return mImpl->frame; }
+
 void Renderer::RequestScreenshot(std::string path, long long frame) {
     mImpl->shotPath = std::move(path);
     mImpl->shotFrame = frame;
@@ -507,7 +673,19 @@ void Renderer::RequestScreenshot(std::string path, long long frame) {
 
 Renderer::ScreenshotState Renderer::GetScreenshotState() const { return mImpl->shotState; }
 
-bool Renderer::ReadPixels(PixelImage& out) { return mImpl->backend && mImpl->backend->ReadPixels(out); }
+bool Renderer::ReadPixels(PixelImage& out) { return mImpl->backend && mImpl->backend->ReadPixels(0, out); }
+
+bool Renderer::RenderToTexture(Node* root, const std::shared_ptr<RenderTexture>& target, const glm::vec4& clear) {
+    if (!mImpl->backend || !root || !target) return false;
+    return mImpl->RenderSubtree(root, target, clear);
+}
+
+bool Renderer::ReadTexture(const RenderTexture& target, PixelImage& out) {
+    if (!mImpl->backend) return false;
+    auto it = mImpl->textures.find(&target);
+    if (it == mImpl->textures.end() || !it->second.drawn || it->second.ref.expired()) return false;
+    return mImpl->backend->ReadPixels(it->second.id, out);
+}
 
 bool Renderer::WritePng(const PixelImage& image, const std::string& path, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||

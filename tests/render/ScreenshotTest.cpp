@@ -56,8 +56,9 @@ protected:
 TEST_F(HearthRun, ScreenshotShowsThePreloadView) {
     RunResult r = Hearth(Common() + "--size 720x1280 --frames 30 --screenshot shot.png@20");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("[info] render backend: headless (SDL software renderer, 720x1280 in memory)"),
-              std::string::npos) << r.output;
+    // The boot log names the GL context it draws with.
+    EXPECT_NE(r.output.find("[info] render backend: headless (GL vendor "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("720x1280 offscreen)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("screenshot of frame 20 written to shot.png"), std::string::npos) << r.output;
 
     Png png = Load("shot.png");
