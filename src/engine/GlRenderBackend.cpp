@@ -453,7 +453,8 @@ void GlRenderBackend::Draw(const DrawList& list) {
     const float w = static_cast<float>(target->width), h = static_cast<float>(target->height);
     const float matrix[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
 
-    ProgramId program = ~0u;
+    ProgramId program = ~0u, tintProgram = ~0u;
+    glm::vec4 lastTint(-1.0f);
     TextureId texture = ~0u;
     int blend = -1;
     int clipped = -1;
@@ -468,7 +469,11 @@ void GlRenderBackend::Draw(const DrawList& list) {
         }
         glm::vec4 tint(1.0f);
         if (b.material && b.material->HasColor("_Color")) tint = b.material->GetColor("_Color");
-        if (p.tint >= 0) gl.Uniform4f(p.tint, tint.r, tint.g, tint.b, tint.a);
+        if (p.tint >= 0 && (tint != lastTint || pid != tintProgram)) {
+            gl.Uniform4f(p.tint, tint.r, tint.g, tint.b, tint.a);
+            lastTint = tint;
+            tintProgram = pid;
+        }
         if (b.material) {
             auto set = [&](const std::string& name, GLenum type) -> GLint {
                 auto it = p.uniforms.find(name);

@@ -29,6 +29,10 @@ void RegisterAllBindings(Registry& registry);
 
 // The engine's own binders, beside the runtime (script/lua_engine.cpp, script/lua_tween.cpp).
 void RegisterEngineBindings(Registry& registry);  // namespace Engine
+// Engine.Material, Engine.Shader, Engine.RenderTexture, Engine.ClipRect (script/lua_engine_render.cpp);
+// called by RegisterEngineBindings where the asset classes are registered (Engine.Graphic names
+// Material, so Material comes first).
+void RegisterRenderBindings(Registry& registry);
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
 
 // The exit code Engine.Application.Quit asked for, if any (hearth exec returns it).

@@ -86,6 +86,16 @@ TEST_F(HearthRun, SizeSetsTheSurfaceAndTheScreen) {
     EXPECT_TRUE(Near(png.At(36, 640 - 224), Color32{15, 15, 20, 255}, 1));
 }
 
+TEST_F(HearthRun, TheSameFrameTwiceGivesTheSameBytes) {
+    for (const char* shot : {"one.png", "two.png"}) {
+        RunResult r = Hearth(Common() + "--size 360x640 --frames 12 --screenshot " + shot + "@10");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    std::string one = test::ReadFile((dir.Path() / "one.png").string());
+    EXPECT_FALSE(one.empty());
+    EXPECT_TRUE(one == test::ReadFile((dir.Path() / "two.png").string()));
+}
+
 TEST_F(HearthRun, InjectedQuitEndsTheRun) {
     dir.Write("input.json", R"({"events": [{"frame": 2, "type": "tap", "x": 360, "y": 640},
                                           {"frame": 5, "type": "quit"}]})");
