@@ -121,6 +121,12 @@ struct GlRenderBackend::Impl {
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // Another backend (a packer's compile check, a test's second engine) may have made its own
+    // context current since the last call.
+    void MakeCurrent() {
+        if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+    }
+
     void Release(TextureSlot& t) {
         if (t.framebuffer) gl.DeleteFramebuffers(1, &t.framebuffer);
         if (t.texture) gl.DeleteTextures(1, &t.texture);
@@ -378,6 +384,7 @@ int GlRenderBackend::Width() const { return mImpl->width; }
 int GlRenderBackend::Height() const { return mImpl->height; }
 
 TextureId GlRenderBackend::CreateTexture(int width, int height) {
+    mImpl->MakeCurrent();
     if (width <= 0 || height <= 0) return 0;
     TextureSlot slot;
     slot.texture = mImpl->MakeTexture(width, height, nullptr);
@@ -387,6 +394,7 @@ TextureId GlRenderBackend::CreateTexture(int width, int height) {
 }
 
 bool GlRenderBackend::UpdateTexture(TextureId texture, const Color32* pixels) {
+    mImpl->MakeCurrent();
     TextureSlot* t = mImpl->Find(texture);
     if (!t || !pixels) return false;
     Gl& gl = mImpl->gl;
@@ -396,12 +404,14 @@ bool GlRenderBackend::UpdateTexture(TextureId texture, const Color32* pixels) {
 }
 
 TextureId GlRenderBackend::CreateRenderTarget(int width, int height) {
+    mImpl->MakeCurrent();
     if (width <= 0 || height <= 0) return 0;
     TextureSlot slot;
     return mImpl->MakeTarget(slot, width, height) ? mImpl->Store(slot) : 0;
 }
 
 void GlRenderBackend::DestroyTexture(TextureId texture) {
+    mImpl->MakeCurrent();
     TextureSlot* t = mImpl->Find(texture);
     if (!t) return;
     mImpl->Release(*t);
@@ -409,6 +419,7 @@ void GlRenderBackend::DestroyTexture(TextureId texture) {
 }
 
 ProgramId GlRenderBackend::CreateProgram(const std::string& vertex, const std::string& fragment, std::string& error) {
+    mImpl->MakeCurrent();
     Program p;
     if (!mImpl->Link(vertex, fragment, p, error)) return 0;
     auto& programs = mImpl->programs;
@@ -423,6 +434,7 @@ ProgramId GlRenderBackend::CreateProgram(const std::string& vertex, const std::s
 }
 
 void GlRenderBackend::DestroyProgram(ProgramId program) {
+    mImpl->MakeCurrent();
     auto& programs = mImpl->programs;
     if (program == 0 || program >= programs.size() || !programs[program].program) return;
     mImpl->gl.DeleteProgram(programs[program].program);
@@ -431,6 +443,7 @@ void GlRenderBackend::DestroyProgram(ProgramId program) {
 }
 
 void GlRenderBackend::Draw(const DrawList& list) {
+    mImpl->MakeCurrent();
     Impl& m = *mImpl;
     Gl& gl = m.gl;
     TextureSlot* target = m.Target(list.target);
@@ -529,6 +542,7 @@ void GlRenderBackend::Draw(const DrawList& list) {
 }
 
 void GlRenderBackend::Present() {
+    mImpl->MakeCurrent();
     Impl& m = *mImpl;
     Gl& gl = m.gl;
     if (m.headless) {
@@ -546,6 +560,7 @@ void GlRenderBackend::Present() {
 }
 
 bool GlRenderBackend::ReadPixels(TextureId target, PixelImage& out) {
+    mImpl->MakeCurrent();
     Impl& m = *mImpl;
     TextureSlot* t = m.Target(target);
     if (!t) return false;
@@ -569,6 +584,9 @@ void GlRenderBackend::PollEvents(std::vector<InputEvent>& out) {
     if (mImpl->events) mImpl->events->Poll(out);
 }
 
-void GlRenderBackend::Finish() { mImpl->gl.Finish(); }
+void GlRenderBackend::Finish() {
+    mImpl->MakeCurrent();
+    mImpl->gl.Finish();
+}
 
 } // namespace hearth::engine
