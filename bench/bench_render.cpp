@@ -16,6 +16,7 @@
 #include <GLES3/gl3.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -69,13 +70,20 @@ public:
     int Height() const override { return gl->Height(); }
     TextureId CreateTexture(int w, int h) override {
         TextureId id = gl->CreateTexture(w, h);
-        textures[id] = {w, h, {}};
+        textures[id] = {w, h, std::vector<Color32>(static_cast<std::size_t>(w) * h)};
         return id;
     }
     bool UpdateTexture(TextureId id, const Color32* pixels) override {
         TextureData& t = textures[id];
         t.pixels.assign(pixels, pixels + static_cast<std::size_t>(t.width) * t.height);
         return gl->UpdateTexture(id, pixels);
+    }
+    bool UpdateTextureRect(TextureId id, int x, int y, int w, int h, const Color32* pixels) override {
+        TextureData& t = textures[id];
+        for (int row = 0; row < h; ++row)
+            std::copy_n(pixels + static_cast<std::size_t>(row) * w, w,
+                        t.pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * t.width + x);
+        return gl->UpdateTextureRect(id, x, y, w, h, pixels);
     }
     TextureId CreateRenderTarget(int w, int h) override { return gl->CreateRenderTarget(w, h); }
     void DestroyTexture(TextureId id) override {

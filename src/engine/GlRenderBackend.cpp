@@ -403,6 +403,16 @@ bool GlRenderBackend::UpdateTexture(TextureId texture, const Color32* pixels) {
     return true;
 }
 
+bool GlRenderBackend::UpdateTextureRect(TextureId texture, int x, int y, int w, int h, const Color32* pixels) {
+    mImpl->MakeCurrent();
+    TextureSlot* t = mImpl->Find(texture);
+    if (!t || !pixels || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t->width || y + h > t->height) return false;
+    Gl& gl = mImpl->gl;
+    gl.BindTexture(GL_TEXTURE_2D, t->texture);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return true;
+}
+
 TextureId GlRenderBackend::CreateRenderTarget(int width, int height) {
     mImpl->MakeCurrent();
     if (width <= 0 || height <= 0) return 0;

@@ -39,6 +39,7 @@ public:
     int Height() const override;
     TextureId CreateTexture(int width, int height) override;
     bool UpdateTexture(TextureId texture, const Color32* pixels) override;
+    bool UpdateTextureRect(TextureId texture, int x, int y, int w, int h, const Color32* pixels) override;
     TextureId CreateRenderTarget(int width, int height) override;
     void DestroyTexture(TextureId texture) override;
     ProgramId CreateProgram(const std::string& vertex, const std::string& fragment, std::string& error) override;

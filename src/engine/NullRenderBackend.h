@@ -20,6 +20,7 @@ public:
     int Height() const override { return mHeight; }
     TextureId CreateTexture(int, int) override { return ++mNextId; }
     bool UpdateTexture(TextureId, const Color32*) override { return true; }
+    bool UpdateTextureRect(TextureId, int, int, int, int, const Color32*) override { return true; }
     TextureId CreateRenderTarget(int, int) override { return ++mNextId; }
     void DestroyTexture(TextureId) override {}
     ProgramId CreateProgram(const std::string&, const std::string&, std::string&) override { return ++mNextId; }

@@ -110,6 +110,8 @@ public:
     // order of an engine Texture's store (bottom row first).
     virtual TextureId CreateTexture(int width, int height) = 0;
     virtual bool UpdateTexture(TextureId texture, const Color32* pixels) = 0;
+    // Replaces the w × h pixels at (x, y) (from the lower-left corner), rows bottom first.
+    virtual bool UpdateTextureRect(TextureId texture, int x, int y, int w, int h, const Color32* pixels) = 0;
     // Render targets are textures that a draw list can draw into (DrawList::target).
     virtual TextureId CreateRenderTarget(int width, int height) = 0;
     virtual void DestroyTexture(TextureId texture) = 0;

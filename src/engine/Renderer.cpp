@@ -42,6 +42,14 @@ namespace {
 // through many pixel sizes).
 constexpr long long ATLAS_IDLE_FRAMES = 300;
 
+// Small textures (sprite sheets, icons, glyph atlases up to this side) share one page texture,
+// each with a one-texel border repeating its edge (nearest sampling then never reads a
+// neighbour), so graphics that alternate between them still draw in one call. Untextured
+// graphics sample a white block at the page's corner. A full page starts over at the end of the
+// frame; until then a texture that found no room draws from a texture of its own.
+constexpr int PAGE_SIZE = 2048;
+constexpr int MAX_PACKED_SIDE = 256;
+
 std::uint8_t ToByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 1.0f) return 255;
@@ -92,9 +100,17 @@ struct Renderer::Impl {
     };
     struct TextureEntry {
         std::weak_ptr<Texture> ref;
-        TextureId id = 0;
+        TextureId id = 0;      // a texture of its own; 0 when packed in the page
         std::uint64_t version = 0;
-        bool drawn = false;  // render targets: a pass has drawn into it
+        bool drawn = false;    // render targets: a pass has drawn into it
+        bool packed = false;
+        int px = 0, py = 0;    // packed: the lower-left corner of its bordered block in the page
+    };
+    // A texture as a draw uses it: the backend texture and where the graphic's texture
+    // coordinates land in it (u' = uv.x + u * uv.z, v' = uv.y + v * uv.w).
+    struct Bound {
+        TextureId id = 0;
+        glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
     };
     struct ProgramEntry {
         std::weak_ptr<Shader> ref;
@@ -133,6 +149,10 @@ struct Renderer::Impl {
     std::vector<InputEvent> deviceEvents;
 
     std::unordered_map<const Texture*, TextureEntry> textures;
+    TextureId page = 0;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    bool pageFull = false;
+    std::vector<Color32> border;  // scratch for bordered uploads
     std::unordered_map<const Shader*, ProgramEntry> programs;
     std::set<std::string> missingShaders;  // reported once each
     std::map<std::pair<const Font*, int>, AtlasEntry> atlases;
@@ -142,34 +162,87 @@ struct Renderer::Impl {
     ScreenshotState shotState = ScreenshotState::None;
 
     // --- textures and programs --------------------------------------------------------------
-    TextureEntry* Entry(const std::shared_ptr<Texture>& texture) {
-        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
+    // Room for a w × h block in the page (made on first use); false when there is none.
+    bool Place(int w, int h, int& x, int& y) {
+        if (!page) {
+            page = backend->CreateTexture(PAGE_SIZE, PAGE_SIZE);
+            if (!page) return false;
+            const std::vector<Color32> white(9, Color32{255, 255, 255, 255});
+            backend->UpdateTextureRect(page, 0, 0, 3, 3, white.data());
+            shelfX = 3, shelfY = 0, shelfHeight = 3;
+        }
+        if (shelfX + w > PAGE_SIZE) shelfY += shelfHeight, shelfX = 0, shelfHeight = 0;
+        if (shelfY + h > PAGE_SIZE) {
+            pageFull = true;
+            return false;
+        }
+        x = shelfX, y = shelfY;
+        shelfX += w;
+        shelfHeight = std::max(shelfHeight, h);
+        return true;
+    }
+
+    void ResetPage() {
+        for (auto it = textures.begin(); it != textures.end();) it = it->second.packed ? textures.erase(it) : std::next(it);
+        if (page) shelfX = 3, shelfY = 0, shelfHeight = 3;
+        pageFull = false;
+    }
+
+    Bound White() {
+        int x = 0, y = 0;
+        if (!page && !Place(0, 0, x, y)) return {};
+        return Bound{page, {1.5f / PAGE_SIZE, 1.5f / PAGE_SIZE, 0.0f, 0.0f}};
+    }
+
+    void UploadPacked(const Texture& texture, const TextureEntry& e) {
+        const int w = texture.Width(), h = texture.Height(), bw = w + 2, bh = h + 2;
+        const std::vector<Color32>& src = texture.Pixels();
+        border.resize(static_cast<std::size_t>(bw) * bh);
+        for (int y = 0; y < bh; ++y) {
+            const int sy = std::clamp(y - 1, 0, h - 1);
+            for (int x = 0; x < bw; ++x)
+                border[static_cast<std::size_t>(y) * bw + x] = src[static_cast<std::size_t>(sy) * w + std::clamp(x - 1, 0, w - 1)];
+        }
+        backend->UpdateTextureRect(page, e.px, e.py, bw, bh, border.data());
+    }
+
+    // The texture uploaded (on first use, and again when its version moved on), packed in the
+    // page when `pack` and it is small enough.
+    Bound Bind(const std::shared_ptr<Texture>& texture, bool pack) {
+        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {};
         auto it = textures.find(texture.get());
         if (it != textures.end() && it->second.ref.expired()) {  // a dead texture's address, reused
-            backend->DestroyTexture(it->second.id);
+            if (it->second.id) backend->DestroyTexture(it->second.id);
             textures.erase(it);
             it = textures.end();
         }
         if (it == textures.end()) {
+            TextureEntry e;
+            e.ref = texture;
             const bool target = texture->IsRenderTarget();
-            TextureId id = target ? backend->CreateRenderTarget(texture->Width(), texture->Height())
-                                  : backend->CreateTexture(texture->Width(), texture->Height());
-            if (!id) return nullptr;
-            // A render target's pixels come from the device: its store is never uploaded.
-            it = textures.emplace(texture.get(), TextureEntry{texture, id, target ? texture->Version() : 0}).first;
+            if (pack && !target && texture->Width() <= MAX_PACKED_SIDE && texture->Height() <= MAX_PACKED_SIDE &&
+                Place(texture->Width() + 2, texture->Height() + 2, e.px, e.py)) {
+                e.packed = true;
+            } else {
+                e.id = target ? backend->CreateRenderTarget(texture->Width(), texture->Height())
+                              : backend->CreateTexture(texture->Width(), texture->Height());
+                if (!e.id) return {};
+                if (target) e.version = texture->Version();  // its pixels come from the device
+            }
+            it = textures.emplace(texture.get(), e).first;
         }
-        return &it->second;
-    }
-
-    TextureId Upload(const std::shared_ptr<Texture>& texture) {
-        TextureEntry* entry = Entry(texture);
-        if (!entry) return 0;
-        if (entry->version != texture->Version() && !texture->IsRenderTarget()) {
-            backend->UpdateTexture(entry->id, texture->Pixels().data());
-            entry->version = texture->Version();
+        TextureEntry& entry = it->second;
+        if (entry.version != texture->Version() && !texture->IsRenderTarget()) {
+            if (entry.packed)
+                UploadPacked(*texture, entry);
+            else
+                backend->UpdateTexture(entry.id, texture->Pixels().data());
+            entry.version = texture->Version();
             ++stats.textureUploads;
         }
-        return entry->id;
+        if (!entry.packed) return Bound{entry.id};
+        const float k = 1.0f / PAGE_SIZE;
+        return Bound{page, {(entry.px + 1) * k, (entry.py + 1) * k, texture->Width() * k, texture->Height() * k}};
     }
 
     ProgramId ProgramFor(const Material* material) {
@@ -202,7 +275,7 @@ struct Renderer::Impl {
     void ReleaseUnused() {
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.ref.expired()) {
-                backend->DestroyTexture(it->second.id);
+                if (it->second.id) backend->DestroyTexture(it->second.id);
                 it = textures.erase(it);
             } else {
                 ++it;
@@ -219,13 +292,18 @@ struct Renderer::Impl {
         long long now = Time::FrameCount();
         for (auto it = atlases.begin(); it != atlases.end();)
             it = now - it->second.lastUsed > ATLAS_IDLE_FRAMES ? atlases.erase(it) : std::next(it);
+        if (pageFull) ResetPage();
     }
 
     void DropAll() {
         if (backend) {
-            for (auto& [texture, entry] : textures) backend->DestroyTexture(entry.id);
+            for (auto& [texture, entry] : textures)
+                if (entry.id) backend->DestroyTexture(entry.id);
             for (auto& [shader, entry] : programs) backend->DestroyProgram(entry.id);
+            if (page) backend->DestroyTexture(page);
         }
+        page = 0;
+        pageFull = false;
         textures.clear();
         programs.clear();
         atlases.clear();
@@ -333,13 +411,13 @@ struct Renderer::Impl {
         return rect ? rect->GetRect() : Rect{};
     }
 
-    TextureId BuildImage(const Image& image) {
+    Bound BuildImage(const Image& image) {
         Rect r = RectOf(&image);
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        TextureId texture = 0;
+        Bound texture;
         if (const auto& sprite = image.GetSprite(); sprite && sprite->GetTexture()) {
             const auto& t = sprite->GetTexture();
-            texture = Upload(t);
+            texture = Bind(t, true);
             const Rect& sr = sprite->GetRect();
             u0 = sr.x / t->Width();
             u1 = sr.XMax() / t->Width();
@@ -349,7 +427,7 @@ struct Renderer::Impl {
         float x1 = r.XMax(), y1 = r.YMax();
         if (image.GetType() == Image::Type::Filled) {
             float f = image.GetFillAmount();
-            if (!(f > 0.0f)) return texture;
+            if (!(f > 0.0f)) return {};
             if (image.GetFillMethod() == Image::FillMethod::Horizontal) {
                 x1 = r.x + r.width * f;
                 u1 = u0 + (u1 - u0) * f;
@@ -359,23 +437,24 @@ struct Renderer::Impl {
             }
         }
         AddQuad(stream, r.x, r.y, x1, y1, u0, v0, u1, v1, ToColor32(image.GetColor()));
-        return texture;
+        return texture.id ? texture : White();
     }
 
-    TextureId BuildRawImage(const RawImage& raw) {
+    Bound BuildRawImage(const RawImage& raw) {
         Rect r = RectOf(&raw);
         const Rect& uv = raw.GetUVRect();
-        TextureId texture = Upload(raw.GetTexture());
+        // Its own texture: a uv rect may reach past the edges, where clamping must hold.
+        Bound texture = raw.GetTexture() ? Bind(raw.GetTexture(), false) : White();
         AddQuad(stream, r.x, r.y, r.XMax(), r.YMax(), uv.x, uv.y, uv.XMax(), uv.YMax(), ToColor32(raw.GetColor()));
         return texture;
     }
 
-    TextureId BuildText(const Text& text, const glm::mat4& world) {
+    Bound BuildText(const Text& text, const glm::mat4& world) {
         std::shared_ptr<Font> font = text.GetFont() ? text.GetFont() : DefaultFont();
         // Glyphs are rasterised at the size they show: canvas units times output pixels per unit.
         float scale = glm::length(glm::vec3(world[1])) * map.sy;
         int pixelSize = static_cast<int>(std::lround(text.GetFontSize() * scale));
-        if (!font || pixelSize < 1 || text.GetText().empty()) return 0;
+        if (!font || pixelSize < 1 || text.GetText().empty()) return {};
         FontAtlas* atlas = AtlasFor(font, pixelSize);
         TextSettings settings;
         settings.rect = RectOf(&text);
@@ -383,19 +462,19 @@ struct Renderer::Impl {
         settings.alignment = text.GetAlignment();
         settings.color = ToColor32(text.GetColor());
         TextGenerator::Populate(text.GetText(), settings, *atlas, stream);
-        return Upload(atlas->GetTexture());
+        return Bind(atlas->GetTexture(), true);
     }
 
-    TextureId BuildSprite(const SpriteRenderer& r) {
+    Bound BuildSprite(const SpriteRenderer& r) {
         const auto& sprite = r.GetSprite();
         const Rect& sr = sprite->GetRect();
         glm::vec2 size = sprite->GetWorldSize(), pivot = sprite->GetPivot();
         float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
         float x1 = x0 + size.x, y1 = y0 + size.y;
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        TextureId texture = 0;
+        Bound texture = White();
         if (const auto& t = sprite->GetTexture()) {
-            texture = Upload(t);
+            texture = Bind(t, true);
             u0 = sr.x / t->Width();
             u1 = sr.XMax() / t->Width();
             v0 = sr.y / t->Height();
@@ -424,15 +503,15 @@ struct Renderer::Impl {
     }
 
     // --- output ---------------------------------------------------------------------------
-    RenderVertex ToOutput(const UIVertex& v, const glm::mat4& world, float alpha) const {
+    RenderVertex ToOutput(const UIVertex& v, const glm::mat4& world, float alpha, const glm::vec4& uv) const {
         glm::vec4 p = world * glm::vec4(v.position, 1.0f);
         RenderVertex o;
         o.x = (p.x - map.originX) * map.sx;
         o.y = map.height - (p.y - map.originY) * map.sy;
         o.color = v.color;
         o.color.a = ToByte(v.color.a / 255.0f * alpha);
-        o.u = v.uv.x;
-        o.v = v.uv.y;
+        o.u = uv.x + v.uv.x * uv.z;
+        o.v = uv.y + v.uv.y * uv.w;
         return o;
     }
 
@@ -455,10 +534,11 @@ struct Renderer::Impl {
 
     // Appends the stream's triangles, continuing the last batch when texture, material, clip and
     // blend are the same, else in a new one.
-    void Emit(const glm::mat4& world, float alpha, TextureId texture, const Material* material, int clip) {
+    void Emit(const glm::mat4& world, float alpha, Bound bound, const Material* material, int clip) {
         if (stream.empty()) return;
         DrawList& list = *out;
-        if (list.target && texture == list.target) texture = 0;  // never sample the target drawn into
+        if (list.target && bound.id == list.target) bound = White();  // never sample the target drawn into
+        const TextureId texture = bound.id;
         const ProgramId program = ProgramFor(material);
         const BlendMode blend = material ? material->GetBlend() : BlendMode::Alpha;
         const bool clipped = clip >= 0;
@@ -480,15 +560,15 @@ struct Renderer::Impl {
             b.clip = box;
             if (material) {
                 b.firstSampler = static_cast<int>(list.samplers.size());
-                for (const auto& [name, t] : material->Textures()) list.samplers.push_back({&name, Upload(t)});
+                for (const auto& [name, t] : material->Textures()) list.samplers.push_back({&name, Bind(t, false).id});
                 b.samplerCount = static_cast<int>(list.samplers.size()) - b.firstSampler;
             }
             list.batches.push_back(b);
         }
         DrawBatch& batch = list.batches.back();
         for (std::size_t i = 0; i + 3 <= stream.size(); i += 3) {
-            RenderVertex tri[3] = {ToOutput(stream[i], world, alpha), ToOutput(stream[i + 1], world, alpha),
-                                   ToOutput(stream[i + 2], world, alpha)};
+            RenderVertex tri[3] = {ToOutput(stream[i], world, alpha, bound.uv), ToOutput(stream[i + 1], world, alpha, bound.uv),
+                                   ToOutput(stream[i + 2], world, alpha, bound.uv)};
             if (Invisible(tri)) continue;
             list.vertices.insert(list.vertices.end(), tri, tri + 3);
         }
@@ -506,7 +586,7 @@ struct Renderer::Impl {
 
     void DrawItem(const Item& item) {
         stream.clear();
-        TextureId texture = 0;
+        Bound texture;
         switch (item.kind) {
         case Kind::Image: texture = BuildImage(*static_cast<Image*>(item.component)); break;
         case Kind::RawImage: texture = BuildRawImage(*static_cast<RawImage*>(item.component)); break;
@@ -573,8 +653,8 @@ struct Renderer::Impl {
     }
 
     bool RenderSubtree(Node* root, const std::shared_ptr<RenderTexture>& target, const glm::vec4& clear) {
-        TextureEntry* entry = Entry(target);
-        if (!entry) return false;
+        if (!Bind(target, false).id) return false;
+        TextureEntry* entry = &textures.at(target.get());
         const float tw = static_cast<float>(target->Width()), th = static_cast<float>(target->Height());
         const Mapping saved = map;
         items.clear();

@@ -213,19 +213,29 @@ TEST_F(RenderTest, RenderTextureDrawsASubtreeAndReadsBack) {
 }
 
 TEST_F(RenderTest, BatchesFollowTextureChangesInDrawingOrder) {
-    auto redTex = engine::Sprite::Create(Solid(2, 2, C32(RED)));
-    auto greenTex = engine::Sprite::Create(Solid(2, 2, C32(GREEN)));
+    // Small textures share the atlas page: red, green and plain boxes draw in one call. A large
+    // texture has its own, so it splits the run, and drawing order holds across the splits.
+    auto red = engine::Sprite::Create(Solid(2, 2, C32(RED)));
+    auto green = engine::Sprite::Create(Solid(2, 2, C32(GREEN)));
+    auto large = engine::Sprite::Create(Solid(300, 300, C32(WHITE)));
     Node* root = RootCanvas();
-    // Three red then two green overlapping the last red, then red again on top.
-    for (int i = 0; i < 3; ++i) Box(root, 10 + 20 * i, 10, 20, 20, WHITE)->SetSprite(redTex);
-    Box(root, 50, 15, 20, 20, WHITE)->SetSprite(greenTex);
-    Box(root, 80, 10, 20, 20, WHITE)->SetSprite(greenTex);
-    Box(root, 55, 20, 5, 5, WHITE)->SetSprite(redTex);
-    PixelImage image = Frame();
-    EXPECT_EQ(renderer->GetStats().drawCalls, 3);  // red ×3, green ×2, red
-    EXPECT_EQ(At(image, 52, 17), C32(GREEN));      // green drawn over the third red
-    EXPECT_EQ(At(image, 56, 21), C32(RED));        // the last red over the green
+    for (int i = 0; i < 3; ++i) Box(root, 10 + 20 * i, 10, 20, 20, WHITE)->SetSprite(red);
+    Box(root, 50, 15, 20, 20, WHITE)->SetSprite(green);
+    Box(root, 80, 10, 20, 20, {0, 0, 0, 1});  // untextured
+    PixelImage small = Frame();
+    EXPECT_EQ(renderer->GetStats().drawCalls, 1);
     EXPECT_EQ(renderer->GetStats().textureUploads, 2);
+    EXPECT_EQ(At(small, 52, 17), C32(GREEN));  // green over the third red
+    EXPECT_EQ(At(small, 15, 15), C32(RED));
+    EXPECT_EQ(At(small, 90, 20), (Color32{0, 0, 0, 255}));
+
+    Box(root, 55, 20, 30, 30, {0.5f, 0.5f, 0.5f, 1})->SetSprite(large);  // over green and black
+    Box(root, 60, 25, 5, 5, WHITE)->SetSprite(red);                      // over the large one
+    PixelImage split = Frame();
+    EXPECT_EQ(renderer->GetStats().drawCalls, 3);  // page, large, page
+    EXPECT_EQ(renderer->GetStats().textureUploads, 1);
+    EXPECT_TRUE(Near(At(split, 57, 22), Color32{128, 128, 128, 255}, 1)) << Show(At(split, 57, 22));
+    EXPECT_EQ(At(split, 61, 26), C32(RED));
 }
 
 TEST_F(RenderTest, SameFrameTwiceGivesTheSamePixels) {
