@@ -19,7 +19,11 @@
 // material whose shader is found nowhere draws with the default shader, with one error line.
 //
 // Textures are uploaded on first use and again whenever their version moves on (Texture::Apply);
-// a texture or shader nobody holds any more is released the frame after.
+// a texture or shader nobody holds any more is released the frame after. Textures of sprites and
+// glyph atlases up to 256 texels a side share one 2048 × 2048 atlas page (with a repeated
+// one-texel border; untextured graphics sample its white corner), so graphics alternating
+// between them still batch; raw images, render textures, larger textures and material texture
+// properties keep textures of their own.
 //
 // Ownership: an engine service (Engine::GetService<Renderer>()); it owns its backend. Main
 // thread only.
