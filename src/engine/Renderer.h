@@ -58,7 +58,8 @@ public:
     // Draws the current scene now and shows it (the render stage calls this).
     void RenderFrame();
     const Stats& GetStats() const;
-    // The draw list of the last frame (vertices and batches), for measurements and tests.
+    // The draw list of the last frame (vertices and batches), for measurements and tests; its
+    // material pointers are only good while those materials live.
     const DrawList& GetLastDrawList() const;
 
     // Writes a PNG of frame `frame` (Time::FrameCount(), from 1) once it is drawn.
