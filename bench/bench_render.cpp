@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchRunner.h"
+#include "boot/Binders.h"
 #include "engine/AppFacts.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -313,6 +314,7 @@ void MovingSprites(benchmark::State& state, int count) {
     hearth::lua::LuaState lua;
     lua.OpenStandardLibraries();
     lua_State* L = lua.L();
+    hearth::InstallBinders();
     hearth::lua::Registry registry;
     hearth::lua::RegisterAllBindings(registry);
     registry.Install(L);
