@@ -10,14 +10,15 @@
 #include "engine/AppFacts.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/GlRenderBackend.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
+#include "engine/NullRenderBackend.h"
 #include "engine/PackagedData.h"
 #include "engine/Preferences.h"
 #include "engine/Renderer.h"
 #include "engine/SceneList.h"
-#include "engine/SdlRenderBackend.h"
 
 namespace hearth {
 
@@ -68,8 +69,13 @@ int Launcher::Run(const LaunchOptions& options) {
     backendOptions.height = facts.ScreenHeight();
     backendOptions.headless = options.headless;
     std::string backendError;
-    std::unique_ptr<RenderBackend> backend = SdlRenderBackend::Create(backendOptions, backendError);
-    if (!backend) return Fail("render backend: " + backendError);
+    std::unique_ptr<RenderBackend> backend = GlRenderBackend::Create(backendOptions, backendError);
+    if (!backend) {
+        // A window or a screenshot needs GL; a headless run that shows nothing can do without.
+        if (!options.headless || !options.screenshotPath.empty()) return Fail("render backend: " + backendError);
+        Log::Warn("render backend: no GL (" + backendError + "); drawing nothing");
+        backend = std::make_unique<NullRenderBackend>(backendOptions.width, backendOptions.height);
+    }
     Log::Info("render backend: " + backend->Describe());
     Renderer& renderer = engine.GetService<Renderer>();
     renderer.SetBackend(std::move(backend));

@@ -19,8 +19,10 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/NullRenderBackend.h"
 #include "engine/PackagedData.h"
 #include "engine/Preferences.h"
+#include "engine/Renderer.h"
 #include "engine/SceneList.h"
 #include "engine/mvc/Command.h"
 #include "engine/mvc/Facade.h"
@@ -110,6 +112,10 @@ int ScriptRunner::Run(const ExecOptions& options) {
     RegisterHostComponents();
 
     engine::Engine engine;
+    // Nothing is shown: the renderer keeps its bookkeeping but draws nothing.
+    auto backend = std::make_unique<engine::NullRenderBackend>(facts.ScreenWidth(), facts.ScreenHeight());
+    engine::Log::Info("render backend: " + backend->Describe());
+    engine.GetService<engine::Renderer>().SetBackend(std::move(backend));
     engine::SceneList::Install(engine, {"FirstScene"});
     if (!engine.LoadScene(0)) return Fail("the first scene failed to load");
     // The first scene's start-up component would begin the real boot: take it away and boot

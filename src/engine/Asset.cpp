@@ -13,6 +13,7 @@ constexpr TypeEntry TYPE_NAMES[] = {
     {AssetType::Any, "Any"},           {AssetType::Texture, "Texture"},     {AssetType::Sprite, "Sprite"},
     {AssetType::TextAsset, "TextAsset"}, {AssetType::Material, "Material"},   {AssetType::AudioClip, "AudioClip"},
     {AssetType::Font, "Font"},         {AssetType::NodeTemplate, "NodeTemplate"}, {AssetType::Manifest, "AssetBundleManifest"},
+    {AssetType::Shader, "Shader"},
 };
 } // namespace
 

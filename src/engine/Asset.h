@@ -23,9 +23,10 @@ class AudioClip;
 class Font;
 class NodeTemplate;
 class AssetBundleManifest;
+class Shader;
 
 // Any: no type restriction (a load by name alone).
-enum class AssetType { Any, Texture, Sprite, TextAsset, Material, AudioClip, Font, NodeTemplate, Manifest };
+enum class AssetType { Any, Texture, Sprite, TextAsset, Material, AudioClip, Font, NodeTemplate, Manifest, Shader };
 
 // "Texture", "Sprite", ... as written in a bundle's index; "Any" for Any.
 const char* AssetTypeName(AssetType type);
@@ -41,6 +42,7 @@ template <> struct AssetTypeOf<AudioClip> { static constexpr AssetType value = A
 template <> struct AssetTypeOf<Font> { static constexpr AssetType value = AssetType::Font; };
 template <> struct AssetTypeOf<NodeTemplate> { static constexpr AssetType value = AssetType::NodeTemplate; };
 template <> struct AssetTypeOf<AssetBundleManifest> { static constexpr AssetType value = AssetType::Manifest; };
+template <> struct AssetTypeOf<Shader> { static constexpr AssetType value = AssetType::Shader; };
 
 class AnyAsset {
 public:

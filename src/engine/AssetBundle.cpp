@@ -13,6 +13,7 @@
 #include "engine/Material.h"
 #include "engine/NodeTemplate.h"
 #include "engine/PackagedData.h"
+#include "engine/Shader.h"
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture.h"
@@ -70,6 +71,7 @@ void UnloadAssetObject(const AnyAsset& asset) {
     case AssetType::AudioClip: asset.As<AudioClip>()->Unload(); break;
     case AssetType::Font: asset.As<Font>()->Unload(); break;
     case AssetType::Manifest: asset.As<AssetBundleManifest>()->Unload(); break;
+    case AssetType::Shader: asset.As<Shader>()->Unload(); break;
     case AssetType::NodeTemplate:  // the nodes made from it own their state; nothing to empty
     case AssetType::Any: break;
     }
@@ -201,6 +203,29 @@ struct AssetBundle::Impl {
         return it == byKey.end() ? nullptr : &entries[it->second];
     }
 
+    // What a material of this bundle resolves through: its shader is looked up in this bundle
+    // first, then (unless a built-in shader has the name) through the shared resolver, which
+    // reaches the bundles this one depends on. Everything else goes to the shared resolver.
+    AssetResolver MaterialResolver() {
+        return [this](const std::string& path, AssetType type) -> AnyAsset {
+            if (type == AssetType::Shader) {
+                const Entry* e = Find(AssetNameOf(path));
+                if (e && e->type == AssetType::Shader && SamePath(e->path, path))
+                    if (const Loaded* l = Load(*e)) return l->main;
+                if (Shader::FindBuiltin(path)) return {};
+            }
+            const AssetResolver& shared = Resolver();
+            return shared ? shared(path, type) : AnyAsset();
+        };
+    }
+    // A content path given with or without its extension, letters in any case.
+    static bool SamePath(const std::string& entryPath, const std::string& path) {
+        std::string a = Lower(entryPath), b = Lower(path);
+        if (a == b) return true;
+        auto dot = a.rfind('.');
+        return dot != std::string::npos && a.find('/', dot) == std::string::npos && a.substr(0, dot) == b;
+    }
+
     // Reads and decodes an entry the first time; the cached result afterwards. Null on failure.
     const Loaded* Load(const Entry& e) {
         const std::size_t at = static_cast<std::size_t>(&e - entries.data());
@@ -231,7 +256,8 @@ struct AssetBundle::Impl {
             l.main = AnyAsset(std::make_shared<AudioClip>(assetName, ExtensionOf(e.path), std::move(bytes)));
             break;
         case AssetType::Font: l.main = AnyAsset(std::make_shared<Font>(assetName, std::move(bytes))); break;
-        case AssetType::Material: l.main = AnyAsset(Material::Parse(assetName, bytes, Resolver(), &error)); break;
+        case AssetType::Material: l.main = AnyAsset(Material::Parse(assetName, bytes, MaterialResolver(), &error)); break;
+        case AssetType::Shader: l.main = AnyAsset(Shader::Parse(assetName, bytes, &error)); break;
         case AssetType::NodeTemplate: {
             auto tpl = NodeTemplate::Parse(assetName, bytes, &error);
             if (tpl) tpl->SetAssetResolver(Resolver());

@@ -197,7 +197,7 @@ void EventSystem::BuildTargets() {
                 mTargets.push_back({g, node, bounds, clip, aligned ? glm::mat4(1.0f) : glm::inverse(world), local, order,
                                     depth++, aligned, clipped});
             }
-            if (EnabledOn<Mask>(node)) {
+            if (EnabledOn<ClipRect>(node)) {
                 clip = clipped ? Intersect(clip, bounds) : bounds;
                 clipped = true;
             }

@@ -1,8 +1,10 @@
 #pragma once
 // Base of the UI widgets that draw under a canvas: a colour (r, g, b, a in 0..1) that tints what
-// it draws and whether pointer raycasts may hit it. Drawing belongs to the renderer; this keeps
-// the state it reads. Owned by its node; main thread only.
+// it draws, the material it draws with (null: the default shader) and whether pointer raycasts
+// may hit it. Drawing belongs to the renderer; this keeps the state it reads. Owned by its node;
+// the material is shared (give a graphic a copy to change it alone). Main thread only.
 #include <glm/vec4.hpp>
+#include <memory>
 
 #include "engine/Component.h"
 #include "engine/SceneRevision.h"
@@ -10,6 +12,7 @@
 namespace hearth::engine {
 
 class Canvas;
+class Material;
 
 class Graphic : public Component {
 public:
@@ -26,6 +29,8 @@ public:
         if (target != mRaycastTarget) SceneRevision::Bump();
         mRaycastTarget = target;
     }
+    const std::shared_ptr<Material>& GetMaterial() const { return mMaterial; }
+    void SetMaterial(std::shared_ptr<Material> material) { mMaterial = std::move(material); }
 
     // The canvas it draws under (nearest enabled canvas of its node or an ancestor), or null.
     Canvas* GetCanvas() const;
@@ -33,6 +38,7 @@ public:
 private:
     glm::vec4 mColor{1.0f};
     glm::vec4 mTint{1.0f};
+    std::shared_ptr<Material> mMaterial;
     bool mRaycastTarget = true;
 };
 

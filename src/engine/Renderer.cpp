@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -16,14 +17,19 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
+#include "engine/ClipRect.h"
+#include "engine/Mask.h"
 #include "engine/DefaultFont.h"
 #include "engine/FontAtlas.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
 #include "engine/MeshEffect.h"
 #include "engine/Node.h"
 #include "engine/RawImage.h"
+#include "engine/RenderTexture.h"
+#include "engine/Shader.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/TextGenerator.h"
@@ -37,6 +43,14 @@ namespace {
 // Frames an atlas may go unused before it is dropped (a text that tweens its scale passes
 // through many pixel sizes).
 constexpr long long ATLAS_IDLE_FRAMES = 300;
+
+// Small textures (sprite sheets, icons, glyph atlases up to this side) share one page texture,
+// each with a one-texel border repeating its edge (nearest sampling then never reads a
+// neighbour), so graphics that alternate between them still draw in one call. Untextured
+// graphics sample a white block at the page's corner. A full page starts over at the end of the
+// frame; until then a texture that found no room draws from a texture of its own.
+constexpr int PAGE_SIZE = 2048;
+constexpr int MAX_PACKED_SIDE = 256;
 
 std::uint8_t ToByte(float v) {
     if (!(v > 0.0f)) return 0;
@@ -72,6 +86,7 @@ struct Renderer::Impl {
         Kind kind;
         glm::mat4 world;  // to screen pixels (y up)
         float alpha;
+        int clip;         // index into clips; -1: none
     };
     struct SpriteItem {
         Component* renderer;  // a sprite renderer or a tile-map layer
@@ -88,12 +103,32 @@ struct Renderer::Impl {
     };
     struct TextureEntry {
         std::weak_ptr<Texture> ref;
+        TextureId id = 0;      // a texture of its own; 0 when packed in the page
+        std::uint64_t version = 0;
+        bool drawn = false;    // render targets: a pass has drawn into it
+        bool packed = false;
+        int px = 0, py = 0;    // packed: the lower-left corner of its bordered block in the page
+    };
+    // A texture as a draw uses it: the backend texture and where the graphic's texture
+    // coordinates land in it (u' = uv.x + u * uv.z, v' = uv.y + v * uv.w).
+    struct Bound {
         TextureId id = 0;
+        glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    };
+    struct ProgramEntry {
+        std::weak_ptr<Shader> ref;
+        ProgramId id = 0;  // 0: it failed (reported once) and draws with the default program
         std::uint64_t version = 0;
     };
     struct AtlasEntry {
         std::unique_ptr<FontAtlas> atlas;
         long long lastUsed = 0;
+    };
+    // Screen pixels (y up) to the pass's target pixels (y down).
+    struct Mapping {
+        float originX = 0, originY = 0;
+        float sx = 1, sy = 1;
+        float height = 0;
     };
 
     explicit Impl(Engine& e) : engine(e), input(e.GetService<Input>()) {}
@@ -106,53 +141,153 @@ struct Renderer::Impl {
     int inputSource = 0;
     Stats stats;
 
-    float sx = 1, sy = 1;  // output pixels per screen pixel
-    float outHeight = 0;
-
+    Mapping map;
     std::vector<Item> items;
     std::vector<SpriteItem> sprites;
     std::vector<Layer> layers;
+    std::vector<Rect> clips;  // screen space
     std::vector<UIVertex> stream;
-    std::vector<RenderVertex> batch;
-    std::vector<int> batchIndices;
-    TextureId batchTexture = 0;
+    DrawList frame;
+    DrawList* out = &frame;  // the pass being built
     std::vector<InputEvent> deviceEvents;
 
     std::unordered_map<const Texture*, TextureEntry> textures;
+    TextureId page = 0;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    bool pageFull = false;
+    std::vector<Color32> border;  // scratch for bordered uploads
+    std::unordered_map<const Shader*, ProgramEntry> programs;
+    std::set<std::string> missingShaders;  // reported once each
     std::map<std::pair<const Font*, int>, AtlasEntry> atlases;
 
     std::string shotPath;
     long long shotFrame = 0;
     ScreenshotState shotState = ScreenshotState::None;
 
-    // --- textures -------------------------------------------------------------------------
-    TextureId Upload(const std::shared_ptr<Texture>& texture) {
-        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return 0;
+    // --- textures and programs --------------------------------------------------------------
+    // Room for a w × h block in the page (made on first use); false when there is none.
+    bool Place(int w, int h, int& x, int& y) {
+        if (!page) {
+            page = backend->CreateTexture(PAGE_SIZE, PAGE_SIZE);
+            if (!page) return false;
+            const std::vector<Color32> white(9, Color32{255, 255, 255, 255});
+            backend->UpdateTextureRect(page, 0, 0, 3, 3, white.data());
+            shelfX = 3, shelfY = 0, shelfHeight = 3;
+        }
+        if (shelfX + w > PAGE_SIZE) shelfY += shelfHeight, shelfX = 0, shelfHeight = 0;
+        if (shelfY + h > PAGE_SIZE) {
+            pageFull = true;
+            return false;
+        }
+        x = shelfX, y = shelfY;
+        shelfX += w;
+        shelfHeight = std::max(shelfHeight, h);
+        return true;
+    }
+
+    void ResetPage() {
+        for (auto it = textures.begin(); it != textures.end();) it = it->second.packed ? textures.erase(it) : std::next(it);
+        if (page) shelfX = 3, shelfY = 0, shelfHeight = 3;
+        pageFull = false;
+    }
+
+    Bound White() {
+        int x = 0, y = 0;
+        if (!page && !Place(0, 0, x, y)) return {};
+        return Bound{page, {1.5f / PAGE_SIZE, 1.5f / PAGE_SIZE, 0.0f, 0.0f}};
+    }
+
+    void UploadPacked(const Texture& texture, const TextureEntry& e) {
+        const int w = texture.Width(), h = texture.Height(), bw = w + 2, bh = h + 2;
+        const std::vector<Color32>& src = texture.Pixels();
+        border.resize(static_cast<std::size_t>(bw) * bh);
+        for (int y = 0; y < bh; ++y) {
+            const int sy = std::clamp(y - 1, 0, h - 1);
+            for (int x = 0; x < bw; ++x)
+                border[static_cast<std::size_t>(y) * bw + x] = src[static_cast<std::size_t>(sy) * w + std::clamp(x - 1, 0, w - 1)];
+        }
+        backend->UpdateTextureRect(page, e.px, e.py, bw, bh, border.data());
+    }
+
+    // The texture uploaded (on first use, and again when its version moved on), packed in the
+    // page when `pack` and it is small enough.
+    Bound Bind(const std::shared_ptr<Texture>& texture, bool pack) {
+        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {};
         auto it = textures.find(texture.get());
         if (it != textures.end() && it->second.ref.expired()) {  // a dead texture's address, reused
-            backend->DestroyTexture(it->second.id);
+            if (it->second.id) backend->DestroyTexture(it->second.id);
             textures.erase(it);
             it = textures.end();
         }
         if (it == textures.end()) {
-            TextureId id = backend->CreateTexture(texture->Width(), texture->Height());
-            if (!id) return 0;
-            it = textures.emplace(texture.get(), TextureEntry{texture, id, 0}).first;
+            TextureEntry e;
+            e.ref = texture;
+            const bool target = texture->IsRenderTarget();
+            if (pack && !target && texture->Width() <= MAX_PACKED_SIDE && texture->Height() <= MAX_PACKED_SIDE &&
+                Place(texture->Width() + 2, texture->Height() + 2, e.px, e.py)) {
+                e.packed = true;
+            } else {
+                e.id = target ? backend->CreateRenderTarget(texture->Width(), texture->Height())
+                              : backend->CreateTexture(texture->Width(), texture->Height());
+                if (!e.id) return {};
+                if (target) e.version = texture->Version();  // its pixels come from the device
+            }
+            it = textures.emplace(texture.get(), e).first;
         }
         TextureEntry& entry = it->second;
-        if (entry.version != texture->Version()) {
-            backend->UpdateTexture(entry.id, texture->Pixels().data());
+        if (entry.version != texture->Version() && !texture->IsRenderTarget()) {
+            if (entry.packed)
+                UploadPacked(*texture, entry);
+            else
+                backend->UpdateTexture(entry.id, texture->Pixels().data());
             entry.version = texture->Version();
             ++stats.textureUploads;
         }
-        return entry.id;
+        if (!entry.packed) return Bound{entry.id};
+        const float k = 1.0f / PAGE_SIZE;
+        return Bound{page, {(entry.px + 1) * k, (entry.py + 1) * k, texture->Width() * k, texture->Height() * k}};
+    }
+
+    ProgramId ProgramFor(const Material* material) {
+        if (!material) return 0;
+        std::shared_ptr<Shader> shader = material->GetShaderAsset();
+        if (!shader || shader->IsEmpty()) shader = Shader::FindBuiltin(material->GetShader());
+        if (!shader) {
+            if (!material->GetShader().empty() && missingShaders.insert(material->GetShader()).second)
+                Log::Error("material \"" + material->GetName() + "\": no shader \"" + material->GetShader() +
+                           "\" in its bundle, its dependencies or the built-in shaders; drawing with the default shader");
+            return 0;
+        }
+        if (shader == Shader::Default()) return 0;
+        auto it = programs.find(shader.get());
+        if (it != programs.end() && (it->second.ref.expired() || it->second.version != shader->Version())) {
+            backend->DestroyProgram(it->second.id);
+            programs.erase(it);
+            it = programs.end();
+        }
+        if (it != programs.end()) return it->second.id;
+        std::string error;
+        ProgramId id = backend->CreateProgram(shader->CompilerVertexSource(), shader->CompilerFragmentSource(), error);
+        if (!id)
+            Log::Error("shader \"" + shader->GetName() + "\" does not compile: " + error +
+                       " (drawing with the default shader)");
+        programs.emplace(shader.get(), ProgramEntry{shader, id, shader->Version()});
+        return id;
     }
 
     void ReleaseUnused() {
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.ref.expired()) {
-                backend->DestroyTexture(it->second.id);
+                if (it->second.id) backend->DestroyTexture(it->second.id);
                 it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = programs.begin(); it != programs.end();) {
+            if (it->second.ref.expired()) {
+                backend->DestroyProgram(it->second.id);
+                it = programs.erase(it);
             } else {
                 ++it;
             }
@@ -160,6 +295,21 @@ struct Renderer::Impl {
         long long now = Time::FrameCount();
         for (auto it = atlases.begin(); it != atlases.end();)
             it = now - it->second.lastUsed > ATLAS_IDLE_FRAMES ? atlases.erase(it) : std::next(it);
+        if (pageFull) ResetPage();
+    }
+
+    void DropAll() {
+        if (backend) {
+            for (auto& [texture, entry] : textures)
+                if (entry.id) backend->DestroyTexture(entry.id);
+            for (auto& [shader, entry] : programs) backend->DestroyProgram(entry.id);
+            if (page) backend->DestroyTexture(page);
+        }
+        page = 0;
+        pageFull = false;
+        textures.clear();
+        programs.clear();
+        atlases.clear();
     }
 
     FontAtlas* AtlasFor(const std::shared_ptr<Font>& font, int pixelSize) {
@@ -180,7 +330,26 @@ struct Renderer::Impl {
             CollectLayers(node->GetChild(i), underCanvas || canvas, seq);
     }
 
-    void CollectUI(Node* node, const glm::mat4& parentWorld, float parentAlpha, bool layerRoot) {
+    // The clip of a node with a ClipRect: its area's box on screen within the clip above.
+    // False when nothing of the subtree can show.
+    bool ClipOf(const ClipRect& c, const glm::mat4& world, int& clip) {
+        Rect area = c.GetClipArea();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (glm::vec2 corner : {area.Min(), area.Max(), glm::vec2(area.x, area.YMax()), glm::vec2(area.XMax(), area.y)}) {
+            glm::vec4 p = world * glm::vec4(corner, 0.0f, 1.0f);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (clip >= 0) {
+            const Rect& up = clips[static_cast<std::size_t>(clip)];
+            x0 = std::max(x0, up.x), y0 = std::max(y0, up.y), x1 = std::min(x1, up.XMax()), y1 = std::min(y1, up.YMax());
+        }
+        if (!(x1 > x0 && y1 > y0)) return false;
+        clips.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
+        clip = static_cast<int>(clips.size() - 1);
+        return true;
+    }
+
+    void CollectUI(Node* node, const glm::mat4& parentWorld, float parentAlpha, bool layerRoot, int clip) {
         if (!node->IsActiveInHierarchy()) return;
         if (!layerRoot)
             if (Canvas* c = EnabledOn<Canvas>(node); c && c->overrideSorting) return;  // a layer of its own
@@ -191,19 +360,23 @@ struct Renderer::Impl {
             if (c->IsEnabled() && !c->IsDestroyed())
                 if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) alpha *= group->GetAlpha();
         if (!(alpha > 0.0f)) return;  // nothing below can show
-        if (node->IsUI()) {
+        if (ClipRect* c = EnabledOn<ClipRect>(node))
+            if (!ClipOf(*c, world, clip)) return;
+        // A mask that hides its own graphic still clips what is below it.
+        const Mask* mask = EnabledOn<Mask>(node);
+        if (node->IsUI() && (!mask || mask->GetShowMaskGraphic())) {
             for (auto& c : node->GetComponents()) {
                 if (!c->IsActiveAndEnabled()) continue;
                 Component* comp = c.get();
                 if (dynamic_cast<Image*>(comp))
-                    items.push_back({comp, Kind::Image, world, alpha});
+                    items.push_back({comp, Kind::Image, world, alpha, clip});
                 else if (dynamic_cast<RawImage*>(comp))
-                    items.push_back({comp, Kind::RawImage, world, alpha});
+                    items.push_back({comp, Kind::RawImage, world, alpha, clip});
                 else if (dynamic_cast<Text*>(comp))
-                    items.push_back({comp, Kind::Text, world, alpha});
+                    items.push_back({comp, Kind::Text, world, alpha, clip});
             }
         }
-        for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectUI(node->GetChild(i), world, alpha, false);
+        for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectUI(node->GetChild(i), world, alpha, false, clip);
     }
 
     void CollectSprites(Node* node, const glm::mat4& parentWorld, std::size_t& seq) {
@@ -219,6 +392,21 @@ struct Renderer::Impl {
         for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectSprites(node->GetChild(i), world, seq);
     }
 
+    // Sorted sprites (from sprites) become items seen through the camera.
+    void SpriteItems(const Camera& camera, float screenW, float screenH) {
+        std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteItem& a, const SpriteItem& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;
+            return a.seq < b.seq;
+        });
+        glm::vec3 eye = camera.GetTransform()->GetPosition();
+        float perUnit = screenH / (camera.orthographicSize * 2.0f);
+        glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(screenW * 0.5f, screenH * 0.5f, 0.0f));
+        view = glm::scale(view, glm::vec3(perUnit, perUnit, 1.0f));
+        view = glm::translate(view, glm::vec3(-eye.x, -eye.y, 0.0f));
+        for (const SpriteItem& s : sprites) items.push_back({s.renderer, s.kind, view * s.world, 1.0f, -1});
+    }
+
     template <class Fn>
     void ForEachRoot(Fn&& fn) {
         for (auto* roots : {&engine.GetRoots(), &engine.GetKeptRoots()})
@@ -231,13 +419,13 @@ struct Renderer::Impl {
         return rect ? rect->GetRect() : Rect{};
     }
 
-    TextureId BuildImage(const Image& image) {
+    Bound BuildImage(const Image& image) {
         Rect r = RectOf(&image);
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        TextureId texture = 0;
+        Bound texture;
         if (const auto& sprite = image.GetSprite(); sprite && sprite->GetTexture()) {
             const auto& t = sprite->GetTexture();
-            texture = Upload(t);
+            texture = Bind(t, true);
             const Rect& sr = sprite->GetRect();
             u0 = sr.x / t->Width();
             u1 = sr.XMax() / t->Width();
@@ -247,7 +435,7 @@ struct Renderer::Impl {
         float x1 = r.XMax(), y1 = r.YMax();
         if (image.GetType() == Image::Type::Filled) {
             float f = image.GetFillAmount();
-            if (!(f > 0.0f)) return texture;
+            if (!(f > 0.0f)) return {};
             if (image.GetFillMethod() == Image::FillMethod::Horizontal) {
                 x1 = r.x + r.width * f;
                 u1 = u0 + (u1 - u0) * f;
@@ -257,23 +445,24 @@ struct Renderer::Impl {
             }
         }
         AddQuad(stream, r.x, r.y, x1, y1, u0, v0, u1, v1, ToColor32(image.GetDrawColor()));
-        return texture;
+        return texture.id ? texture : White();
     }
 
-    TextureId BuildRawImage(const RawImage& raw) {
+    Bound BuildRawImage(const RawImage& raw) {
         Rect r = RectOf(&raw);
         const Rect& uv = raw.GetUVRect();
-        TextureId texture = Upload(raw.GetTexture());
+        // Its own texture: a uv rect may reach past the edges, where clamping must hold.
+        Bound texture = raw.GetTexture() ? Bind(raw.GetTexture(), false) : White();
         AddQuad(stream, r.x, r.y, r.XMax(), r.YMax(), uv.x, uv.y, uv.XMax(), uv.YMax(), ToColor32(raw.GetDrawColor()));
         return texture;
     }
 
-    TextureId BuildText(const Text& text, const glm::mat4& world) {
+    Bound BuildText(const Text& text, const glm::mat4& world) {
         std::shared_ptr<Font> font = text.GetFont() ? text.GetFont() : DefaultFont();
         // Glyphs are rasterised at the size they show: canvas units times output pixels per unit.
-        float scale = glm::length(glm::vec3(world[1])) * sy;
+        float scale = glm::length(glm::vec3(world[1])) * map.sy;
         int pixelSize = static_cast<int>(std::lround(text.GetFontSize() * scale));
-        if (!font || pixelSize < 1 || text.GetText().empty()) return 0;
+        if (!font || pixelSize < 1 || text.GetText().empty()) return {};
         FontAtlas* atlas = AtlasFor(font, pixelSize);
         TextSettings settings;
         settings.rect = RectOf(&text);
@@ -281,19 +470,19 @@ struct Renderer::Impl {
         settings.alignment = text.GetAlignment();
         settings.color = ToColor32(text.GetDrawColor());
         TextGenerator::Populate(text.GetText(), settings, *atlas, stream);
-        return Upload(atlas->GetTexture());
+        return Bind(atlas->GetTexture(), true);
     }
 
-    TextureId BuildSprite(const SpriteRenderer& r) {
+    Bound BuildSprite(const SpriteRenderer& r) {
         const auto& sprite = r.GetSprite();
         const Rect& sr = sprite->GetRect();
         glm::vec2 size = sprite->GetWorldSize(), pivot = sprite->GetPivot();
         float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
         float x1 = x0 + size.x, y1 = y0 + size.y;
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        TextureId texture = 0;
+        Bound texture = White();
         if (const auto& t = sprite->GetTexture()) {
-            texture = Upload(t);
+            texture = Bind(t, true);
             u0 = sr.x / t->Width();
             u1 = sr.XMax() / t->Width();
             v0 = sr.y / t->Height();
@@ -322,65 +511,86 @@ struct Renderer::Impl {
     }
 
     // --- output ---------------------------------------------------------------------------
-    void Flush() {
-        if (batchIndices.empty()) return;
-        backend->DrawTriangles(batchTexture, batch.data(), static_cast<int>(batch.size()), batchIndices.data(),
-                               static_cast<int>(batchIndices.size()));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(batchIndices.size() / 3);
-        batch.clear();
-        batchIndices.clear();
-    }
-
-    RenderVertex ToOutput(const UIVertex& v, const glm::mat4& world, float alpha) const {
+    RenderVertex ToOutput(const UIVertex& v, const glm::mat4& world, float alpha, const glm::vec4& uv) const {
         glm::vec4 p = world * glm::vec4(v.position, 1.0f);
-        RenderVertex out;
-        out.x = p.x * sx;
-        out.y = outHeight - p.y * sy;
-        out.color = v.color;
-        out.color.a = ToByte(v.color.a / 255.0f * alpha);
-        out.u = v.uv.x;
-        out.v = v.uv.y;
-        return out;
+        RenderVertex o;
+        o.x = (p.x - map.originX) * map.sx;
+        o.y = map.height - (p.y - map.originY) * map.sy;
+        o.color = v.color;
+        o.color.a = ToByte(v.color.a / 255.0f * alpha);
+        o.u = uv.x + v.uv.x * uv.z;
+        o.v = uv.y + v.uv.y * uv.w;
+        return o;
     }
 
-    static bool Same(const UIVertex& a, const UIVertex& b) {
-        return a.position == b.position && a.color == b.color && a.uv == b.uv;
-    }
     // Nothing to draw: no area (an empty glyph) or fully transparent.
-    static bool Invisible(const RenderVertex* v, int n) {
-        bool opaque = false;
-        for (int k = 0; k < n; ++k) opaque |= v[k].color.a != 0;
+    static bool Invisible(const RenderVertex* v) {
+        bool opaque = v[0].color.a != 0 || v[1].color.a != 0 || v[2].color.a != 0;
         float area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
         return !opaque || area == 0.0f;
     }
 
-    void Emit(const glm::mat4& world, float alpha, TextureId texture) {
+    ClipBox BoxOf(int clip) const {
+        const Rect& r = clips[static_cast<std::size_t>(clip)];
+        // Whole pixels whose centres lie inside.
+        int x0 = static_cast<int>(std::lround((r.x - map.originX) * map.sx));
+        int x1 = static_cast<int>(std::lround((r.XMax() - map.originX) * map.sx));
+        int top = static_cast<int>(std::lround(map.height - (r.YMax() - map.originY) * map.sy));
+        int bottom = static_cast<int>(std::lround(map.height - (r.y - map.originY) * map.sy));
+        return ClipBox{x0, top, x1 - x0, bottom - top};
+    }
+
+    // Appends the stream's triangles, continuing the last batch when texture, material, clip and
+    // blend are the same, else in a new one.
+    void Emit(const glm::mat4& world, float alpha, Bound bound, const Material* material, int clip) {
         if (stream.empty()) return;
-        if (texture != batchTexture) {
-            Flush();
-            batchTexture = texture;
+        DrawList& list = *out;
+        if (list.target && bound.id == list.target) bound = White();  // never sample the target drawn into
+        const TextureId texture = bound.id;
+        const ProgramId program = ProgramFor(material);
+        const BlendMode blend = material ? material->GetBlend() : BlendMode::Alpha;
+        const bool clipped = clip >= 0;
+        const ClipBox box = clipped ? BoxOf(clip) : ClipBox{};
+        bool same = !list.batches.empty();
+        if (same) {
+            const DrawBatch& b = list.batches.back();
+            same = b.texture == texture && b.material == material && b.program == program && b.blend == blend &&
+                   b.clipped == clipped && (!clipped || b.clip == box);
         }
-        for (std::size_t i = 0; i + 3 <= stream.size();) {
-            int base = static_cast<int>(batch.size());
-            // A quad written as two triangles on a shared diagonal goes out as 4 vertices.
-            if (i + 6 <= stream.size() && Same(stream[i + 2], stream[i + 3]) && Same(stream[i], stream[i + 5])) {
-                RenderVertex q[4] = {ToOutput(stream[i], world, alpha), ToOutput(stream[i + 1], world, alpha),
-                                     ToOutput(stream[i + 2], world, alpha), ToOutput(stream[i + 4], world, alpha)};
-                RenderVertex other[3] = {q[2], q[3], q[0]};
-                i += 6;
-                if (Invisible(q, 3) && Invisible(other, 3)) continue;
-                batch.insert(batch.end(), q, q + 4);
-                batchIndices.insert(batchIndices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
-                continue;
+        if (!same) {
+            DrawBatch b;
+            b.firstVertex = static_cast<int>(list.vertices.size());
+            b.texture = texture;
+            b.program = program;
+            b.material = material;
+            b.blend = blend;
+            b.clipped = clipped;
+            b.clip = box;
+            if (material) {
+                b.firstSampler = static_cast<int>(list.samplers.size());
+                for (const auto& [name, t] : material->Textures()) list.samplers.push_back({&name, Bind(t, false).id});
+                b.samplerCount = static_cast<int>(list.samplers.size()) - b.firstSampler;
             }
-            RenderVertex tri[3] = {ToOutput(stream[i], world, alpha), ToOutput(stream[i + 1], world, alpha),
-                                   ToOutput(stream[i + 2], world, alpha)};
-            i += 3;
-            if (Invisible(tri, 3)) continue;
-            batch.insert(batch.end(), tri, tri + 3);
-            batchIndices.insert(batchIndices.end(), {base, base + 1, base + 2});
+            list.batches.push_back(b);
         }
+        DrawBatch& batch = list.batches.back();
+        for (std::size_t i = 0; i + 3 <= stream.size(); i += 3) {
+            RenderVertex tri[3] = {ToOutput(stream[i], world, alpha, bound.uv), ToOutput(stream[i + 1], world, alpha, bound.uv),
+                                   ToOutput(stream[i + 2], world, alpha, bound.uv)};
+            if (Invisible(tri)) continue;
+            list.vertices.insert(list.vertices.end(), tri, tri + 3);
+        }
+        batch.vertexCount = static_cast<int>(list.vertices.size()) - batch.firstVertex;
+        if (batch.vertexCount == 0) {  // nothing visible: the batch before may go on
+            list.samplers.resize(static_cast<std::size_t>(batch.firstSampler));
+            list.batches.pop_back();
+        }
+    }
+
+    static const Material* MaterialOf(const Item& item) {
+        if (item.kind == Kind::Tilemap) return nullptr;
+        if (item.kind == Kind::Sprite) return static_cast<SpriteRenderer*>(item.component)->GetMaterial().get();
+        return static_cast<Graphic*>(item.component)->GetMaterial().get();
     }
 
     // A tile-map layer: one quad per tile over its cell, one run per texture in first-use order.
@@ -413,7 +623,7 @@ struct Renderer::Impl {
                     UIVertex ur{{x1, y1, 0.0f}, color, uv[2]}, lr{{x1, y0, 0.0f}, color, uv[3]};
                     stream.insert(stream.end(), {ul, ur, lr, lr, ll, ul});
                 }
-            Emit(item.world, item.alpha, texture ? Upload(first->sprite->GetTexture()) : 0);
+            Emit(item.world, item.alpha, texture ? Bind(first->sprite->GetTexture(), true) : White(), nullptr, item.clip);
         }
         ++stats.graphics;
     }
@@ -421,7 +631,7 @@ struct Renderer::Impl {
     void DrawItem(const Item& item) {
         if (item.kind == Kind::Tilemap) return DrawTilemap(item);
         stream.clear();
-        TextureId texture = 0;
+        Bound texture;
         switch (item.kind) {
         case Kind::Image: texture = BuildImage(*static_cast<Image*>(item.component)); break;
         case Kind::RawImage: texture = BuildRawImage(*static_cast<RawImage*>(item.component)); break;
@@ -430,41 +640,43 @@ struct Renderer::Impl {
         case Kind::Tilemap: break;
         }
         ApplyEffects(item.component);
-        Emit(item.world, item.alpha, texture);
+        Emit(item.world, item.alpha, texture, MaterialOf(item), item.clip);
         ++stats.graphics;
+    }
+
+    void DrawItems(DrawList& list) {
+        out = &list;
+        for (const Item& item : items) DrawItem(item);
+        backend->Draw(list);
+        out = &frame;
+    }
+
+    glm::vec2 ScreenSize() const {
+        const AppFacts& facts = AppFacts::Shared();
+        float outW = static_cast<float>(backend->Width()), outH = static_cast<float>(backend->Height());
+        return {facts.ScreenWidth() > 0 ? static_cast<float>(facts.ScreenWidth()) : outW,
+                facts.ScreenHeight() > 0 ? static_cast<float>(facts.ScreenHeight()) : outH};
     }
 
     void Frame() {
         stats = Stats{};
-        const AppFacts& facts = AppFacts::Shared();
-        float outW = static_cast<float>(backend->Width()), outH = static_cast<float>(backend->Height());
-        float screenW = facts.ScreenWidth() > 0 ? static_cast<float>(facts.ScreenWidth()) : outW;
-        float screenH = facts.ScreenHeight() > 0 ? static_cast<float>(facts.ScreenHeight()) : outH;
-        sx = outW / screenW;
-        sy = outH / screenH;
-        outHeight = outH;
+        glm::vec2 screen = ScreenSize();
+        const float outH = static_cast<float>(backend->Height());
+        map = Mapping{0, 0, static_cast<float>(backend->Width()) / screen.x, outH / screen.y, outH};
 
         Camera* camera = Camera::Main();
-        backend->BeginFrame(camera ? ToColor32(camera->backgroundColor) : Color32{0, 0, 0, 255});
-        batchTexture = 0;
+        frame.Clear();
+        frame.target = 0;
+        frame.clear = camera ? ToColor32(camera->backgroundColor) : Color32{0, 0, 0, 255};
+        items.clear();
+        clips.clear();
 
         // Sprites through the main camera: world units to screen pixels.
-        items.clear();
         sprites.clear();
         if (camera && camera->orthographicSize > 0.0f) {
             std::size_t seq = 0;
             ForEachRoot([&](Node* root) { CollectSprites(root, glm::mat4(1.0f), seq); });
-            std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteItem& a, const SpriteItem& b) {
-                if (a.order != b.order) return a.order < b.order;
-                if (a.z != b.z) return a.z > b.z;
-                return a.seq < b.seq;
-            });
-            glm::vec3 eye = camera->GetTransform()->GetPosition();
-            float perUnit = screenH / (camera->orthographicSize * 2.0f);
-            glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(screenW * 0.5f, screenH * 0.5f, 0.0f));
-            view = glm::scale(view, glm::vec3(perUnit, perUnit, 1.0f));
-            view = glm::translate(view, glm::vec3(-eye.x, -eye.y, 0.0f));
-            for (const SpriteItem& s : sprites) items.push_back({s.renderer, s.kind, view * s.world, 1.0f});
+            SpriteItems(*camera, screen.x, screen.y);
         }
 
         // UI layers in sorting order, each in hierarchy order.
@@ -474,21 +686,59 @@ struct Renderer::Impl {
         std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
         for (const Layer& layer : layers) {
             Node* parent = layer.node->GetParent();
-            CollectUI(layer.node, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true);
+            CollectUI(layer.node, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true, -1);
         }
 
-        for (const Item& item : items) DrawItem(item);
-        Flush();
+        DrawItems(frame);
+        stats.drawCalls = static_cast<int>(frame.batches.size());
+        stats.triangles = static_cast<int>(frame.vertices.size() / 3);
 
         if (shotState == ScreenshotState::Pending && Time::FrameCount() == shotFrame) TakeScreenshot();
-        backend->EndFrame();
+        backend->Present();
         ReleaseUnused();
+    }
+
+    bool RenderSubtree(Node* root, const std::shared_ptr<RenderTexture>& target, const glm::vec4& clear) {
+        if (!Bind(target, false).id) return false;
+        TextureEntry* entry = &textures.at(target.get());
+        const float tw = static_cast<float>(target->Width()), th = static_cast<float>(target->Height());
+        const Mapping saved = map;
+        items.clear();
+        clips.clear();
+        sprites.clear();
+        if (UIRect* rect = root->GetRect()) {
+            // The node's rect on screen, stretched over the whole texture.
+            Rect r = rect->GetRect();
+            glm::mat4 world = root->GetTransform()->GetWorldMatrix();
+            glm::vec4 a = world * glm::vec4(r.x, r.y, 0, 1), b = world * glm::vec4(r.XMax(), r.YMax(), 0, 1);
+            float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+            float w = std::abs(b.x - a.x), h = std::abs(b.y - a.y);
+            if (!(w > 0.0f && h > 0.0f)) return false;
+            map = Mapping{x0, y0, tw / w, th / h, th};
+            Node* parent = root->GetParent();
+            CollectUI(root, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true, -1);
+        } else if (Camera* camera = Camera::Main(); camera && camera->orthographicSize > 0.0f) {
+            glm::vec2 screen = ScreenSize();
+            map = Mapping{0, 0, tw / screen.x, th / screen.y, th};
+            Node* parent = root->GetParent();
+            std::size_t seq = 0;
+            CollectSprites(root, parent ? parent->GetTransform()->GetWorldMatrix() : glm::mat4(1.0f), seq);
+            SpriteItems(*camera, screen.x, screen.y);
+        }
+        DrawList pass;
+        pass.target = entry->id;
+        pass.clear = ToColor32(clear);
+        DrawItems(pass);
+        entry->drawn = true;
+        map = saved;
+        items.clear();
+        return true;
     }
 
     void TakeScreenshot() {
         PixelImage image;
         std::string error;
-        if (!backend->ReadPixels(image)) {
+        if (!backend->ReadPixels(0, image)) {
             error = "the backend cannot read its pixels back";
         } else if (WritePng(image, shotPath, error)) {
             shotState = ScreenshotState::Written;
@@ -514,10 +764,8 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     Input& input = m.input;
     if (m.inputSource) input.RemoveSource(std::exchange(m.inputSource, 0));
     input.SetTextInputHook(nullptr);
-    if (m.backend)
-        for (auto& [texture, entry] : m.textures) m.backend->DestroyTexture(entry.id);
-    m.textures.clear();
-    m.atlases.clear();
+    m.DropAll();
+    m.frame.Clear();
     m.backend = std::move(backend);
     if (!m.backend) return;
     input.SetTextInputHook([&m](bool active) {
@@ -545,6 +793,8 @@ void Renderer::RenderFrame() {
 
 const Renderer::Stats& Renderer::GetStats() const { return mImpl->stats; }
 
+const DrawList& Renderer::GetLastDrawList() const { return mImpl->frame; }
+
 void Renderer::RequestScreenshot(std::string path, long long frame) {
     mImpl->shotPath = std::move(path);
     mImpl->shotFrame = frame;
@@ -553,7 +803,19 @@ void Renderer::RequestScreenshot(std::string path, long long frame) {
 
 Renderer::ScreenshotState Renderer::GetScreenshotState() const { return mImpl->shotState; }
 
-bool Renderer::ReadPixels(PixelImage& out) { return mImpl->backend && mImpl->backend->ReadPixels(out); }
+bool Renderer::ReadPixels(PixelImage& out) { return mImpl->backend && mImpl->backend->ReadPixels(0, out); }
+
+bool Renderer::RenderToTexture(Node* root, const std::shared_ptr<RenderTexture>& target, const glm::vec4& clear) {
+    if (!mImpl->backend || !root || !target) return false;
+    return mImpl->RenderSubtree(root, target, clear);
+}
+
+bool Renderer::ReadTexture(const RenderTexture& target, PixelImage& out) {
+    if (!mImpl->backend) return false;
+    auto it = mImpl->textures.find(&target);
+    if (it == mImpl->textures.end() || !it->second.drawn || it->second.ref.expired()) return false;
+    return mImpl->backend->ReadPixels(it->second.id, out);
+}
 
 bool Renderer::WritePng(const PixelImage& image, const std::string& path, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||

@@ -3,7 +3,8 @@
 // unit (world units), its pivot on the node's position, turned and scaled by the node's
 // transform, tinted by colour (r, g, b, a in 0..1) and mirrored by the flip flags. Sprites draw
 // before the UI, lower sortingOrder first, then farther first (greater world z: the camera
-// looks along +z), then in hierarchy order. Owned by its node; the sprite is shared. Main
+// looks along +z), then in hierarchy order. A material (null: the default shader) draws it
+// like a UI graphic's (Graphic.h). Owned by its node; the sprite and material are shared. Main
 // thread only.
 #include <glm/vec4.hpp>
 #include <memory>
@@ -13,6 +14,8 @@
 
 namespace hearth::engine {
 
+class Material;
+
 class SpriteRenderer : public Component {
 public:
     const std::shared_ptr<Sprite>& GetSprite() const { return mSprite; }
@@ -21,6 +24,8 @@ public:
     void SetColor(const glm::vec4& color) { mColor = color; }
     int GetSortingOrder() const { return mSortingOrder; }
     void SetSortingOrder(int order) { mSortingOrder = order; }
+    const std::shared_ptr<Material>& GetMaterial() const { return mMaterial; }
+    void SetMaterial(std::shared_ptr<Material> material) { mMaterial = std::move(material); }
     bool GetFlipX() const { return mFlipX; }
     void SetFlipX(bool flip) { mFlipX = flip; }
     bool GetFlipY() const { return mFlipY; }
@@ -28,6 +33,7 @@ public:
 
 private:
     std::shared_ptr<Sprite> mSprite;
+    std::shared_ptr<Material> mMaterial;
     glm::vec4 mColor{1.0f};
     int mSortingOrder = 0;
     bool mFlipX = false;

@@ -43,9 +43,16 @@ public:
     // The pixel store, for the renderer (readable or not: the engine itself may always look).
     const std::vector<Color32>& Pixels() const { return mPixels; }
 
+    // A render texture (RenderTexture.h): its pixels live on the device; the store holds what
+    // was last read back.
+    bool IsRenderTarget() const { return mRenderTarget; }
+
     // Makes the pixel changes so far visible to the renderer.
     void Apply() { ++mVersion; }
     std::uint64_t Version() const { return mVersion; }
+
+protected:
+    bool mRenderTarget = false;
 
 private:
     bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }

@@ -5,10 +5,12 @@
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/CanvasScaler.h"
+#include "engine/ClipRect.h"
 #include "engine/ComponentFields.h"
 #include "engine/Font.h"
 #include "engine/GraphicRaycaster.h"
 #include "engine/Image.h"
+#include "engine/Material.h"
 #include "engine/RawImage.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -56,6 +58,7 @@ void RegisterUIComponents() {
         fields::Setter("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts),
     });
     ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
+    ComponentRegistry::Register<ClipRect>("ClipRect");
 
     std::vector<std::pair<std::string, TextAnchor>> anchors;
     for (int i = 0; i < 9; ++i) anchors.emplace_back(TextAnchorName(static_cast<TextAnchor>(i)), static_cast<TextAnchor>(i));
@@ -68,6 +71,7 @@ void RegisterUIComponents() {
                   {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}}),
         fields::Setter("fillAmount", &Image::SetFillAmount),
         fields::AssetRef("sprite", &Image::SetSprite),
+        fields::AssetRef("material", &Graphic::SetMaterial),
     });
     ComponentRegistry::Register<RawImage>("RawImage", {
         fields::Setter("color", &Graphic::SetColor),
@@ -77,6 +81,7 @@ void RegisterUIComponents() {
              static_cast<RawImage&>(c).SetUVRect(Rect{r.x, r.y, r.z, r.w});
          }},
         fields::AssetRef("texture", &RawImage::SetTexture),
+        fields::AssetRef("material", &Graphic::SetMaterial),
     });
     // Drawn by the renderer with the UI, so registered beside it.
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", {
@@ -85,6 +90,7 @@ void RegisterUIComponents() {
         fields::Setter("flipX", &SpriteRenderer::SetFlipX),
         fields::Setter("flipY", &SpriteRenderer::SetFlipY),
         fields::AssetRef("sprite", &SpriteRenderer::SetSprite),
+        fields::AssetRef("material", &SpriteRenderer::SetMaterial),
     });
     ComponentRegistry::Register<Text>("Text", {
         fields::Setter("color", &Graphic::SetColor),
@@ -93,6 +99,7 @@ void RegisterUIComponents() {
         fields::Setter("fontSize", &Text::SetFontSize),
         EnumField("alignment", &Text::SetAlignment, std::move(anchors)),
         fields::AssetRef("font", &Text::SetFont),
+        fields::AssetRef("material", &Graphic::SetMaterial),
     });
     RegisterWidgetComponents();
 }

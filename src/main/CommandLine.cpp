@@ -17,7 +17,7 @@ const char* UsageText() {
            "                         tree on a free loopback port and runs the host on it; --keep keeps\n"
            "                         DIR/data from the last run)\n"
            "options:\n"
-           "  --headless        no window: software rendering into memory\n"
+           "  --headless        no window: GL drawing offscreen\n"
            "  --frames N        stop after N frames\n"
            "  --fixed-dt S      advance the clock by S seconds per frame (deterministic runs)\n"
            "  --device FILE     device profile JSON (platform, identifier, systemLanguage, ...)\n"

@@ -30,6 +30,10 @@ void RegisterAllBindings(Registry& registry);
 // The engine's own binders, beside the runtime (script/lua_engine.cpp, script/lua_tween.cpp).
 void RegisterEngineBindings(Registry& registry);  // namespace Engine
 void RegisterEngineUIBindings(Registry& registry);  // namespace Engine: the input side of the UI (lua_engine_ui.cpp)
+// Engine.Material, Engine.Shader, Engine.RenderTexture, Engine.ClipRect (script/lua_engine_render.cpp);
+// called by RegisterEngineBindings where the asset classes are registered (Engine.Graphic names
+// Material, so Material comes first).
+void RegisterRenderBindings(Registry& registry);
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
 void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
 

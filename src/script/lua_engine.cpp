@@ -24,6 +24,7 @@
 #include "engine/NodeTemplate.h"
 #include "engine/Preferences.h"
 #include "engine/RawImage.h"
+#include "engine/Shader.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "engine/TextAsset.h"
@@ -254,6 +255,7 @@ void Push(lua_State* L, const AnyAsset& asset) {
     case AssetType::Material: Push(L, asset.As<Material>()); return;
     case AssetType::AudioClip: Push(L, asset.As<AudioClip>()); return;
     case AssetType::NodeTemplate: Push(L, asset.As<NodeTemplate>()); return;
+    case AssetType::Shader: Push(L, asset.As<Shader>()); return;
     default: lua_pushnil(L); return;
     }
 }
@@ -263,7 +265,7 @@ bool Arg<AnyAsset>::Check(lua_State* L, int idx) {
     Box* b = ToBox(L, idx);
     if (!b || b->kind != BoxKind::Shared) return false;
     for (TypeId t : {TypeIdOf<Texture>(), TypeIdOf<Sprite>(), TypeIdOf<TextAsset>(), TypeIdOf<Material>(),
-                     TypeIdOf<AudioClip>(), TypeIdOf<NodeTemplate>()})
+                     TypeIdOf<AudioClip>(), TypeIdOf<NodeTemplate>(), TypeIdOf<Shader>()})
         if (b->type == t) return true;
     return false;
 }
@@ -277,6 +279,7 @@ AnyAsset Arg<AnyAsset>::Get(lua_State* L, int idx) {
     if (b->type == TypeIdOf<Material>()) return AnyAsset(Arg<std::shared_ptr<Material>>::Get(L, idx));
     if (b->type == TypeIdOf<AudioClip>()) return AnyAsset(Arg<std::shared_ptr<AudioClip>>::Get(L, idx));
     if (b->type == TypeIdOf<NodeTemplate>()) return AnyAsset(Arg<std::shared_ptr<NodeTemplate>>::Get(L, idx));
+    if (b->type == TypeIdOf<Shader>()) return AnyAsset(Arg<std::shared_ptr<Shader>>::Get(L, idx));
     return {};
 }
 
@@ -541,19 +544,8 @@ void RegisterEngineBindings(Registry& r) {
         .ReadOnly<[](TextAsset* t) { return std::string(t->GetText()); }>("text")
         .ReadOnly<&TextAsset::GetBytes>("bytes");
 
-    r.Class<Material>(E, "Material", ClassKind::Shared, "A shader name with float and texture properties.")
-        .Constructors<[](std::string shader) { return std::make_shared<Material>(std::move(shader)); }>()
-        .ReadOnly<&Material::GetName>("name")
-        .Variable<&Material::GetShader, [](Material* m, std::string s) { m->SetShader(std::move(s)); }>("shader")
-        .Method<&Material::HasFloat>("HasFloat")
-        .Method<&Material::GetFloat>("GetFloat")
-        .Method<&Material::SetFloat>("SetFloat")
-        .Method<&Material::GetTexture>("GetTexture")
-        .Method<&Material::SetTexture>("SetTexture")
-        .Function<[](std::shared_ptr<Material> m) {
-            auto copy = m ? std::make_shared<Material>(*m) : nullptr;
-            return copy;
-        }>("Copy");
+    // Materials, shaders and render textures (lua_engine_render.cpp).
+    RegisterRenderBindings(r);
 
     r.Class<AudioClip>(E, "AudioClip", ClassKind::Shared, "Encoded audio (wav, ogg, mp3).")
         .ReadOnly<&AudioClip::GetName>("name")
@@ -600,7 +592,8 @@ void RegisterEngineBindings(Registry& r) {
 
     r.Class<Graphic, Component>(E, "Graphic", ClassKind::Object, "Base of the UI widgets that draw.")
         .Variable<[](Graphic* g) { return Color{g->GetColor()}; }, [](Graphic* g, Color c) { g->SetColor(c.rgba); }>("color")
-        .Variable<&Graphic::GetRaycastTarget, &Graphic::SetRaycastTarget>("raycastTarget");
+        .Variable<&Graphic::GetRaycastTarget, &Graphic::SetRaycastTarget>("raycastTarget")
+        .Variable<&Graphic::GetMaterial, &Graphic::SetMaterial>("material");
 
     r.Class<Image, Graphic>(E, "Image", ClassKind::Object, "A UI image; type 0 simple, 1 filled.")
         .Variable<&Image::GetSprite, &Image::SetSprite>("sprite")

@@ -1,5 +1,5 @@
 // The sample game (demo/) end to end through `hearth dev`: packed, served on a loopback port,
-// installed and updated by the host, started in Lua, and drawn by the software renderer. The
+// installed and updated by the host, started in Lua, and drawn by the GL renderer. The
 // screenshot is checked against the colours scripts/make-demo-art paints at known places.
 #include <gtest/gtest.h>
 

@@ -30,6 +30,8 @@
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture.h"
+#include "engine/Material.h"
+#include "engine/Shader.h"
 #include "engine/mvc/Facade.h"
 
 #ifndef HEARTH_PACK_EXE
@@ -302,6 +304,17 @@ INSTANTIATE_TEST_SUITE_P(Table, Rejects, ::testing::Values(
                    t.WriteFile("content/UI/Main/Bad.prefab", R"({"components": [{"type": "Nope"}]})");
                },
                {"content/UI/Main/Bad.prefab: template \"Bad\": at /components/0/type: unknown component type \"Nope\""}},
+    RejectCase{"MalformedShader",
+               [](PackTest& t, const fs::path&) { t.WriteFile("content/Shaders/Half.shader", "#shader vertex\nV\n"); },
+               {"content/Shaders/Half.shader: shader \"Half\": no \"#shader fragment\" section"}},
+    // The GLSL compiler's message, with the file's line (5: the undeclared name).
+    RejectCase{"ShaderThatDoesNotCompile",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("content/Shaders/Broken.shader",
+                               "#shader fragment\n#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                               "void main() { c = nothing; }\n");
+               },
+               {"content/Shaders/Broken.shader: does not compile: fragment: 0:5"}},
     RejectCase{"NotAnImage",
                [](PackTest& t, const fs::path&) { t.WriteFile("content/UI/Common/broken.png", "text"); },
                {"content/UI/Common/broken.png: not a PNG or JPEG image"}},
@@ -324,6 +337,21 @@ INSTANTIATE_TEST_SUITE_P(Table, Rejects, ::testing::Values(
                },
                {"the version \"../x\" (settings.xml) cannot name a folder"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackTest, ShadersPackBesideTheirMaterials) {
+    WriteFile("content/Shaders/Glow.shader",
+              "#shader fragment\n#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    WriteFile("content/Shaders/GlowPanel.mat", R"({"shader": "Shaders/Glow", "floats": {"_Power": 2}})");
+    const fs::path out = dir.Path() / "out";
+    Result run = Pack(out);
+    ASSERT_EQ(run.code, 0) << run.err;
+    auto bundle = engine::AssetBundle::LoadFromFile((out / "package/ab/shaders.ab").string());
+    ASSERT_NE(bundle, nullptr);
+    auto material = bundle->LoadAsset<engine::Material>("GlowPanel");
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->GetShaderAsset(), nullptr);  // found in the material's own bundle
+    EXPECT_EQ(material->GetShaderAsset()->GetName(), "Glow");
+}
 
 TEST_F(PackTest, CommandLine) {
     Result help = Exec("--help");

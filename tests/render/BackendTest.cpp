@@ -1,4 +1,4 @@
-// The SDL backend itself: the window path (on SDL's offscreen video driver, so no display is
+// The GL backend itself: the window path (on SDL's offscreen video driver, so no display is
 // needed) drawing and turning SDL's events into input events, and the headless path refusing
 // bad sizes.
 #include <gtest/gtest.h>
@@ -24,30 +24,33 @@ protected:
         options.width = 64;
         options.height = 48;
         std::string error;
-        backend = engine::SdlRenderBackend::Create(options, error);
+        backend = engine::GlRenderBackend::Create(options, error);
         ASSERT_TRUE(backend) << error;
         std::vector<InputEvent> startup;
         backend->PollEvents(startup);  // the window's own shown / focus events
     }
-    std::unique_ptr<engine::SdlRenderBackend> backend;
+    std::unique_ptr<engine::GlRenderBackend> backend;
 };
 
 TEST_F(WindowBackend, DrawsAndReadsBack) {
-    EXPECT_EQ(backend->Describe().rfind("window (SDL ", 0), 0u) << backend->Describe();
+    EXPECT_EQ(backend->Describe().rfind("window (GL vendor ", 0), 0u) << backend->Describe();
     EXPECT_FALSE(backend->IsHeadless());
-    backend->BeginFrame({0, 0, 255, 255});
+    EXPECT_FALSE(backend->Version().empty());
+    engine::DrawList list;
+    list.clear = {0, 0, 255, 255};
     engine::RenderVertex tri[3];
     tri[0].x = 0, tri[0].y = 0;
     tri[1].x = 64, tri[1].y = 0;
     tri[2].x = 0, tri[2].y = 48;
     for (auto& v : tri) v.color = {255, 0, 0, 255};
-    const int indices[3] = {0, 1, 2};
-    backend->DrawTriangles(0, tri, 3, indices, 3);
-    PixelImage image;
-    ASSERT_TRUE(backend->ReadPixels(image));
+    list.vertices.assign(tri, tri + 3);
+    list.batches.push_back({0, 3});
+    backend->Draw(list);
+    backend->Present();
+    PixelImage image;  // still the frame drawn, after it was shown
+    ASSERT_TRUE(backend->ReadPixels(0, image));
     EXPECT_EQ(image.At(1, 1), (Color32{255, 0, 0, 255}));   // top-left: the triangle
     EXPECT_EQ(image.At(62, 46), (Color32{0, 0, 255, 255}));  // bottom-right: cleared
-    backend->EndFrame();
 }
 
 struct EventCase {
@@ -172,14 +175,15 @@ TEST(HeadlessBackend, RefusesAnEmptySurfaceAndPollsNothing) {
     options.headless = true;
     options.width = 0;
     std::string error;
-    EXPECT_FALSE(engine::SdlRenderBackend::Create(options, error));
+    EXPECT_FALSE(engine::GlRenderBackend::Create(options, error));
     EXPECT_NE(error.find("size"), std::string::npos) << error;
 
     options.width = 8;
     options.height = 8;
-    auto backend = engine::SdlRenderBackend::Create(options, error);
+    auto backend = engine::GlRenderBackend::Create(options, error);
     ASSERT_TRUE(backend) << error;
-    EXPECT_EQ(backend->Describe(), "headless (SDL software renderer, 8x8 in memory)");
+    EXPECT_EQ(backend->Describe().rfind("headless (GL vendor ", 0), 0u) << backend->Describe();
+    EXPECT_NE(backend->Describe().find("8x8 offscreen"), std::string::npos) << backend->Describe();
     std::vector<InputEvent> events;
     backend->PollEvents(events);
     EXPECT_TRUE(events.empty());

@@ -1,4 +1,4 @@
-// UI drawing checked on pixels of the real software renderer: rects, fills, colours, canvas
+// UI drawing checked on pixels of the real GL renderer: rects, fills, colours, canvas
 // groups, canvas order, the scaler, raw images, texture uploads and mesh effects.
 #include <gtest/gtest.h>
 

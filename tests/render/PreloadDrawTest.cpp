@@ -15,7 +15,7 @@ protected:
         engine::RenderBackendOptions options;  // 720 × 1280, the default screen
         options.headless = true;
         std::string error;
-        auto backend = engine::SdlRenderBackend::Create(options, error);
+        auto backend = engine::GlRenderBackend::Create(options, error);
         ASSERT_TRUE(backend) << error;
         renderer = &engine.GetService<engine::Renderer>();
         renderer->SetBackend(std::move(backend));

@@ -1,6 +1,6 @@
 #pragma once
-// A real engine drawing through the real SDL software renderer into memory, on a small screen
-// whose root canvas maps one canvas unit onto one pixel. A main camera clears to BACKGROUND.
+// A real engine drawing through the real OpenGL ES renderer, headless on SDL's offscreen driver,
+// on a small screen whose root canvas maps one canvas unit onto one pixel. A main camera clears to BACKGROUND.
 // Positions in helpers are pixels from the lower-left corner, as the engine measures them.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
-#include "engine/SdlRenderBackend.h"
+#include "engine/GlRenderBackend.h"
 #include "engine/UIRect.h"
 
 namespace hearth::render_test {
@@ -54,7 +54,7 @@ protected:
     static constexpr double DT = 0.125;
 
     void SetUp() override {
-        // Headless needs no video driver; the window tests use the offscreen one.
+        // Headless picks the offscreen driver itself; the window tests need it from the environment.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine::AppFacts::Shared().Reset();
         engine::AppFacts::Shared().SetScreenSize(W, H);
@@ -64,7 +64,7 @@ protected:
         options.width = W;
         options.height = H;
         options.headless = true;
-        auto backend = engine::SdlRenderBackend::Create(options, error);
+        auto backend = engine::GlRenderBackend::Create(options, error);
         ASSERT_TRUE(backend) << error;
         renderer = &engine.GetService<engine::Renderer>();
         renderer->SetBackend(std::move(backend));

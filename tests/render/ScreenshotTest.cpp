@@ -56,8 +56,9 @@ protected:
 TEST_F(HearthRun, ScreenshotShowsThePreloadView) {
     RunResult r = Hearth(Common() + "--size 720x1280 --frames 30 --screenshot shot.png@20");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("[info] render backend: headless (SDL software renderer, 720x1280 in memory)"),
-              std::string::npos) << r.output;
+    // The boot log names the GL context it draws with.
+    EXPECT_NE(r.output.find("[info] render backend: headless (GL vendor "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("720x1280 offscreen)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("screenshot of frame 20 written to shot.png"), std::string::npos) << r.output;
 
     Png png = Load("shot.png");
@@ -83,6 +84,16 @@ TEST_F(HearthRun, SizeSetsTheSurfaceAndTheScreen) {
     // The canvas scales by 0.5: the track now sits at y 224 up, x 40 .. 320.
     EXPECT_TRUE(Near(png.At(180, 640 - 224), Color32{46, 46, 56, 255}, 1)) << Show(png.At(180, 640 - 224));
     EXPECT_TRUE(Near(png.At(36, 640 - 224), Color32{15, 15, 20, 255}, 1));
+}
+
+TEST_F(HearthRun, TheSameFrameTwiceGivesTheSameBytes) {
+    for (const char* shot : {"one.png", "two.png"}) {
+        RunResult r = Hearth(Common() + "--size 360x640 --frames 12 --screenshot " + shot + "@10");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    std::string one = test::ReadFile((dir.Path() / "one.png").string());
+    EXPECT_FALSE(one.empty());
+    EXPECT_TRUE(one == test::ReadFile((dir.Path() / "two.png").string()));
 }
 
 TEST_F(HearthRun, InjectedQuitEndsTheRun) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <pugixml.hpp>
@@ -17,10 +18,12 @@
 #include "engine/AssetBundleManifest.h"
 #include "engine/BundleWriter.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/GlRenderBackend.h"
 #include "engine/ImageDecode.h"
 #include "engine/Material.h"
 #include "engine/Node.h"
 #include "engine/NodeTemplate.h"
+#include "engine/Shader.h"
 #include "app/Util.h"
 
 namespace hearth::pack {
@@ -74,7 +77,7 @@ AssetType TypeOf(const std::string& path) {
         {"png", AssetType::Texture},   {"jpg", AssetType::Texture},      {"jpeg", AssetType::Texture},
         {"mat", AssetType::Material},  {"prefab", AssetType::NodeTemplate}, {"wav", AssetType::AudioClip},
         {"ogg", AssetType::AudioClip}, {"mp3", AssetType::AudioClip},    {"ttf", AssetType::Font},
-        {"otf", AssetType::Font},
+        {"otf", AssetType::Font},      {"shader", AssetType::Shader},
     };
     auto it = BY_EXTENSION.find(ExtensionOf(path));
     return it == BY_EXTENSION.end() ? AssetType::TextAsset : it->second;
@@ -264,6 +267,39 @@ bool TemplateReferences(Asset& a, Problems& problems) {
     return true;
 }
 
+// Compiles shaders on a GL context of its own, made at the first shader; where none can be made
+// (no GL driver on the packing machine) shaders are only read, with one warning.
+struct ShaderCheck {
+    std::unique_ptr<engine::GlRenderBackend> gl;
+    bool tried = false;
+};
+
+bool CheckShader(const Asset& a, ShaderCheck& check, Problems& problems) {
+    std::string error;
+    auto shader = engine::Shader::Parse(engine::AssetNameOf(a.path), a.bytes, &error);
+    if (!shader) {
+        problems.Add(a.source + ": " + error);
+        return false;
+    }
+    if (!check.tried) {
+        check.tried = true;
+        engine::RenderBackendOptions options;
+        options.width = options.height = 4;
+        options.headless = true;
+        check.gl = engine::GlRenderBackend::Create(options, error);
+        if (!check.gl) problems.Warn("no GL context to compile shaders with (" + error + "): shaders are not checked");
+    }
+    if (!check.gl) return true;
+    engine::ProgramId program =
+        check.gl->CreateProgram(shader->CompilerVertexSource(), shader->CompilerFragmentSource(), error);
+    if (!program) {
+        problems.Add(a.source + ": does not compile: " + error);
+        return false;
+    }
+    check.gl->DestroyProgram(program);
+    return true;
+}
+
 std::string Manifest(const std::vector<std::pair<std::string, std::string>>& files) {
     std::string text;
     for (auto& [name, bytes] : files)
@@ -343,6 +379,7 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     // content/ ---------------------------------------------------------------------------------
     std::vector<Asset> assets;
     std::set<std::string> sidecars;
+    ShaderCheck shaderCheck;
     for (const std::string& rel : ListFiles(game, "content", problems)) {
         if (rel.ends_with(SIDECAR) && TypeOf(rel.substr(0, rel.size() - 5)) == AssetType::Texture) {
             sidecars.insert(rel.substr(0, rel.size() - 5));
@@ -375,6 +412,11 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
                 continue;
             }
             for (auto& [property, path] : material->TexturePaths()) a.references.push_back(path);
+            // A built-in shader needs no asset; any other name is a shader asset's content path.
+            if (!material->GetShader().empty() && !engine::Shader::FindBuiltin(material->GetShader()))
+                a.references.push_back(material->GetShader());
+        } else if (a.type == AssetType::Shader) {
+            if (!CheckShader(a, shaderCheck, problems)) continue;
         } else if (a.type == AssetType::NodeTemplate) {
             if (!TemplateReferences(a, problems)) continue;
         }

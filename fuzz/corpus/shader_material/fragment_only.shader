@@ -1,0 +1,3 @@
+// fragment only
+#shader fragment
+F
