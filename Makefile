@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo bench fuzz clean
 
 all: build
 
@@ -28,5 +29,13 @@ bench: deps
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target benchmarks
 	bash scripts/run-bench $(BUILD_DIR)-bench
 
+# Every libFuzzer target under fuzz/ for FUZZ_SECONDS, from a copy of its seed corpus (findings
+# are written to $(BUILD_DIR)-fuzz/).
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARTH_FUZZ=ON \
+	  -DHEARTH_BUILD_TESTS=OFF -DHEARTH_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzz_targets
+	bash scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz
