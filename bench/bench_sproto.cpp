@@ -107,7 +107,7 @@ void Peer(benchmark::State& state) {
     for (auto _ : state) w.Run(w.peer);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(Ours)->Name("sproto_encode_decode/ours")->UseRealTime();
 BENCHMARK(Peer)->Name("sproto_encode_decode/peer")->UseRealTime();

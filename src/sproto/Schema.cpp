@@ -66,7 +66,7 @@ std::shared_ptr<const Schema> Fail(std::string* error, std::string text) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<const Schema> Schema::Load(std::string_view binary, std::string* error) {
     auto schema = std::shared_ptr<Schema>(new Schema());
@@ -82,18 +82,33 @@ std::shared_ptr<const Schema> Schema::Load(std::string_view binary, std::string*
             std::optional<std::int64_t> v;
             switch (f.tag) {
             case 0:
-                if (auto s = StringOf(f)) raw.field.name = *s; else return false;
+                if (auto s = StringOf(f))
+                    raw.field.name = *s;
+                else
+                    return false;
                 break;
-            case 1: if (!(raw.buildin = IntegerOf(f))) return false; break;
-            case 2: if (!(raw.type = IntegerOf(f))) return false; break;
+            case 1:
+                if (!(raw.buildin = IntegerOf(f))) return false;
+                break;
+            case 2:
+                if (!(raw.type = IntegerOf(f))) return false;
+                break;
             case 3:
                 if (!(v = IntegerOf(f)) || *v < 0 || *v >= 0x7fffffff) return false;
                 raw.field.tag = static_cast<int>(*v);
                 hasTag = true;
                 break;
-            case 4: if (!f.inlined) return false; raw.field.array = f.value != 0; break;
-            case 5: if (!(raw.key = IntegerOf(f))) return false; break;
-            case 6: if (!f.inlined) return false; raw.map = f.value != 0; break;
+            case 4:
+                if (!f.inlined) return false;
+                raw.field.array = f.value != 0;
+                break;
+            case 5:
+                if (!(raw.key = IntegerOf(f))) return false;
+                break;
+            case 6:
+                if (!f.inlined) return false;
+                raw.map = f.value != 0;
+                break;
             default: break;  // later additions to the format
             }
         }
@@ -108,7 +123,10 @@ std::shared_ptr<const Schema> Schema::Load(std::string_view binary, std::string*
         WireField f;
         while (r.Next(f)) {
             if (f.tag == 0) {
-                if (auto s = StringOf(f)) type->name = *s; else return false;
+                if (auto s = StringOf(f))
+                    type->name = *s;
+                else
+                    return false;
             } else if (f.tag == 1) {
                 if (!ForEachStruct(f, [&](const std::uint8_t* b, std::size_t n) { return readField(b, n, fields); }))
                     return false;
@@ -128,16 +146,26 @@ std::shared_ptr<const Schema> Schema::Load(std::string_view binary, std::string*
             std::optional<std::int64_t> v;
             switch (f.tag) {
             case 0:
-                if (auto s = StringOf(f)) raw.protocol.name = *s; else return false;
+                if (auto s = StringOf(f))
+                    raw.protocol.name = *s;
+                else
+                    return false;
                 break;
             case 1:
                 if (!(v = IntegerOf(f)) || *v < 0 || *v > 0x7fffffff) return false;
                 raw.protocol.tag = static_cast<int>(*v);
                 hasTag = true;
                 break;
-            case 2: if (!(raw.request = IntegerOf(f))) return false; break;
-            case 3: if (!(raw.response = IntegerOf(f))) return false; break;
-            case 4: if (!f.inlined) return false; raw.protocol.confirm = f.value != 0; break;
+            case 2:
+                if (!(raw.request = IntegerOf(f))) return false;
+                break;
+            case 3:
+                if (!(raw.response = IntegerOf(f))) return false;
+                break;
+            case 4:
+                if (!f.inlined) return false;
+                raw.protocol.confirm = f.value != 0;
+                break;
             default: break;
             }
         }
@@ -216,8 +244,10 @@ std::shared_ptr<const Schema> Schema::Load(std::string_view binary, std::string*
                 field.pairMap = true;
                 field.key = &element[0];
             } else {
-                auto it = std::find_if(element.begin(), element.end(), [&](const Field& e) { return e.tag == *raw.key; });
-                if (it == element.end()) return Fail(error, where + ": the map key is not a field of " + field.type->name);
+                auto it =
+                    std::find_if(element.begin(), element.end(), [&](const Field& e) { return e.tag == *raw.key; });
+                if (it == element.end())
+                    return Fail(error, where + ": the map key is not a field of " + field.type->name);
                 field.key = &*it;
             }
             if (field.key->array || field.key->kind == FieldKind::Struct)
@@ -278,20 +308,23 @@ std::string TypeText(const Field& f) {
     case FieldKind::Double: text += "double"; break;
     case FieldKind::Struct:
         text += f.type->name;
-        if (f.pairMap) text += "()";
-        else if (f.key) text += "(" + f.key->name + ")";
+        if (f.pairMap)
+            text += "()";
+        else if (f.key)
+            text += "(" + f.key->name + ")";
         break;
     }
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string Schema::Dump() const {
     std::string out;
     for (const auto& type : mTypes) {
         out += "." + type->name + " {\n";
-        for (const Field& f : type->fields) out += "    " + f.name + " " + std::to_string(f.tag) + " : " + TypeText(f) + "\n";
+        for (const Field& f : type->fields)
+            out += "    " + f.name + " " + std::to_string(f.tag) + " : " + TypeText(f) + "\n";
         out += "}\n";
     }
     std::vector<const Protocol*> byTag;
@@ -312,7 +345,7 @@ namespace {
 std::mutex gSlotsMutex;
 std::array<std::shared_ptr<const Schema>, SavedSchemas::SLOTS> gSlots;
 
-} // namespace
+}  // namespace
 
 bool SavedSchemas::Save(int slot, std::shared_ptr<const Schema> schema) {
     if (slot < 0 || slot >= SLOTS) return false;
@@ -332,4 +365,4 @@ void SavedSchemas::Clear() {
     for (auto& s : gSlots) s.reset();
 }
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

@@ -26,9 +26,9 @@ struct Field {
     int tag = 0;
     FieldKind kind = FieldKind::Integer;
     bool array = false;
-    bool binary = false;           // String: arbitrary bytes ("binary" in schema text)
-    std::int64_t decimal = 0;      // Integer: fixed-point scale (100 for integer(2)); 0 for whole numbers
-    const Type* type = nullptr;    // Struct: the element type
+    bool binary = false;         // String: arbitrary bytes ("binary" in schema text)
+    std::int64_t decimal = 0;    // Integer: fixed-point scale (100 for integer(2)); 0 for whole numbers
+    const Type* type = nullptr;  // Struct: the element type
     // Arrays of structs read as maps: keyed by the element's field `key` (a main index), or,
     // for a pair map, by the element's first field with its second as the value.
     const Field* key = nullptr;
@@ -36,8 +36,8 @@ struct Field {
 };
 
 struct Type {
-    std::string name;             // dotted for nested types: "Person.PhoneNumber"
-    std::vector<Field> fields;    // ascending tags
+    std::string name;           // dotted for nested types: "Person.PhoneNumber"
+    std::vector<Field> fields;  // ascending tags
     // The most entries an encoded instance can need in its field part (fields and skips).
     int maxEntries = 0;
 };
@@ -85,4 +85,4 @@ public:
     static void Clear();
 };
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

@@ -12,4 +12,4 @@ namespace hearth::sproto {
 // global; the Lua host stores it as package.loaded["sproto.core"].
 int OpenSprotoCore(lua_State* L);
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

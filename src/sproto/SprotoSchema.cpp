@@ -70,7 +70,8 @@ private:
 
     void Advance() {
         for (;;) {
-            while (mAt < mText.size() && (mText[mAt] == ' ' || mText[mAt] == '\t' || mText[mAt] == '\r' || mText[mAt] == '\n'))
+            while (mAt < mText.size() &&
+                   (mText[mAt] == ' ' || mText[mAt] == '\t' || mText[mAt] == '\r' || mText[mAt] == '\n'))
                 Step();
             if (mAt < mText.size() && mText[mAt] == '#') {
                 while (mAt < mText.size() && mText[mAt] != '\n') Step();
@@ -142,9 +143,9 @@ struct FieldDecl {
     std::string typeName;  // as written
     Pos typePos;
     bool array = false;
-    int decimalDigits = -1;   // integer(N)
-    bool hasKey = false;      // (...) after a struct array
-    std::string keyName;      // empty inside "()": a pair map
+    int decimalDigits = -1;  // integer(N)
+    bool hasKey = false;     // (...) after a struct array
+    std::string keyName;     // empty inside "()": a pair map
     Pos keyPos;
 };
 
@@ -191,21 +192,25 @@ private:
     Token Expect(Tok kind, const char* what) {
         if (mLex.Peek().kind != kind) {
             const Token& t = mLex.Peek();
-            Throw(t.pos, std::string("expected ") + what + (t.kind == Tok::End ? ", found the end of the file" : ", found '" + t.text + "'"));
+            Throw(t.pos, std::string("expected ") + what +
+                             (t.kind == Tok::End ? ", found the end of the file" : ", found '" + t.text + "'"));
         }
         return mLex.Take();
     }
 
     std::string PlainName(const Token& name, const char* what) {
-        if (name.text.find('.') != std::string::npos) Throw(name.pos, std::string("a ") + what + " name has no '.': " + name.text);
+        if (name.text.find('.') != std::string::npos)
+            Throw(name.pos, std::string("a ") + what + " name has no '.': " + name.text);
         if (BUILTINS.count(name.text)) Throw(name.pos, name.text + " is a built-in type and cannot name a " + what);
         return name.text;
     }
 
     std::int64_t Number(const Token& t, std::int64_t max, const char* what) {
-        if (t.text.size() > 12) Throw(t.pos, std::string(what) + " " + t.text + " is out of range (0 to " + std::to_string(max) + ")");
+        if (t.text.size() > 12)
+            Throw(t.pos, std::string(what) + " " + t.text + " is out of range (0 to " + std::to_string(max) + ")");
         std::int64_t v = std::stoll(t.text);
-        if (v > max) Throw(t.pos, std::string(what) + " " + t.text + " is out of range (0 to " + std::to_string(max) + ")");
+        if (v > max)
+            Throw(t.pos, std::string(what) + " " + t.text + " is out of range (0 to " + std::to_string(max) + ")");
         return v;
     }
 
@@ -213,7 +218,8 @@ private:
     std::string TypeBody(const std::string& local, Pos pos, const std::string& parent) {
         const std::string full = parent.empty() ? local : parent + "." + local;
         if (auto it = types.find(full); it != types.end())
-            Throw(pos, "type " + full + " is defined twice (first at line " + std::to_string(it->second.pos.line) + ")");
+            Throw(pos,
+                  "type " + full + " is defined twice (first at line " + std::to_string(it->second.pos.line) + ")");
         types[full] = TypeDecl{full, pos, {}};
         Expect(Tok::LBrace, "'{'");
         std::vector<FieldDecl> fields;
@@ -241,8 +247,11 @@ private:
         f.tag = static_cast<int>(Number(tag, MAX_FIELD_TAG, "the tag"));
         f.tagPos = tag.pos;
         for (const FieldDecl& e : earlier) {
-            if (e.name == f.name) Throw(f.namePos, "field " + f.name + " of " + type + " is defined twice (first at line " + std::to_string(e.namePos.line) + ")");
-            if (e.tag == f.tag) Throw(f.tagPos, "tag " + std::to_string(f.tag) + " of " + type + " is already used by " + e.name);
+            if (e.name == f.name)
+                Throw(f.namePos, "field " + f.name + " of " + type + " is defined twice (first at line " +
+                                     std::to_string(e.namePos.line) + ")");
+            if (e.tag == f.tag)
+                Throw(f.tagPos, "tag " + std::to_string(f.tag) + " of " + type + " is already used by " + e.name);
         }
         Expect(Tok::Colon, "':' after the tag");
         if (mLex.Peek().kind == Tok::Star) {
@@ -282,9 +291,11 @@ private:
         while (mLex.Peek().kind != Tok::RBrace) {
             Token which = Expect(Tok::Name, "request, response or '}'");
             const bool request = which.text == "request";
-            if (!request && which.text != "response") Throw(which.pos, "expected request or response, found " + which.text);
+            if (!request && which.text != "response")
+                Throw(which.pos, "expected request or response, found " + which.text);
             std::string& target = request ? p.request : p.response;
-            if (!target.empty() || (!request && p.confirm)) Throw(which.pos, "protocol " + p.name + " gives its " + which.text + " twice");
+            if (!target.empty() || (!request && p.confirm))
+                Throw(which.pos, "protocol " + p.name + " gives its " + which.text + " twice");
             Pos& at = request ? p.requestPos : p.responsePos;
             at = mLex.Peek().pos;
             if (mLex.Peek().kind == Tok::LBrace) {
@@ -331,7 +342,8 @@ public:
         std::map<std::int64_t, const ProtocolDecl*> tags;
         for (ProtocolDecl& p : mProtocols) {
             if (auto [it, fresh] = names.emplace(p.name, &p); !fresh)
-                Throw(p.pos, "protocol " + p.name + " is defined twice (first at line " + std::to_string(it->second->pos.line) + ")");
+                Throw(p.pos, "protocol " + p.name + " is defined twice (first at line " +
+                                 std::to_string(it->second->pos.line) + ")");
             if (auto [it, fresh] = tags.emplace(p.tag, &p); !fresh)
                 Throw(p.pos, "protocol tag " + std::to_string(p.tag) + " is already used by " + it->second->name);
             byTag.push_back(&p);
@@ -373,8 +385,10 @@ private:
     std::string FieldStruct(const std::string& type, const FieldDecl& f, const std::map<std::string, int>& index) {
         StructBuilder s;
         s.Bytes(0, f.name);
-        static const std::map<std::string, FieldKind> KINDS = {{"integer", FieldKind::Integer}, {"boolean", FieldKind::Boolean},
-                                                               {"string", FieldKind::String},   {"binary", FieldKind::String},
+        static const std::map<std::string, FieldKind> KINDS = {{"integer", FieldKind::Integer},
+                                                               {"boolean", FieldKind::Boolean},
+                                                               {"string", FieldKind::String},
+                                                               {"binary", FieldKind::String},
                                                                {"double", FieldKind::Double}};
         const FieldDecl* keyField = nullptr;
         bool pairMap = false;
@@ -401,11 +415,13 @@ private:
                 } else {
                     auto it = std::find_if(element.fields.begin(), element.fields.end(),
                                            [&](const FieldDecl& e) { return e.name == f.keyName; });
-                    if (it == element.fields.end()) Throw(f.keyPos, "the map key " + f.keyName + " is not a field of " + full);
+                    if (it == element.fields.end())
+                        Throw(f.keyPos, "the map key " + f.keyName + " is not a field of " + full);
                     keyField = &*it;
                 }
                 if (keyField->array || !KINDS.count(keyField->typeName))
-                    Throw(f.keyPos, "the map key " + keyField->name + " of " + full + " must be a single built-in value");
+                    Throw(f.keyPos,
+                          "the map key " + keyField->name + " of " + full + " must be a single built-in value");
             }
         }
         s.Integer(3, f.tag);
@@ -419,7 +435,7 @@ private:
     std::vector<ProtocolDecl>& mProtocols;
 };
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> CompileSchema(std::string_view text, std::string_view file, SchemaError* error) {
     try {
@@ -437,4 +453,4 @@ std::optional<std::string> CompileSchema(std::string_view text, std::string_view
     }
 }
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

@@ -31,4 +31,4 @@ struct SchemaError {
 // The schema binary, or nothing with the first problem in `error`.
 std::optional<std::string> CompileSchema(std::string_view text, std::string_view file, SchemaError* error);
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

@@ -57,9 +57,9 @@ std::string StructBuilder::Finish() const {
 
 namespace {
 
-constexpr int RUN_MAX = 256;   // words in one 0xff run (its count byte is N - 1)
-constexpr int RUN_DENSE = 6;   // a word with this many non-zero bytes stays in a run: packing it
-                               // alone would save at most one byte, ending the run costs two
+constexpr int RUN_MAX = 256;  // words in one 0xff run (its count byte is N - 1)
+constexpr int RUN_DENSE = 6;  // a word with this many non-zero bytes stays in a run: packing it
+                              // alone would save at most one byte, ending the run costs two
 
 // The word at `index`, zero-padded past the end of the input.
 void LoadWord(const std::uint8_t* in, std::size_t size, std::size_t index, std::uint8_t word[8]) {
@@ -81,7 +81,7 @@ int NonZero(const std::uint8_t word[8], std::uint8_t* mask) {
     return count;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t PackBound(std::size_t size) {
     const std::size_t words = (size + 7) / 8;
@@ -155,8 +155,8 @@ long long Unpack(const std::uint8_t* in, std::size_t size, std::uint8_t* out, st
 
 std::string Pack(std::string_view in) {
     std::string out(PackBound(in.size()), '\0');
-    out.resize(Pack(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(),
-                    reinterpret_cast<std::uint8_t*>(out.data())));
+    out.resize(
+        Pack(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), reinterpret_cast<std::uint8_t*>(out.data())));
     return out;
 }
 
@@ -169,4 +169,4 @@ bool Unpack(std::string_view in, std::string& out) {
     return true;
 }
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

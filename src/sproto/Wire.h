@@ -45,8 +45,8 @@ inline void WriteU64(std::uint8_t* p, std::uint64_t v) {
 // One field of an encoded struct as the reader meets it.
 struct WireField {
     int tag = -1;
-    bool inlined = false;            // the value sits in the entry itself
-    std::uint32_t value = 0;         // inline value
+    bool inlined = false;                // the value sits in the entry itself
+    std::uint32_t value = 0;             // inline value
     const std::uint8_t* data = nullptr;  // data-part bytes (not inline)
     std::uint32_t size = 0;
 };
@@ -153,4 +153,4 @@ std::string Pack(std::string_view in);
 // False for malformed input.
 bool Unpack(std::string_view in, std::string& out);
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

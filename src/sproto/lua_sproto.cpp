@@ -1,7 +1,8 @@
 // "sproto.core": the Lua side of the sproto format (docs/lua.md has the table of functions).
 //
 // Errors: every function checks its arguments and raises plain Lua errors. No C++ object with
-// a destructor is alive across a Lua call that may raise, so an error never skips one: encode
+// a destructor is alive across a Lua call that may raise (out-of-memory aside), so an error never
+// skips one, whichever way the Lua VM unwinds: encode
 // writes into a per-state scratch buffer owned by a userdata and runs its body under lua_pcall,
 // so the buffer is released whatever the tables' metamethods do; decode builds its results on
 // the Lua stack and reads its input through StructReader's bounds checks.
@@ -28,9 +29,9 @@ constexpr int UP_TYPE_META = 2;
 constexpr int UP_SCRATCH = 3;
 constexpr int UP_ENCODE_BODY = 4;  // encode only
 
-constexpr int MAX_DEPTH = 100;                    // nested structs, either way
-constexpr std::size_t MAX_MESSAGE = 0x7fffffff;   // lengths are 32-bit
-constexpr std::size_t SCRATCH_KEEP = 1 << 20;     // a larger scratch buffer is freed after use
+constexpr int MAX_DEPTH = 100;                   // nested structs, either way
+constexpr std::size_t MAX_MESSAGE = 0x7fffffff;  // lengths are 32-bit
+constexpr std::size_t SCRATCH_KEEP = 1 << 20;    // a larger scratch buffer is freed after use
 
 struct ProtoBox {
     std::shared_ptr<const Schema> schema;  // reset by deleteproto
@@ -206,7 +207,8 @@ struct Encoder {
 }
 
 std::uint8_t* Reserve(Encoder& e, std::size_t n) {
-    if (e.buf->cap - e.pos < n && !Ensure(e.buf, e.pos + n)) EncodeError(e, "the message is too large for memory or the format");
+    if (e.buf->cap - e.pos < n && !Ensure(e.buf, e.pos + n))
+        EncodeError(e, "the message is too large for memory or the format");
     return e.buf->data + e.pos;
 }
 
@@ -559,7 +561,8 @@ void PushArray(Decoder& d, const Type* t, const Field& f, const WireField& w) {
             if (f.kind == FieldKind::Double)
                 lua_pushnumber(L, DoubleAt(at));
             else
-                PushInteger(L, f, width == 4 ? static_cast<std::int32_t>(ReadU32(at)) : static_cast<std::int64_t>(ReadU64(at)));
+                PushInteger(
+                    L, f, width == 4 ? static_cast<std::int32_t>(ReadU32(at)) : static_cast<std::int64_t>(ReadU64(at)));
             lua_rawseti(L, -2, static_cast<int>(i + 1));
         }
         return;
@@ -578,8 +581,7 @@ void PushArray(Decoder& d, const Type* t, const Field& f, const WireField& w) {
             lua_rawseti(L, -2, ++n);
         });
         return;
-    case FieldKind::Struct:
-        break;
+    case FieldKind::Struct: break;
     }
     lua_newtable(L);
     const int result = lua_gettop(L);
@@ -759,7 +761,8 @@ int ProtocolFn(lua_State* L) {
     const Protocol* p = nullptr;
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const double tag = lua_tonumber(L, 2);
-        if (tag == std::floor(tag) && tag >= 0 && tag <= 0x7fffffff) p = box->schema->FindProtocol(static_cast<std::int64_t>(tag));
+        if (tag == std::floor(tag) && tag >= 0 && tag <= 0x7fffffff)
+            p = box->schema->FindProtocol(static_cast<std::int64_t>(tag));
         if (!p) return 0;
         lua_pushlstring(L, p->name.data(), p->name.size());
     } else {
@@ -869,7 +872,7 @@ void NewMeta(lua_State* L, const char* name, lua_CFunction gc, lua_CFunction tos
     lua_setfield(L, -2, "__metatable");
 }
 
-} // namespace
+}  // namespace
 
 int OpenSprotoCore(lua_State* L) {
     static const luaL_Reg FUNCTIONS[] = {
@@ -897,4 +900,4 @@ int OpenSprotoCore(lua_State* L) {
     return 1;
 }
 
-} // namespace hearth::sproto
+}  // namespace hearth::sproto

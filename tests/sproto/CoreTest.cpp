@@ -90,7 +90,8 @@ TEST_F(SprotoTest, PackedMessagesRoundTripAndTruncatedOnesAreRejected) {
     }
     for (const char* bad : {"ff", "ff 03 8a 8a", "51 08", "03 01", "ff 00 01 02 03 04 05 06"}) {
         SCOPED_TRACE(bad);
-        EXPECT_NE(ErrorOf(std::string("core.unpack(unhex('") + bad + "'))").find("malformed packed message"), std::string::npos);
+        EXPECT_NE(ErrorOf(std::string("core.unpack(unhex('") + bad + "'))").find("malformed packed message"),
+                  std::string::npos);
     }
 }
 
@@ -109,7 +110,8 @@ TEST_F(SprotoTest, UnknownTagsAreSkippedBothWays) {
     Run("old, used = core.decode(T'Old', bytes)");
     EXPECT_EQ(Eval("same(old, { id = 7, name = 'n' })"), "true");
     EXPECT_EQ(Eval("used == #bytes"), "true");
-    EXPECT_EQ(Eval("same(core.decode(T'New', core.encode(T'Old', { id = 1, name = 'x' })), { id = 1, name = 'x' })"), "true");
+    EXPECT_EQ(Eval("same(core.decode(T'New', core.encode(T'Old', { id = 1, name = 'x' })), { id = 1, name = 'x' })"),
+              "true");
     // Bytes after the struct are the caller's: decode says where it ended.
     EXPECT_EQ(Eval("select(2, core.decode(T'Old', bytes .. 'tail')) == #bytes"), "true");
 }
@@ -121,7 +123,9 @@ TEST_F(SprotoTest, TruncatedAndMalformedInputIsALuaError) {
         SCOPED_TRACE(c.name);
         Run(std::string("bytes = unhex('") + c.bytes + "')");
         EXPECT_EQ(Eval("(function() for n = 0, #bytes - 1 do "
-                       "  if pcall(core.decode, T('" + std::string(c.type) + "'), bytes:sub(1, n)) then return n end "
+                       "  if pcall(core.decode, T('" +
+                       std::string(c.type) +
+                       "'), bytes:sub(1, n)) then return n end "
                        "end return 'all rejected' end)()"),
                   "all rejected");
     }
@@ -131,11 +135,11 @@ TEST_F(SprotoTest, TruncatedAndMalformedInputIsALuaError) {
         const char* error;
     };
     const Bad cases[] = {
-        {"Data", "04 00 00 00 00 00 00 00", "Data: truncated or malformed"},           // data items missing
-        {"Data", "01 00 00 00 ff ff ff 7f 00", "Data: truncated or malformed"},        // a 2 GiB length
+        {"Data", "04 00 00 00 00 00 00 00", "Data: truncated or malformed"},             // data items missing
+        {"Data", "01 00 00 00 ff ff ff 7f 00", "Data: truncated or malformed"},          // a 2 GiB length
         {"Data", "03 00 03 00 00 00 00 00 03 00 00 00 01 02 03 00", "neither 4 nor 8"},  // 3-byte integer
-        {"Data", "01 00 00 00 03 00 00 00 05 01 00", "bad element size"},              // integer width 5
-        {"Data", "01 00 00 00 04 00 00 00 04 01 00 00", "truncated number array"},     // 3 of 4 bytes
+        {"Data", "01 00 00 00 03 00 00 00 05 01 00", "bad element size"},                // integer width 5
+        {"Data", "01 00 00 00 04 00 00 00 04 01 00 00", "truncated number array"},       // 3 of 4 bytes
         {"Data", "02 00 07 00 00 00 04 00 00 00 00 00 00 00", "a double that is not 8 bytes"},
         {"Data", "01 00 04 00", "an array given as an inline value"},
         {"Person", "01 00 04 00", "a string given as an inline value"},
@@ -181,7 +185,8 @@ TEST_F(SprotoTest, EncodeErrorsNameTheFieldAndLeaveTheCoreUsable) {
         {"Person", "{ name = {} }", "Person.name: string expected, got table"},
         {"Person", "{ marital = 1 }", "Person.marital: boolean expected, got number"},
         {"Person", "{ children = 'none' }", "Person.children: table expected for an array, got string"},
-        {"Person", "{ children = { { name = 'a' }, { age = true } } }", "Person.children[2].age: integer expected, got boolean"},
+        {"Person", "{ children = { { name = 'a' }, { age = true } } }",
+         "Person.children[2].age: integer expected, got boolean"},
         {"Data", "{ doubles = { 1, 'x' } }", "Data.doubles[2]: number expected, got string"},
         {"Data", "{ bools = { true, 0 } }", "Data.bools[2]: boolean expected, got number"},
     };
@@ -223,15 +228,15 @@ TEST_F(SprotoTest, IntegersChooseTheirWidthAndDecimalsRound) {
     };
     const Case cases[] = {
         {"{ i = 0 }", "01 00 02 00"},
-        {"{ i = 32766 }", "01 00 fe ff"},                               // the largest inline value
-        {"{ i = 32767 }", "01 00 00 00 04 00 00 00 ff 7f 00 00"},       // one more: data part
+        {"{ i = 32766 }", "01 00 fe ff"},                          // the largest inline value
+        {"{ i = 32767 }", "01 00 00 00 04 00 00 00 ff 7f 00 00"},  // one more: data part
         {"{ i = -1 }", "01 00 00 00 04 00 00 00 ff ff ff ff"},
         {"{ i = 2147483647 }", "01 00 00 00 04 00 00 00 ff ff ff 7f"},
         {"{ i = -2147483649 }", "01 00 00 00 08 00 00 00 ff ff ff 7f ff ff ff ff"},
         {"{ d = -1.82 }", "02 00 01 00 00 00 04 00 00 00 4a ff ff ff"},  // -182, rounded, not truncated
-        {"{ d = 0.125 }", "02 00 01 00 1c 00"},                         // 12.5 rounds to 13
+        {"{ d = 0.125 }", "02 00 01 00 1c 00"},                          // 12.5 rounds to 13
         {"{ list = { 0.001, -0.002 } }", "02 00 03 00 00 00 09 00 00 00 04 01 00 00 00 fe ff ff ff"},
-        {"{ list = {} }", "02 00 03 00 00 00 00 00 00 00"},             // an empty array is an empty item
+        {"{ list = {} }", "02 00 03 00 00 00 00 00 00 00"},  // an empty array is an empty item
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -269,12 +274,14 @@ TEST_F(SprotoTest, MapsNestedTypesAndBinaryStrings) {
     EXPECT_EQ(Eval("back.byId[10].phone[1].number"), "123");
     EXPECT_EQ(Eval("core.querytype(sp, 'Person.Phone') ~= nil"), "true");
     // A map entry must carry its key.
-    EXPECT_NE(ErrorOf("core.encode(T'Book', { byId = { { name = 'nobody' } } })").find("Book.byId[1]: a map entry needs its key field"),
+    EXPECT_NE(ErrorOf("core.encode(T'Book', { byId = { { name = 'nobody' } } })")
+                  .find("Book.byId[1]: a map entry needs its key field"),
               std::string::npos);
     EXPECT_NE(ErrorOf("core.encode(T'Book', { byId = { 5 } })").find("table expected for a map entry, got number"),
               std::string::npos);
     // Decoding an entry without its key fails cleanly too (the bytes of a plain Person array).
-    UseSchema(".Person { name 0 : string  id 1 : integer } .List { people 0 : *Person } .Book { byId 0 : *Person(id) }");
+    UseSchema(
+        ".Person { name 0 : string  id 1 : integer } .List { people 0 : *Person } .Book { byId 0 : *Person(id) }");
     Run("bytes = core.encode(T'List', { people = { { name = 'x' } } })");
     EXPECT_NE(ErrorOf("core.decode(T'Book', bytes)").find("a map entry without its key"), std::string::npos);
 }
@@ -330,11 +337,13 @@ TEST_F(SprotoTest, CoreFunctionsHoldToTheDocumentedShapes) {
     EXPECT_EQ(Eval("(core.protocol(sp, 'login'))"), "1");
     EXPECT_EQ(Eval("core.encode(select(3, core.protocol(sp, 'ping')), {})"), "");
     EXPECT_EQ(Eval("select(2, core.newproto('junk'))"), "sproto: not a schema binary: truncated or malformed");
-    EXPECT_EQ(Eval("same(core.default(T'Person'), { name = '', age = 0, friends = {}, home = { __type = 'Address' }, rate = 0, "
+    EXPECT_EQ(Eval("same(core.default(T'Person'), { name = '', age = 0, friends = {}, home = { __type = 'Address' }, "
+                   "rate = 0, "
                    "ok = false, money = 0 })"),
               "true");
     // decode fills the table it is given and returns it.
-    EXPECT_EQ(Eval("(function() local t = { keep = 1 } local r = core.decode(T'Person', core.encode(T'Person', { age = 3 }), t) "
+    EXPECT_EQ(Eval("(function() local t = { keep = 1 } local r = core.decode(T'Person', core.encode(T'Person', { age = "
+                   "3 }), t) "
                    "return r == t and t.age == 3 and t.keep == 1 end)()"),
               "true");
     EXPECT_NE(Eval("captured"), "nil");
@@ -397,7 +406,8 @@ TEST_F(SprotoTest, TheSchemaBinaryIsTheDocumentedGroupMessage) {
         .Pair { k 0 : string  v 1 : integer }
         foobar 1 { request Person  response { ok 0 : boolean } }
         ping 5 { response nil }
-    )", "game.sproto", &error);
+    )",
+                                      "game.sproto", &error);
     ASSERT_TRUE(game) << error.Text();
     lua_pushlstring(L, game->data(), game->size());
     lua_setglobal(L, "game");
@@ -420,11 +430,13 @@ TEST_F(SprotoTest, TheSchemaBinaryIsTheDocumentedGroupMessage) {
     )");
     Run("g = core.decode(T'group', game)");
     // Types sorted by name; fields by tag; struct fields by type index, built-ins by code.
-    EXPECT_EQ(Eval("(function() local t = {} for i, v in ipairs(g.type) do t[i] = v.name end return table.concat(t, ',') end)()"),
+    EXPECT_EQ(Eval("(function() local t = {} for i, v in ipairs(g.type) do t[i] = v.name end return table.concat(t, "
+                   "',') end)()"),
               "AddressBook,Pair,Person,Person.PhoneNumber,foobar.response");
     EXPECT_EQ(Eval("same(g.type[3].fields, { "
                    "{ name = 'name', buildin = 2, tag = 0 }, { name = 'id', buildin = 0, tag = 1 }, "
-                   "{ name = 'phone', type = 3, tag = 3, array = true }, { name = 'height', buildin = 0, type = 100, tag = 4 }, "
+                   "{ name = 'phone', type = 3, tag = 3, array = true }, { name = 'height', buildin = 0, type = 100, "
+                   "tag = 4 }, "
                    "{ name = 'data', buildin = 2, type = 1, tag = 5 }, { name = 'weight', buildin = 3, tag = 6 } })"),
               "true");
     EXPECT_EQ(Eval("same(g.type[1].fields, { { name = 'person', type = 2, tag = 0, array = true, key = 1 }, "
@@ -445,5 +457,5 @@ TEST_F(SprotoTest, SavedSchemasOutliveTheLuaState) {
     EXPECT_NE(ErrorOf("core.loadproto(1)").find("no schema saved in slot 1"), std::string::npos);
 }
 
-} // namespace
-} // namespace hearth::sproto_test
+}  // namespace
+}  // namespace hearth::sproto_test

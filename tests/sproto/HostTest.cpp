@@ -21,7 +21,8 @@ protected:
 
 TEST_F(SprotoHostTest, SavedSchemasSurviveARestartOfTheLuaState) {
     sproto::SchemaError error;
-    auto binary = sproto::CompileSchema(".Chat { from 0 : string  text 1 : string  at 2 : integer }", "chat.sproto", &error);
+    auto binary =
+        sproto::CompileSchema(".Chat { from 0 : string  text 1 : string  at 2 : integer }", "chat.sproto", &error);
     ASSERT_TRUE(binary) << error.Text();
     lua_pushlstring(L(), binary->data(), binary->size());
     lua_setglobal(L(), "chat_schema");
@@ -36,9 +37,10 @@ TEST_F(SprotoHostTest, SavedSchemasSurviveARestartOfTheLuaState) {
     EXPECT_EQ(Eval("chat_schema"), "nil");  // a fresh state
     Run("local core = require 'sproto.core' "
         "local chat = core.querytype(core.loadproto(3), 'Chat') "
-        "got = core.decode(chat, core.unpack(core.pack(core.encode(chat, { from = 'ann', text = 'hi', at = 90000 }))))");
+        "got = core.decode(chat, core.unpack(core.pack(core.encode(chat, { from = 'ann', text = 'hi', at = 90000 "
+        "}))))");
     EXPECT_EQ(Eval("got.from .. ' ' .. got.text .. ' ' .. got.at"), "ann hi 90000");
 }
 
-} // namespace
-} // namespace hearth::script_test
+}  // namespace
+}  // namespace hearth::script_test

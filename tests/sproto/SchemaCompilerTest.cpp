@@ -93,8 +93,8 @@ TEST(SchemaCompilerTest, SameTextGivesTheSameBytes) {
     ASSERT_TRUE(one && two);
     EXPECT_EQ(*one, *two);
     // Field order in the text does not matter: fields are stored by tag.
-    auto reordered = CompileSchema(".B { y 0 : string  x 1 : integer } .A { b 0 : *B } p 3 { request A } q 1 { request B }",
-                                   "a.sproto", &error);
+    auto reordered = CompileSchema(
+        ".B { y 0 : string  x 1 : integer } .A { b 0 : *B } p 3 { request A } q 1 { request B }", "a.sproto", &error);
     ASSERT_TRUE(reordered);
     EXPECT_EQ(*one, *reordered);
 }
@@ -110,19 +110,25 @@ TEST(SchemaCompilerTest, ErrorsNameFileLineAndColumn) {
     const ErrorCase cases[] = {
         {"unknown type", ".Person {\n  name 0 : strin\n}", 2, 12, "unknown type strin"},
         {"tag used twice", ".A {\n  x 0 : integer\n  y 0 : string\n}", 3, 5, "tag 0 of A is already used by x"},
-        {"field defined twice", ".A {\n  x 0 : integer\n  x 1 : string\n}", 3, 3, "field x of A is defined twice (first at line 2)"},
-        {"type defined twice", ".A { x 0 : integer }\n.A { y 1 : string }", 2, 2, "type A is defined twice (first at line 1)"},
+        {"field defined twice", ".A {\n  x 0 : integer\n  x 1 : string\n}", 3, 3,
+         "field x of A is defined twice (first at line 2)"},
+        {"type defined twice", ".A { x 0 : integer }\n.A { y 1 : string }", 2, 2,
+         "type A is defined twice (first at line 1)"},
         {"missing colon", ".A {\n  x 0 integer\n}", 2, 7, "expected ':' after the tag, found 'integer'"},
         {"end of file", ".A {\n  x 0 : integer\n", 3, 1, "expected a field name or '}', found the end of the file"},
-        {"map key not a field", ".A { x 0 : *B(id) }\n.B { name 0 : string }", 1, 15, "the map key id is not a field of B"},
+        {"map key not a field", ".A { x 0 : *B(id) }\n.B { name 0 : string }", 1, 15,
+         "the map key id is not a field of B"},
         {"map key not a value", ".A { x 0 : *B(c) }\n.B { c 0 : *string }", 1, 15,
          "the map key c of B must be a single built-in value"},
         {"pair map of three fields", ".A { m 0 : *B() }\n.B { k 0 : string  v 1 : string  w 2 : string }", 1, 15,
          "*B() needs a type of exactly two fields; B has 3"},
         {"map that is no array", ".A { m 0 : B(k) }\n.B { k 0 : string }", 1, 13, "a map is an array: write *B(...)"},
-        {"parentheses on a string", ".A { s 0 : string(2) }", 1, 18, "only integer(N) and maps (*Type(key)) take parentheses"},
-        {"decimal digits not a number", ".A { x 0 : integer(x) }", 1, 20, "expected the number of decimal digits, found 'x'"},
-        {"decimal digits too many", ".A { x 0 : integer(19) }", 1, 20, "the number of decimal digits 19 is out of range (0 to 18)"},
+        {"parentheses on a string", ".A { s 0 : string(2) }", 1, 18,
+         "only integer(N) and maps (*Type(key)) take parentheses"},
+        {"decimal digits not a number", ".A { x 0 : integer(x) }", 1, 20,
+         "expected the number of decimal digits, found 'x'"},
+        {"decimal digits too many", ".A { x 0 : integer(19) }", 1, 20,
+         "the number of decimal digits 19 is out of range (0 to 18)"},
         {"tag out of range", ".A { x 40000 : integer }", 1, 8, "the tag 40000 is out of range (0 to 32767)"},
         {"request twice", "foo 1 {\n  request A\n  request A\n}\n.A { x 0 : integer }", 3, 3,
          "protocol foo gives its request twice"},
@@ -131,10 +137,12 @@ TEST(SchemaCompilerTest, ErrorsNameFileLineAndColumn) {
         {"protocol tag used twice", "a 1 {}\nb 1 {}", 2, 1, "protocol tag 1 is already used by a"},
         {"protocol defined twice", "a 1 {}\na 2 {}", 2, 1, "protocol a is defined twice (first at line 1)"},
         {"unknown request type", "a 1 {\n  request Nope\n}", 2, 11, "unknown type Nope"},
-        {"built-in as a type name", ".string { x 0 : integer }", 1, 2, "string is a built-in type and cannot name a type"},
+        {"built-in as a type name", ".string { x 0 : integer }", 1, 2,
+         "string is a built-in type and cannot name a type"},
         {"dotted type name", ".A.B { x 0 : integer }", 1, 2, "a type name has no '.': A.B"},
         {"stray character", ".A { x 0 : integer; }", 1, 19, "unexpected character ';'"},
-        {"columns count characters", "# é\n.A {\n\tnom 0 : string # ü\n\tâge 1 : integer\n}", 4, 2, "unexpected character 'â'"},
+        {"columns count characters", "# é\n.A {\n\tnom 0 : string # ü\n\tâge 1 : integer\n}", 4, 2,
+         "unexpected character 'â'"},
         {"number into a name", ".A { x 0x : integer }", 1, 8, "a number runs into a name"},
         {"nested type not visible outside", ".A { .In { x 0 : integer } }\n.B { i 0 : In }", 2, 12, "unknown type In"},
     };
@@ -145,8 +153,8 @@ TEST(SchemaCompilerTest, ErrorsNameFileLineAndColumn) {
         EXPECT_EQ(error.message, c.message);
         EXPECT_EQ(error.line, c.line);
         EXPECT_EQ(error.column, c.column);
-        EXPECT_EQ(error.Text(), "content/Proto/game.sproto:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " +
-                                    c.message);
+        EXPECT_EQ(error.Text(), "content/Proto/game.sproto:" + std::to_string(c.line) + ":" + std::to_string(c.column) +
+                                    ": " + c.message);
     }
 }
 
@@ -194,5 +202,5 @@ TEST(SchemaCompilerTest, TheLoaderRefusesBinariesThatBreakTheShapes) {
     }
 }
 
-} // namespace
-} // namespace hearth::sproto
+}  // namespace
+}  // namespace hearth::sproto

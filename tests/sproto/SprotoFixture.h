@@ -121,4 +121,4 @@ constexpr const char* EXAMPLE_SCHEMA = R"(
 }
 )";
 
-} // namespace hearth::sproto_test
+}  // namespace hearth::sproto_test
