@@ -2,6 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build test demo bench fuzz clean
 
@@ -28,16 +29,14 @@ bench: deps
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target benchmarks
 	bash scripts/run-bench $(BUILD_DIR)-bench
 
-# libFuzzer targets built with clang (ASan + UBSan), each run for FUZZ_SECONDS over its corpus.
+# Every libFuzzer target under fuzz/ (clang, ASan + UBSan), each for FUZZ_SECONDS from a scratch
+# copy of its seed corpus (findings are written to $(BUILD_DIR)-fuzz/).
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DHEARTH_BUILD_FUZZ=ON -DHEARTH_BUILD_TESTS=OFF -DHEARTH_BUILD_BENCH=OFF
-	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzz_shader_material
-	for t in shader_material; do \
-	  mkdir -p $(BUILD_DIR)-fuzz/corpus/$$t && \
-	  $(BUILD_DIR)-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) $(BUILD_DIR)-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
-	done
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzz_targets
+	bash scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz

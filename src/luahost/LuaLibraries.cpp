@@ -1,7 +1,9 @@
 #include "luahost/LuaLibraries.h"
 
+#include "sproto/SprotoCore.h"
+
 namespace hearth::lua {
 
-LibraryOpener SprotoCoreOpener() { return nullptr; }
+LibraryOpener SprotoCoreOpener() { return &sproto::OpenSprotoCore; }
 
 } // namespace hearth::lua

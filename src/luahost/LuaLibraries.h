@@ -6,8 +6,8 @@ namespace hearth::lua {
 
 using LibraryOpener = int (*)(lua_State*);
 
-// The C opener of sproto's core library ("sproto.core"), or null while it is not linked in: its
-// own issue supplies it, and the Lua host then opens it first, as its order says.
+// The C opener of sproto's core library ("sproto.core"); the Lua host opens it first, before
+// the standard libraries, as its order says.
 LibraryOpener SprotoCoreOpener();
 
 } // namespace hearth::lua

@@ -33,6 +33,7 @@
 #include "engine/Material.h"
 #include "engine/Shader.h"
 #include "engine/mvc/Facade.h"
+#include "sproto/Schema.h"
 
 #ifndef HEARTH_PACK_EXE
 #define HEARTH_PACK_EXE HEARTH_BINARY_DIR "/tools/pack/hearth-pack"
@@ -249,6 +250,23 @@ TEST_F(PackTest, ThePackedPackageLoadsThroughTheAssetManager) {
     engine::mvc::Facade::ResetInstance();
 }
 
+TEST_F(PackTest, SprotoSchemasArePackedCompiled) {
+    WriteFile("content/Config/game.sproto", "# the game's messages\n.Chat { from 0 : string  text 1 : string }\nsay 1 { request Chat }\n");
+    const fs::path out = dir.Path() / "out";
+    Result run = Pack(out);
+    ASSERT_EQ(run.code, 0) << run.err;
+    auto bundle = engine::AssetBundle::LoadFromFile((out / "package/ab/config_game.ab").string());
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("game.sproto"), nullptr);  // not the text
+    auto binary = bundle->LoadAsset<engine::TextAsset>("game.spb");
+    ASSERT_NE(binary, nullptr);
+    std::string why;
+    auto schema = sproto::Schema::Load(binary->GetBytes(), &why);
+    ASSERT_NE(schema, nullptr) << why;
+    ASSERT_NE(schema->FindType("Chat"), nullptr);
+    EXPECT_EQ(schema->FindProtocol("say")->request, schema->FindType("Chat"));
+}
+
 struct RejectCase {
     const char* name;
     std::function<void(PackTest&, const fs::path& game)> change;
@@ -331,6 +349,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Rejects, ::testing::Values(
                    std::ofstream(g.parent_path() / "busy/notes.txt") << "mine";
                },
                {"not empty, and not an earlier hearth-pack output"}, "busy"},
+    RejectCase{"BadSprotoSchema",
+               [](PackTest& t, const fs::path&) { t.WriteFile("content/Config/bad.sproto", ".A {\n  x 0 : nope\n}\n"); },
+               {"content/Config/bad.sproto:2:9: unknown type nope"}},
     RejectCase{"UnsafeVersion",
                [](PackTest& t, const fs::path&) {
                    t.WriteFile("settings.xml", R"(<setting version="../x" server="s" build="1"/>)");

@@ -1,6 +1,7 @@
 #include "Packer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "engine/NodeTemplate.h"
 #include "engine/Shader.h"
 #include "app/Util.h"
+#include "sproto/SprotoSchema.h"
 
 namespace hearth::pack {
 
@@ -42,6 +44,8 @@ constexpr const char* LUA_EXT = ".bytes";       // main.lua -> Lua64/main.lua.by
 constexpr const char* MANIFEST_BUNDLE = "index.ab";
 constexpr const char* CONFIG_BUNDLE = "assetconfig.ab";
 constexpr const char* LUA_CONFIG_BUNDLE = "luaconfig.ab";
+constexpr const char* SCHEMA_TEXT_EXT = "sproto";  // content/Proto/game.sproto -> Proto/game.spb
+constexpr const char* SCHEMA_BINARY_EXT = "spb";
 
 struct Problems {
     std::ostream& err;
@@ -386,10 +390,12 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
             continue;
         }
         Asset a;
-        a.path = rel;
         a.source = "content/" + rel;
-        a.type = TypeOf(rel);
-        a.bundle = BundleNameFor(rel, config);
+        // A sproto schema is packed compiled, under its name with the binary's extension.
+        const bool schema = ExtensionOf(rel) == SCHEMA_TEXT_EXT;
+        a.path = schema ? rel.substr(0, rel.size() - std::strlen(SCHEMA_TEXT_EXT)) + SCHEMA_BINARY_EXT : rel;
+        a.type = TypeOf(a.path);
+        a.bundle = BundleNameFor(a.path, config);
         if (a.bundle.empty()) {
             problems.Add(a.source + ": no entry of assetconfig.txt names its bundle");
             continue;
@@ -398,7 +404,15 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
             problems.Add(a.source + ": cannot be read");
             continue;
         }
-        if (a.type == AssetType::Texture) {
+        if (schema) {
+            sproto::SchemaError error;
+            auto binary = sproto::CompileSchema(a.bytes, a.source, &error);
+            if (!binary) {
+                problems.Add(error.Text());
+                continue;
+            }
+            a.bytes = std::move(*binary);
+        } else if (a.type == AssetType::Texture) {
             int width = 0, height = 0;
             if (!engine::ReadImageSize(a.bytes, &width, &height)) {
                 problems.Add(a.source + ": not a PNG or JPEG image");
