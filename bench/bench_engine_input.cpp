@@ -1,5 +1,6 @@
 // Pointer dispatch over a crowded canvas against a plain hit-test loop, and the frame cost of
-// layout components that nothing marked dirty against the same nodes without them.
+// layout components that nothing marked dirty against the same nodes without them (every node
+// runs a script on both sides, so a frame walks them).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -83,13 +84,21 @@ void DispatchPeer(benchmark::State& state) {
 
 constexpr int LAYOUT_GROUPS = 200, LAYOUT_CHILDREN = 9;  // 2,000 nodes
 
+// What a frame does with these nodes on both sides: each node's script moves nothing but runs
+// (a frame over a clean layout then costs what its nodes cost, and the layout's share shows).
+struct NodeScript : Component {
+    void OnUpdate() override { benchmark::ClobberMemory(); }
+};
+
 void LayoutScene(bool withLayout) {
     Node* canvas = Canvas0();
     for (int g = 0; g < LAYOUT_GROUPS; ++g) {
         Node* group = Placed(canvas, (g % 20) * 36.0f, (g / 20) * 128.0f, 36, 128);
+        group->Add<NodeScript>();
         if (withLayout) group->Add<VerticalLayoutGroup>();
         for (int c = 0; c < LAYOUT_CHILDREN; ++c) {
             Node* child = Placed(group, 0, c * 12.0f, 36, 12);
+            child->Add<NodeScript>();
             if (withLayout) child->Add<LayoutElement>()->SetPreferredHeight(12);
         }
     }
