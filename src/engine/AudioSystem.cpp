@@ -7,32 +7,11 @@ namespace hearth::engine {
 
 namespace {
 
-// What serves when even SDL's dummy driver will not open: nothing decodes, every clip is empty.
-class NoAudioBackend : public AudioBackend {
-public:
-    explicit NoAudioBackend(std::string reason) : mReason(std::move(reason)) {}
-    std::string Describe() const override { return "none (" + mReason + "): clips do not decode"; }
-    unsigned long long DecoderId() const override { return 0; }
-    std::shared_ptr<const AudioPcm> Decode(const std::string&, const std::string&, std::string& error) override {
-        error = "no audio backend: " + mReason;
-        return nullptr;
-    }
-    VoiceId Play(std::shared_ptr<const AudioPcm>, const VoiceStart&) override { return 0; }
-    void SetVolume(VoiceId, float) override {}
-    void Pause(VoiceId) override {}
-    void Resume(VoiceId) override {}
-    void Stop(VoiceId) override {}
-    void Release(VoiceId) override {}
-
-private:
-    std::string mReason;
-};
-
 std::unique_ptr<AudioBackend> OpenSilent() {
     std::string error;
-    if (auto silent = SdlAudioBackend::CreateSilent(error)) return silent;
-    Log::Error("audio: the silent backend cannot open: " + error);
-    return std::make_unique<NoAudioBackend>(error);
+    auto silent = SdlAudioBackend::CreateSilent(error);
+    if (!error.empty()) Log::Error("audio: the silent backend cannot decode: " + error);
+    return silent;
 }
 
 } // namespace

@@ -326,11 +326,13 @@ private:
     VoiceId mNextVoice = 1;
 };
 
-// Decodes like the mixer backend, sounds nothing: voices are numbers.
+// Decodes like the mixer backend, sounds nothing: voices are numbers. Without a device (even
+// SDL's dummy driver refused) nothing decodes either, and every clip reads as empty.
 class SilentBackend : public AudioBackend {
 public:
     explicit SilentBackend(std::unique_ptr<MixerDevice> device) : mDevice(std::move(device)) {}
     std::string Describe() const override {
+        if (!mDevice->Ok()) return "silent, decoding nothing (" + mDevice->Error() + ")";
         return "silent (clips decoded by SDL_mixer on SDL's \"dummy\" driver, " + mDevice->DescribeFormat() + ")";
     }
     unsigned long long DecoderId() const override { return mDevice->DecoderId(); }
@@ -362,10 +364,7 @@ std::unique_ptr<AudioBackend> SdlAudioBackend::CreateMixer(std::string& error) {
 
 std::unique_ptr<AudioBackend> SdlAudioBackend::CreateSilent(std::string& error) {
     auto device = std::make_unique<MixerDevice>("dummy");
-    if (!device->Ok()) {
-        error = device->Error();
-        return nullptr;
-    }
+    if (!device->Ok()) error = device->Error();
     return std::make_unique<SilentBackend>(std::move(device));
 }
 

@@ -18,7 +18,8 @@ class SdlAudioBackend {
 public:
     // The mixer on the platform's audio device; null with `error` set when it cannot open.
     static std::unique_ptr<AudioBackend> CreateMixer(std::string& error);
-    // Decoding only, silent; null with `error` set when even the dummy driver cannot open.
+    // Decoding only, silent. When even the dummy driver cannot open, `error` says why and the
+    // backend decodes nothing (DecoderId 0): every clip then reads as empty.
     static std::unique_ptr<AudioBackend> CreateSilent(std::string& error);
 };
 
