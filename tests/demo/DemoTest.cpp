@@ -143,6 +143,11 @@ TEST_F(DemoRun, FirstRunInstallsUpdatesStartsLuaAndDrawsTheTitleScreen) {
         EXPECT_GE(at, last) << "\"" << line << "\" out of order\n" << run.output;
         last = at;
     }
+    // The title music comes from its bundle and decodes (a clip that does not is an error line)
+    // on the silent backend.
+    EXPECT_TRUE(run.Has("[info] audio backend: silent")) << run.output;
+    EXPECT_TRUE(run.Has("Load AssetBundle: ") && run.Has("audio_music.ab")) << run.output;
+    EXPECT_FALSE(run.Has("Failed!!")) << run.output;
     EXPECT_FALSE(run.Has("[error]")) << run.output;
     // The packaged bundles are what the server offers: nothing to download.
     EXPECT_FALSE(run.Has("Update file: ")) << run.output;

@@ -1,10 +1,11 @@
--- The title screen: the backdrop on the background layer, the view (title, language banner,
--- one button per entry of the title data) on the module layer, faded in.
+-- The title screen: its music, the backdrop on the background layer, the view (title, language
+-- banner, one button per entry of the title data) on the module layer, faded in.
 local title_view = {}
 
 local BACKGROUND = "UI/Title/Background.prefab"
 local VIEW = "UI/Title/TitleView.prefab"
 local BUTTON = "UI/Title/Button.prefab"
+local MUSIC = "Audio/Music/title.ogg"  -- loops while the title screen shows
 local FIRST_BUTTON_Y = -800  -- canvas units from the top edge to the first button's centre
 local BUTTON_SPACING = 140
 local FADE_SECONDS = 0.5
@@ -29,6 +30,8 @@ end
 
 -- data: the decoded data/title.json. Returns the view's node.
 function title_view.show(data)
+  -- Plays only while the player's music switch (saved across runs) is on.
+  LuaHelper.GetAudioManager():PlayMusic(MUSIC)
   local layers = LuaHelper.GetLayerManager()
   instantiate(BACKGROUND, layers.UIBackground)
   local view = instantiate(VIEW, layers.UIModule)
