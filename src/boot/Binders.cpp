@@ -11,6 +11,7 @@ void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp
 void RegisterAssetBindings(Registry& registry);     // assets/lua_assets.cpp
 void RegisterEffectsBindings(Registry& registry);   // effects/lua_effects.cpp
 void RegisterSceneBindings(Registry& registry);     // scene/lua_scene.cpp
+void RegisterAudioBindings(Registry& registry);     // audio/lua_audio.cpp
 void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
 } // namespace hearth::lua
 
@@ -21,6 +22,7 @@ void InstallBinders() {
     SetBinders({
         {"engine", &RegisterEngineBindings},
         {"engine_ui", &RegisterEngineUIBindings},
+        {"engine_audio", &RegisterEngineAudioBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
         {"app", &RegisterAppBindings},
@@ -30,6 +32,7 @@ void InstallBinders() {
         {"assets", &RegisterAssetBindings},
         {"effects", &RegisterEffectsBindings},
         {"scene", &RegisterSceneBindings},
+        {"audio", &RegisterAudioBindings},
         {"update", &RegisterUpdateBindings},
     });
 }

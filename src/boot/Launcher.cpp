@@ -8,6 +8,7 @@
 
 #include "boot/HostComponents.h"
 #include "engine/AppFacts.h"
+#include "engine/AudioSystem.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/GlRenderBackend.h"
@@ -79,6 +80,12 @@ int Launcher::Run(const LaunchOptions& options) {
     Log::Info("render backend: " + backend->Describe());
     Renderer& renderer = engine.GetService<Renderer>();
     renderer.SetBackend(std::move(backend));
+    // Sound: the device with a window, the silent backend (same clip timing) headless.
+    AudioSystem& audio = engine.GetService<AudioSystem>();
+    std::string audioError;
+    if (!audio.Open(options.headless ? AudioOutput::Silent : AudioOutput::Mixer, audioError))
+        Log::Warn("audio: " + audioError);
+    Log::Info("audio backend: " + audio.Describe());
     if (injected) injected->Install(engine.GetService<Input>());
     if (!options.screenshotPath.empty()) renderer.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
     SceneList::Install(engine, {"FirstScene"});

@@ -2,6 +2,7 @@
 
 #include "app/AppFacade.h"
 #include "assets/AssetManager.h"
+#include "audio/AudioManager.h"
 #include "assets/PoolManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
@@ -26,7 +27,7 @@ const std::vector<ManagerSlot>& PreloadManagers() {
         {"LangManager", &Add<LangManager>},
         {"AssetManager", &Add<AssetManager>},
         {"LuaManager", &Add<LuaManager>},
-        {"AudioManager", nullptr},
+        {"AudioManager", &Add<AudioManager>},
         {"TimerManager", &Add<TimerManager>},
         {"NetworkManager", nullptr},
         {"ThreadManager", &Add<ThreadManager>},

@@ -1,8 +1,18 @@
 #pragma once
 // An audio clip as a bundle holds it: the encoded bytes of a wav, ogg or mp3 file and its format
-// ("wav", "ogg", "mp3", from the file's extension). Decoding comes with the audio backend.
-// Ownership: shared (std::shared_ptr); Unload empties it for every holder. Main thread only.
+// ("wav", "ogg", "mp3", from the file's extension), plus the samples the audio backend decoded
+// from them on first use (kept for the backend's output format; another format decodes again).
+//
+// Length, samples, frequency and channels describe the decoded samples, so they need the current
+// engine's audio backend (AudioSystem); without an engine, or when the bytes do not decode, the
+// clip reads as empty (length 0). A failed decode is logged once per clip.
+//
+// Ownership: shared (std::shared_ptr); Unload empties it for every holder (players already
+// sounding keep their own reference to the samples). Main thread only.
+#include <memory>
 #include <string>
+
+#include "engine/AudioPcm.h"
 
 namespace hearth::engine {
 
@@ -15,12 +25,29 @@ public:
     const std::string& GetFormat() const { return mFormat; }
     const std::string& GetData() const { return mData; }
 
-    void Unload() { mData = std::string(); }
+    // Seconds of audio at pitch 1.
+    double GetLength() const;
+    long long GetSamples() const;  // sample frames
+    int GetFrequency() const;      // frames per second of the decoded samples
+    int GetChannels() const;
+
+    // The decoded samples for the current audio backend, decoding on first use; null when there
+    // is no engine or the bytes do not decode.
+    std::shared_ptr<const AudioPcm> Decoded() const;
+
+    void Unload() {
+        mData = std::string();
+        mDecoded.reset();
+        mFailed = false;
+    }
 
 private:
     std::string mName;
     std::string mFormat;
     std::string mData;
+    mutable std::shared_ptr<const AudioPcm> mDecoded;
+    mutable bool mFailed = false;               // logged once per decoder ...
+    mutable unsigned long long mFailedFor = 0;  // ... this one (AudioBackend::DecoderId)
 };
 
 } // namespace hearth::engine

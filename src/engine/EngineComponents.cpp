@@ -1,4 +1,5 @@
 // Registers the engine's own component types with their template fields.
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/ComponentFields.h"
 #include "engine/UIComponents.h"
@@ -18,6 +19,7 @@ void RegisterEngineComponents() {
     });
     RegisterUIComponents();  // canvases, groups, graphics
     RegisterWorldComponents();  // tile maps, colliders, bodies, follow camera
+    RegisterAudioComponents();
     ComponentRegistry::Register<SkeletonAnimation>("SkeletonAnimation", {
         fields::Member("skeletonDataName", &SkeletonAnimation::skeletonDataName),
         fields::Member("animationName", &SkeletonAnimation::animationName),

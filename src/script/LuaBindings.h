@@ -34,6 +34,7 @@ void RegisterEngineUIBindings(Registry& registry);  // namespace Engine: the inp
 // called by RegisterEngineBindings where the asset classes are registered (Engine.Graphic names
 // Material, so Material comes first).
 void RegisterRenderBindings(Registry& registry);
+void RegisterEngineAudioBindings(Registry& registry);  // namespace Engine: script/lua_engine_audio.cpp
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
 void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
 

@@ -547,10 +547,6 @@ void RegisterEngineBindings(Registry& r) {
     // Materials, shaders and render textures (lua_engine_render.cpp).
     RegisterRenderBindings(r);
 
-    r.Class<AudioClip>(E, "AudioClip", ClassKind::Shared, "Encoded audio (wav, ogg, mp3).")
-        .ReadOnly<&AudioClip::GetName>("name")
-        .ReadOnly<&AudioClip::GetFormat>("format");
-
     r.Class<NodeTemplate>(E, "NodeTemplate", ClassKind::Shared, "A node tree description to instantiate.")
         .ReadOnly<&NodeTemplate::GetName>("name")
         .Overloads<[](std::shared_ptr<NodeTemplate> t) { return InstantiateUnder(t, nullptr); },

@@ -143,6 +143,11 @@ TEST_F(DemoRun, FirstRunInstallsUpdatesStartsLuaAndDrawsTheTitleScreen) {
         EXPECT_GE(at, last) << "\"" << line << "\" out of order\n" << run.output;
         last = at;
     }
+    // The title music comes from its bundle and decodes (a clip that does not is an error line)
+    // on the silent backend.
+    EXPECT_TRUE(run.Has("[info] audio backend: silent")) << run.output;
+    EXPECT_TRUE(run.Has("Load AssetBundle: ") && run.Has("audio_music.ab")) << run.output;
+    EXPECT_FALSE(run.Has("Failed!!")) << run.output;
     EXPECT_FALSE(run.Has("[error]")) << run.output;
     // The packaged bundles are what the server offers: nothing to download.
     EXPECT_FALSE(run.Has("Update file: ")) << run.output;
@@ -187,6 +192,50 @@ TEST_F(DemoRun, ChangedDataFileReachesTheKeptCacheAndTheScreen) {
     EXPECT_EQ(WhitePixels(shot, 20, 300, 700, 420), 0);
     EXPECT_GT(WhitePixels(shot, 240, 770, 480, 830), 200);
     EXPECT_TRUE(Near(shot.At(220, 940), {42, 94, 143}, 3)) << Show(shot.At(220, 940));
+}
+
+// Taps in the order a player makes them: "Options" on the title screen, then the music and the
+// sound switch of the options view. Screen pixels from the lower-left corner of 720 x 1280.
+constexpr const char* OPTIONS_TAPS = R"({ "events": [
+  { "frame": 150, "type": "tap", "x": 360, "y": 340 },
+  { "frame": 170, "type": "tap", "x": 360, "y": 780 },
+  { "frame": 190, "type": "tap", "x": 360, "y": 640 }
+] })";
+
+TEST_F(DemoRun, MusicAndSoundSwitchesHoldAcrossRuns) {
+    const fs::path taps = dir.Write("taps.json", OPTIONS_TAPS);
+    DevRun first = Dev("--keep --input '" + taps.string() + "'", "first.png");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(first.Has("[info] demo: music on, sound on")) << first.output;
+    EXPECT_TRUE(first.Has("audio_music.ab")) << "the title music plays on a fresh install\n" << first.output;
+    EXPECT_TRUE(first.Has("audio_sound.ab")) << "the buttons click\n" << first.output;
+    EXPECT_TRUE(first.Has("[info] demo: music off")) << first.output;
+    EXPECT_TRUE(first.Has("[info] demo: sound off")) << first.output;
+    EXPECT_FALSE(first.Has("Failed!!")) << first.output;
+    EXPECT_FALSE(first.Has("[error]")) << first.output;
+
+    // The next run starts with both off: no music, so its bundle never opens.
+    const fs::path one = dir.Write("one.json", R"({ "events": [
+  { "frame": 150, "type": "tap", "x": 360, "y": 340 },
+  { "frame": 170, "type": "tap", "x": 360, "y": 780 }
+] })");
+    DevRun second = Dev("--keep --input '" + one.string() + "'", "second.png");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const std::size_t start = second.Find("[info] demo: music off, sound off");
+    ASSERT_NE(start, std::string::npos) << second.output;
+    const std::size_t switchedOn = second.Find("[info] demo: music on\n");
+    ASSERT_NE(switchedOn, std::string::npos) << second.output;
+    // No music at the start: its bundle opens only once the switch goes on in the options view
+    // (whose bundle opens with it), for the title music remembered meanwhile.
+    const std::size_t options = second.Find("ui_options.ab");
+    const std::size_t music = second.Find("audio_music.ab");
+    ASSERT_NE(options, std::string::npos) << second.output;
+    ASSERT_NE(music, std::string::npos) << second.output;
+    EXPECT_LT(start, options) << second.output;
+    EXPECT_LT(options, music) << second.output;
+    EXPECT_LT(music, switchedOn) << second.output;
+    EXPECT_FALSE(second.Has("audio_sound.ab")) << "sound off: the buttons click silently\n" << second.output;
+    EXPECT_FALSE(second.Has("[error]")) << second.output;
 }
 
 } // namespace hearth::demo_test

@@ -1,41 +1,37 @@
--- The title screen: the backdrop on the background layer, the view (title, language banner,
--- one button per entry of the title data) on the module layer, faded in.
+-- The title screen: its music, the backdrop on the background layer, the view (title, language
+-- banner, one button per entry of the title data) on the module layer, faded in. The button
+-- labelled "Options" opens the options view.
+local buttons = require "ui.buttons"
+local options_view = require "ui.options_view"
+
 local title_view = {}
 
 local BACKGROUND = "UI/Title/Background.prefab"
 local VIEW = "UI/Title/TitleView.prefab"
-local BUTTON = "UI/Title/Button.prefab"
+local MUSIC = "Audio/Music/title.ogg"  -- loops while the title screen shows
 local FIRST_BUTTON_Y = -800  -- canvas units from the top edge to the first button's centre
 local BUTTON_SPACING = 140
 local FADE_SECONDS = 0.5
 
-local function instantiate(path, parent)
-  local template = LuaHelper.GetAssetManager():LoadAsset(path)
-  return Engine.Object.Instantiate(template, parent)
-end
-
-local function set_text(root, path, text)
-  Util.Child(root, path):GetComponent("Text").text = text
-end
-
--- button: {label = "...", color = {r, g, b}}; the art is white, so the colour is what shows.
-local function add_button(parent, index, button)
-  local node = instantiate(BUTTON, parent)
-  node.name = "Button" .. index
-  node.rect.anchoredPosition = Engine.Vector2.New(0, FIRST_BUTTON_Y - (index - 1) * BUTTON_SPACING)
-  node:GetComponent("Image").color = Engine.Color.New(button.color[1], button.color[2], button.color[3])
-  set_text(node, "Label", button.label)
-end
+local ACTIONS = {
+  Options = function() options_view.show() end,
+}
 
 -- data: the decoded data/title.json. Returns the view's node.
 function title_view.show(data)
+  local audio = LuaHelper.GetAudioManager()
+  Util.Log("demo: music " .. (audio.MEnable and "on" or "off") .. ", sound " .. (audio.SEnable and "on" or "off"))
+  -- Plays only while the player's music switch is on; switched on later, it starts then.
+  audio:PlayMusic(MUSIC)
   local layers = LuaHelper.GetLayerManager()
-  instantiate(BACKGROUND, layers.UIBackground)
-  local view = instantiate(VIEW, layers.UIModule)
-  set_text(view, "Title", data.title)
-  local buttons = Util.Child(view, "Buttons")
+  buttons.instantiate(BACKGROUND, layers.UIBackground)
+  local view = buttons.instantiate(VIEW, layers.UIModule)
+  buttons.set_text(view, "Title", data.title)
+  local row = Util.Child(view, "Buttons")
   for index, button in ipairs(data.buttons) do
-    add_button(buttons, index, button)
+    -- button: {label = "...", color = {r, g, b}}; the art is white, so the colour is what shows.
+    local y = FIRST_BUTTON_Y - (index - 1) * BUTTON_SPACING
+    buttons.add(row, "Button" .. index, y, button.label, button.color, ACTIONS[button.label])
   end
   local group = view:GetComponent("CanvasGroup")
   group.alpha = 0
