@@ -1,6 +1,7 @@
 #include "engine/AssetBundle.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <zip.h>
@@ -97,6 +98,7 @@ struct AssetBundle::Impl {
 
     std::string name;
     std::string memory;  // the archive's bytes when opened from memory
+    std::uint64_t archiveBytes = 0;  // the bundle file's size
     zip_t* zip = nullptr;
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> byKey;  // lower-cased file name and name -> entry
@@ -188,11 +190,26 @@ struct AssetBundle::Impl {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+        const std::uint64_t cap = std::min(MAX_ENTRY_BYTES, archiveBytes * MAX_ENTRY_RATIO + MAX_ENTRY_SLACK);
+        if (st.size > cap) {
+            Log::Error("bundle \"" + name + "\": entry \"" + (st.name ? st.name : "?") + "\" declares " +
+                       std::to_string(st.size) + " bytes, more than the " + std::to_string(cap) +
+                       " a bundle of " + std::to_string(archiveBytes) + " bytes may hold");
+            return false;
+        }
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
         if (!file) return false;
         out->resize(static_cast<std::size_t>(st.size));
         zip_int64_t got = out->empty() ? 0 : zip_fread(file, out->data(), st.size);
+        // One byte more must not come: an entry inflating past its declared size is damaged.
+        char extra = 0;
+        const bool longer = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) != 0;
         zip_fclose(file);
+        if (longer) {
+            Log::Error("bundle \"" + name + "\": entry \"" + (st.name ? st.name : "?") + "\" inflates past its declared " +
+                       std::to_string(st.size) + " bytes");
+            return false;
+        }
         return got == static_cast<zip_int64_t>(st.size);
     }
 
@@ -310,6 +327,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
     auto impl = std::make_unique<Impl>();
     impl->name = AssetFileOf(path);
     impl->zip = zip;
+    std::error_code ec;
+    const auto fileBytes = std::filesystem::file_size(path, ec);
+    impl->archiveBytes = ec ? 0 : static_cast<std::uint64_t>(fileBytes);
     Impl::OpenBundles().push_back(impl.get());
     if (!impl->ReadIndex(error)) {
         if (error) *error = path + ": " + *error;
@@ -322,6 +342,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, cons
     auto impl = std::make_unique<Impl>();
     impl->name = name;
     impl->memory = std::move(bytes);
+    impl->archiveBytes = impl->memory.size();
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* source = zip_source_buffer_create(impl->memory.data(), impl->memory.size(), 0, &ze);

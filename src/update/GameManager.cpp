@@ -62,7 +62,7 @@ bool ParseSize(std::string_view field, std::uint64_t& value) {
     std::string_view digits = field.substr(first, last - first + 1);
     if (digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc{} && end == digits.data() + digits.size();
+    return error == std::errc{} && end == digits.data() + digits.size() && value <= GameManager::MAX_FILE_BYTES;
 }
 
 // The engine's HTTP client. The controller runs inside the engine's frame loop, so there is one.
@@ -242,7 +242,7 @@ engine::Task GameManager::SettingsTask() {
     Util::Log("Load Setting File...\n" + path);
     std::string bytes;
     if (path.find("://") != std::string::npos) {
-        auto request = Http().Get(path);
+        auto request = Http().Get(path, MAX_CONFIG_BYTES);
         co_await request->Wait();
         if (!request->IsSucceeded()) {
             Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
@@ -267,7 +267,7 @@ engine::Task GameManager::ConfigTask() {
         const std::string path = WithTime(AppConst::ConfigPath());
         Util::Log("Load Config File: " + path);
         UpdateView(LANG[0], 0);
-        auto request = Http().Get(path);
+        auto request = Http().Get(path, MAX_CONFIG_BYTES);
         co_await request->Wait();
         std::string error;
         if (!request->IsSucceeded()) {
@@ -395,7 +395,7 @@ engine::Task GameManager::VersionCheckTask() {
 
         const std::string gameUrl = WithTime(AppConst::AssetBundleURI() + AppConst::VerionName);
         Util::Log("check game version: " + gameUrl);
-        auto gameRequest = Http().Get(gameUrl);
+        auto gameRequest = Http().Get(gameUrl, MAX_MANIFEST_BYTES);
         co_await gameRequest->Wait();
         if (!gameRequest->IsSucceeded()) {
             Util::LogError("Failed to load version file: " + gameUrl + "\n" + gameRequest->Error());
@@ -421,7 +421,7 @@ engine::Task GameManager::VersionCheckTask() {
         if (!DecodeCachedManifest(cache + AppConst::XVersionName, localData, localDataSize)) co_return;
         const std::string dataUrl = WithTime(AppConst::DataURI() + AppConst::XVersionName);
         Util::Log("check data version: " + dataUrl);
-        auto dataRequest = Http().Get(dataUrl);
+        auto dataRequest = Http().Get(dataUrl, MAX_MANIFEST_BYTES);
         co_await dataRequest->Wait();
         if (!dataRequest->IsSucceeded()) {
             UpdateView(LANG[7] + dataRequest->Error(), 0);
@@ -531,7 +531,8 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
         Util::Log("Update file: " + url);
         std::error_code ec;
         fs::remove(temp, ec);
-        auto request = Http().Download(url, temp, engine::DownloadCheck::Md5);
+        // The manifest says how long the file is: a longer body is cut off at its first extra byte.
+        auto request = Http().Download(url, temp, engine::DownloadCheck::Md5, *sizes->Find(name));
         bool failed = false;
         while (!request->IsDone()) {
             if (arrived && arrived->request->IsMd5Ready()) failed |= !settle();

@@ -47,6 +47,13 @@ public:
     // the function that does it at start.
     using PreloadViewShower = void (*)(AppFacade& facade);
     static void SetPreloadViewShower(PreloadViewShower shower);
+    // The most bytes the host takes for a manifest, for the configuration file and for a settings
+    // file read over "://": far above any real one, far below what would strain a phone.
+    static constexpr std::uint64_t MAX_MANIFEST_BYTES = 16u << 20;
+    static constexpr std::uint64_t MAX_CONFIG_BYTES = 1u << 20;
+    // A manifest size above this names no file a file system can hold (the largest file offset):
+    // the manifest is bad.
+    static constexpr std::uint64_t MAX_FILE_BYTES = 0x7FFFFFFFFFFFFFFFull;
     // The preference that records the application version whose first-install archive is done.
     static constexpr const char* VERSION_KEY = "Version";
     // Where downloads land before they are checked, inside the cache folder: this prefix, then
@@ -69,7 +76,7 @@ public:
 
     // Adds the entries of `content` to `dict` and `size` (which the caller makes empty). Empty
     // content adds nothing. False, logged, for a name listed twice ("Same key name:" + name) or a
-    // size that is not an unsigned decimal integer.
+    // size that is not an unsigned decimal integer or is above MAX_FILE_BYTES.
     static bool DecodeVersionFile(std::string_view content, VersionDict& dict, SizeDict& size);
 
     // Appends to `files`, in `remote`'s order, the game-content files to download: skipped are
