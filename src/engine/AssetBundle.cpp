@@ -126,7 +126,17 @@ struct AssetBundle::Impl {
         loaded.clear();
     }
 
+    // The index, with every error of the JSON library caught here: a bad index is a bad bundle.
     bool ReadIndex(std::string* error) {
+        try {
+            return ReadIndexEntries(error);
+        } catch (const json::exception& e) {
+            if (error) *error = std::string(INDEX_ENTRY) + ": " + e.what();
+            return false;
+        }
+    }
+
+    bool ReadIndexEntries(std::string* error) {
         zip_int64_t at = zip_name_locate(zip, INDEX_ENTRY, 0);
         std::string text;
         if (at < 0 || !ReadEntry(at, &text)) {
@@ -155,7 +165,10 @@ struct AssetBundle::Impl {
             e.type = *type;
             e.index = zip_name_locate(zip, e.path.c_str(), 0);
             if (e.index < 0) return bad("no entry \"" + e.path + "\"");
-            e.readable = a.value("readable", false);
+            if (auto r = a.find("readable"); r != a.end()) {
+                if (!r->is_boolean()) return bad("\"readable\" is true or false");
+                e.readable = r->get<bool>();
+            }
             if (auto s = a.find("sprites"); s != a.end()) {
                 if (!s->is_array()) return bad("expected an array \"sprites\"");
                 for (const json& d : *s) {
@@ -174,7 +187,11 @@ struct AssetBundle::Impl {
                             return bad("a sprite pivot is [x, y]");
                         def.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
                     }
-                    def.pixelsPerUnit = d.value("pixelsPerUnit", Sprite::DEFAULT_PIXELS_PER_UNIT);
+                    def.pixelsPerUnit = Sprite::DEFAULT_PIXELS_PER_UNIT;
+                    if (auto u = d.find("pixelsPerUnit"); u != d.end()) {
+                        if (!u->is_number()) return bad("a sprite's \"pixelsPerUnit\" is a number");
+                        def.pixelsPerUnit = u->get<float>();
+                    }
                     e.sprites.push_back(std::move(def));
                 }
             }

@@ -107,7 +107,9 @@ TEST(BoundedBundles, EntriesCannotAskForMoreThanTheBundleMayHold) {
         ASSERT_TRUE(bundle) << error;
         auto text = bundle->LoadAsset<engine::TextAsset>("a.txt");
         EXPECT_EQ(static_cast<bool>(text), c.loads);
-        if (!c.loads) EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "bomb.ab")) << ::testing::PrintToString(log.Texts());
+        if (!c.loads) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "bomb.ab")) << ::testing::PrintToString(log.Texts());
+        }
         EXPECT_LT(PeakRss() - rssBefore, 64ull << 20);
     }
 }

@@ -213,7 +213,12 @@ void ReadImageSettings(Asset& a, const fs::path& game, int width, int height, Pr
                 const json& r = d["rect"];
                 if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number_integer(); }))
                     return problems.Add(at + ": \"rect\" is [x, y, width, height] in whole pixels");
-                int x = r[0], y = r[1], w = r[2], h = r[3];
+                // 64-bit, so a rect of huge numbers is out of the image, not an overflow.
+                const auto coord = [](const json& v) {
+                    return v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT32_MAX))
+                                                  : std::clamp<std::int64_t>(v.get<std::int64_t>(), INT32_MIN, INT32_MAX);
+                };
+                const std::int64_t x = coord(r[0]), y = coord(r[1]), w = coord(r[2]), h = coord(r[3]);
                 if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
                     return problems.Add(at + ": the rect lies outside the " + std::to_string(width) + " x " +
                                         std::to_string(height) + " image");
