@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <zip.h>
 
 #include "engine/AssetBundleManifest.h"
@@ -103,6 +104,7 @@ struct AssetBundle::Impl {
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> byKey;  // lower-cased file name and name -> entry
     std::unordered_map<std::size_t, Loaded> loaded;
+    std::unordered_set<std::size_t> unreadable;  // entries that failed to read or decode
 
     static std::vector<Impl*>& OpenBundles() {
         static std::vector<Impl*> open;
@@ -242,6 +244,7 @@ struct AssetBundle::Impl {
         std::string bytes;
         if (!ReadEntry(e.index, &bytes)) {
             Log::Error("bundle \"" + name + "\": " + e.path + ": the entry cannot be read");
+            unreadable.insert(at);
             return nullptr;
         }
         const std::string assetName = AssetNameOf(e.path);
@@ -278,6 +281,7 @@ struct AssetBundle::Impl {
         }
         if (!l.main) {
             Log::Error("bundle \"" + name + "\": " + e.path + ": " + (error.empty() ? "cannot be decoded" : error));
+            unreadable.insert(at);
             return nullptr;
         }
         // A material's resolver may have loaded from this very bundle meanwhile: never hold a
@@ -391,6 +395,11 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
 }
 
 bool AssetBundle::Contains(const std::string& name) const { return IsOpen() && mImpl->Find(name) != nullptr; }
+
+bool AssetBundle::IsUnreadable(const std::string& name) const {
+    const Impl::Entry* e = IsOpen() ? mImpl->Find(name) : nullptr;
+    return e && mImpl->unreadable.count(static_cast<std::size_t>(e - mImpl->entries.data()));
+}
 
 AnyAsset AssetBundle::LoadAsset(const std::string& name, AssetType type) {
     if (!IsOpen()) return {};

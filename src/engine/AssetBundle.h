@@ -50,6 +50,9 @@ public:
     // The content paths of the assets in the bundle, in index order.
     std::vector<std::string> GetAllAssetNames() const;
     bool Contains(const std::string& name) const;
+    // True when the bundle lists `name` and a load of it failed to read or decode its entry (a
+    // damaged file, not a wrong name or type).
+    bool IsUnreadable(const std::string& name) const;
 
     // The asset called `name`, of `type` (Any: the main asset of the entry); empty when the
     // bundle has no such asset or the bundle is closed. An entry that cannot be decoded gives

@@ -86,7 +86,11 @@ std::optional<std::string> LuaLoader::ReadBundleChunk(const std::string& path, c
     std::string name = fileName.substr(fileName.rfind('/') == std::string::npos ? 0 : fileName.rfind('/') + 1);
     if (auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
     auto text = bundle->LoadAsset<engine::TextAsset>(name + EXT);
-    if (!text) return std::nullopt;
+    if (!text) {
+        // Listed but unreadable: a damaged bundle, which the update controller repairs.
+        if (bundle->IsUnreadable(name + EXT)) asset->ReportUnreadableAsset(bundleName, name + EXT);
+        return std::nullopt;
+    }
     std::string bytes = text->GetBytes();
     engine::AssetBundle::UnloadAsset(engine::AnyAsset(text));
     return bytes;

@@ -153,6 +153,12 @@ GameManager::~GameManager() = default;
 void GameManager::OnCreate() {
     GetNode()->KeepAcrossScenes();
     mAdapter = SDKAdapter::GetInstance();
+    if (AssetManager* assets = AppFacade::Instance().GetManager<AssetManager>()) {
+        engine::WeakRef<GameManager> self(this);
+        assets->SetCachedFileFailureHandler([self](const std::string& path, const std::string& reason) {
+            if (GameManager* manager = self.Get()) manager->OnCachedFileFailed(path, reason);
+        });
+    }
     mChain = StartTask(SettingsTask());
 }
 
@@ -206,6 +212,36 @@ void GameManager::RepairGame() {
     Util::Log("Repair Game...");
     DropLocalManifests();
     ExitGame();
+}
+
+void GameManager::OnCachedFileFailed(const std::string& path, const std::string& reason) {
+    if (mRepairedThisLaunch) {
+        Util::LogError("Cached file is damaged: " + path + ": " + reason + " (repaired once this launch already)");
+        return;
+    }
+    mRepairedThisLaunch = true;
+    Util::LogError("Cached file is damaged: " + path + ": " + reason + "; repairing");
+    // Reported from inside a load (often inside "Startup"): the repair starts on the next frame.
+    StartTask(RepairSoon());
+}
+
+engine::Task GameManager::RepairSoon() {
+    co_await engine::NextFrame();
+    RepairGame();
+}
+
+void GameManager::RemoveStaleTemporaries() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(AppConst::CachePath(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool download = name.starts_with(DOWNLOAD_TEMP_PREFIX) && name.ends_with(".tmp");
+        const bool manifest = name == std::string(AppConst::VerionName) + ".tmp" || name == std::string(AppConst::XVersionName) + ".tmp";
+        if (!download && !manifest) continue;
+        std::error_code removeError;
+        fs::remove(entry.path(), removeError);
+        Util::Log("Removed a stale temporary file: " + entry.path().string());
+    }
 }
 
 void GameManager::DropLocalManifests() {
@@ -389,6 +425,7 @@ engine::Task GameManager::VersionCheckTask() {
             std::filesystem::create_directories(cache, ec);
             if (ec) Util::LogError("Cannot create the cache folder " + cache + ": " + ec.message());
         }
+        RemoveStaleTemporaries();
         if (!DecodeVersionFile(mAdapter->LoadAssetText(AppConst::AssetsPath() + AppConst::VerionName), packaged,
                                packagedSize))
             co_return;
@@ -410,7 +447,8 @@ engine::Task GameManager::VersionCheckTask() {
         AssetManager* assets = AppFacade::Instance().GetManager<AssetManager>();
         if (!DecodeVersionFile(gameText, remote, remoteSize) || !CheckRemoteNames(remote, gameUrl) ||
             !CompareVersionFile(local, packaged, remote, gameFiles,
-                                [assets](const std::string& name) { if (assets) assets->AddAssetFlag(name); })) {
+                                [assets](const std::string& name) { if (assets) assets->AddAssetFlag(name); },
+                                &remoteSize)) {
             UpdateView(LANG[5] + gameUrl, 0);
             co_return;
         }
@@ -434,7 +472,7 @@ engine::Task GameManager::VersionCheckTask() {
         dataRequest.reset();
         std::vector<std::string> dataFiles;
         if (!DecodeVersionFile(dataText, remoteData, remoteDataSize) || !CheckRemoteNames(remoteData, dataUrl) ||
-            !CompareDataVersionFile(localData, remoteData, dataFiles)) {
+            !CompareDataVersionFile(localData, remoteData, dataFiles, &remoteDataSize)) {
             UpdateView(LANG[7] + dataUrl, 0);
             co_return;
         }
@@ -458,15 +496,18 @@ engine::Task GameManager::VersionCheckTask() {
         }
         Util::Log("Total Download Bytes: " + std::to_string(static_cast<long long>(std::floor(total / 1024))) + " KB...");
         double done = 0;
+        bool refetch = false;
         co_await DownloadFiles(AppConst::AssetBundleURI(), gameFiles, &remote, &remoteSize, &LANG[8], &LANG[9], total,
-                               &done);
+                               &done, &refetch);
+        if (refetch) continue;
         std::string error;
         if (!WriteWhole(cache + AppConst::VerionName, gameText, error)) {
             Util::LogError("Cannot write the version file: " + error);
             co_return;
         }
         co_await DownloadFiles(AppConst::DataURI(), dataFiles, &remoteData, &remoteDataSize, &LANG[10], &LANG[11], total,
-                               &done);
+                               &done, &refetch);
+        if (refetch) continue;
         if (!WriteWhole(cache + AppConst::XVersionName, dataText, error)) {
             Util::LogError("Cannot write the data version file: " + error);
             co_return;
@@ -478,7 +519,7 @@ engine::Task GameManager::VersionCheckTask() {
 
 engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
                                         const SizeDict* sizes, const std::string* progressText,
-                                        const std::string* failText, double total, double* done) {
+                                        const std::string* failText, double total, double* done, bool* refetch) {
     namespace fs = std::filesystem;
     const std::string cache = AppConst::CachePath();
     auto fraction = [&](double bytes) { return total > 0 ? static_cast<float>(bytes / total) : 1.0f; };
@@ -493,12 +534,16 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
     std::optional<Arrived> arrived;
     double provisional = 0;  // the bytes of `arrived`, shown on the bar until it is checked
     int slot = 0;
+    std::string failing;     // the file that failed last, and how many times in a row
+    int failuresInARow = 0;
     auto failAttempt = [&](const std::string& url, const std::string& name, const std::string& temp,
                            const std::string& error) {
         std::error_code ec;
         fs::remove(temp, ec);
         Util::LogError("Failed to load '" + url + "'.\n" + error);
         UpdateView(*failText + name, 0);
+        failuresInARow = name == failing ? failuresInARow + 1 : 1;
+        failing = name;
         queue.push_front(name);  // the same file again, after the wait
     };
     // Installs `arrived` when its size and MD5 match; false when it goes back into the queue.
@@ -515,12 +560,24 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
             return false;
         }
         *done += static_cast<double>(received);
+        if (file.name == failing) failuresInARow = 0;
+        return true;
+    };
+    // The manifests may be what is wrong: after a few failures of one file, fetch them again.
+    auto giveUp = [&]() {
+        if (failuresInARow < FAILURES_BEFORE_MANIFESTS) return false;
+        Util::LogError(failing + " failed " + std::to_string(failuresInARow) +
+                       " times in a row: fetching the version files again");
+        *refetch = true;
         return true;
     };
 
     while (!queue.empty() || arrived) {
         if (queue.empty()) {
-            if (!settle()) co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+            if (!settle()) {
+                if (giveUp()) co_return;
+                co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+            }
             continue;
         }
         const std::string name = queue.front();
@@ -551,7 +608,14 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
             failed = true;
         }
         request.reset();
-        if (failed) co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+        if (failed) {
+            if (giveUp()) {
+                // The file still arriving or waiting for its check is dropped with the list.
+                if (arrived) fs::remove(arrived->temp, ec);
+                co_return;
+            }
+            co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+        }
     }
     // The bar ends at the bytes of every checked file: after the last list, exactly the total.
     if (!names.empty()) UpdateView(*progressText, fraction(*done));
@@ -633,12 +697,15 @@ bool GameManager::FilterAssetBundle(const std::string& abname, bool is32Bit) {
 }
 
 bool GameManager::CheckCachedCopy(const VersionDict& local, const std::string& name, const std::string& digest,
-                                  bool& current) {
+                                  const SizeDict* remoteSizes, bool& current) {
     current = false;
     const std::string path = AppConst::CachePath() + name;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;
-    if (const std::string* known = local.Find(name); known && *known == digest) {
+    const std::uint64_t* size = remoteSizes ? remoteSizes->Find(name) : nullptr;
+    const bool sizeHolds = !size || std::filesystem::file_size(path, ec) == *size;
+    if (!sizeHolds) Util::LogWarning("Cached file " + path + " is not the size its version file says: checking it");
+    if (const std::string* known = local.Find(name); known && *known == digest && sizeHolds) {
         current = true;  // trusting the local manifest
         return true;
     }
@@ -652,25 +719,26 @@ bool GameManager::CheckCachedCopy(const VersionDict& local, const std::string& n
 }
 
 bool GameManager::CompareVersionFile(const VersionDict& local, const VersionDict& assets, const VersionDict& remote,
-                                     std::vector<std::string>& files, const AssetFlagger& addAssetFlag) {
+                                     std::vector<std::string>& files, const AssetFlagger& addAssetFlag,
+                                     const SizeDict* remoteSizes) {
     for (const auto& [name, digest] : remote) {
         if (FilterAssetBundle(name)) continue;
         if (const std::string* packaged = assets.Find(name); packaged && *packaged == digest) continue;
         // From now on the bundle is loaded from the cache folder, not the package.
         if (addAssetFlag) addAssetFlag(name);
         bool current = false;
-        if (!CheckCachedCopy(local, name, digest, current)) return false;
+        if (!CheckCachedCopy(local, name, digest, remoteSizes, current)) return false;
         if (!current) files.push_back(name);
     }
     return true;
 }
 
 bool GameManager::CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                         std::vector<std::string>& files) {
+                                         std::vector<std::string>& files, const SizeDict* remoteSizes) {
     for (const auto& [name, digest] : remote) {
         if (FilterAssetBundle(name)) continue;
         bool current = false;
-        if (!CheckCachedCopy(local, name, digest, current)) return false;
+        if (!CheckCachedCopy(local, name, digest, remoteSizes, current)) return false;
         if (!current) files.push_back(name);
     }
     return true;

@@ -54,6 +54,9 @@ public:
     // A manifest size above this names no file a file system can hold (the largest file offset):
     // the manifest is bad.
     static constexpr std::uint64_t MAX_FILE_BYTES = 0x7FFFFFFFFFFFFFFFull;
+    // A file that fails this many times in a row sends the update back to fetch the manifests
+    // again (one wrong manifest response must not leave it asking for a file that is not there).
+    static constexpr int FAILURES_BEFORE_MANIFESTS = 3;
     // The preference that records the application version whose first-install archive is done.
     static constexpr const char* VERSION_KEY = "Version";
     // Where downloads land before they are checked, inside the cache folder: this prefix, then
@@ -85,11 +88,15 @@ public:
     // digest or by its computed MD5. Every name not skipped by the first two rules is flagged
     // through `addAssetFlag` (may be empty). False, logged ("md5file() fail, error:..."), when a
     // cached copy cannot be read.
+    // With `remoteSizes`, a cached copy is trusted by the local manifest only when its size is the
+    // remote one (a stat per file at every start): a file cut short or grown after install is
+    // checked by its digest and fetched again.
     static bool CompareVersionFile(const VersionDict& local, const VersionDict& assets, const VersionDict& remote,
-                                   std::vector<std::string>& files, const AssetFlagger& addAssetFlag);
+                                   std::vector<std::string>& files, const AssetFlagger& addAssetFlag,
+                                   const SizeDict* remoteSizes = nullptr);
     // The same for data files: no packaged copy, nothing flagged.
     static bool CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                       std::vector<std::string>& files);
+                                       std::vector<std::string>& files, const SizeDict* remoteSizes = nullptr);
 
     // True when the entry is to be skipped on this device (by AppConst::Is32Bit()).
     static bool FilterAssetBundle(const std::string& abname);
@@ -114,9 +121,15 @@ private:
     // Downloads the files of `names` (every one listed in `digests` and `sizes`) from `baseUrl`
     // into the cache folder, each retried until it arrives whole; `done` counts the bytes of
     // finished files, out of `total`, for the progress bar.
+    // Ends early with `*refetch` set when one file failed FAILURES_BEFORE_MANIFESTS times in a row.
     engine::Task DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
                                const SizeDict* sizes, const std::string* progressText, const std::string* failText,
-                               double total, double* done);
+                               double total, double* done, bool* refetch);
+    // A cached file that should be current failed to open or read: repair once per launch.
+    void OnCachedFileFailed(const std::string& path, const std::string& reason);
+    engine::Task RepairSoon();
+    // Deletes downloads and manifest writes a killed process left in the cache folder.
+    static void RemoveStaleTemporaries();
     // Moves a finished download from `temp` to `target` once its size and MD5 match (the MD5
     // computed while it arrived, or the file's when empty); otherwise the reason it was refused.
     static std::string InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,
@@ -130,12 +143,13 @@ private:
     // Whether the cached copy of `name` is current: false in `current` when it is missing or
     // stale. False when it exists but cannot be read.
     static bool CheckCachedCopy(const VersionDict& local, const std::string& name, const std::string& digest,
-                                bool& current);
+                                const SizeDict* remoteSizes, bool& current);
 
     PreloadViewData mViewData;
     SDKAdapter* mAdapter = nullptr;
     int mSceneListener = 0;  // the scene-loaded subscription of ExitGame, 0 when none
     engine::TaskHandle mChain;  // the running chain: settings and on, or the restart
+    bool mRepairedThisLaunch = false;  // a damaged cached file has started a repair already
 };
 
 } // namespace hearth
