@@ -52,6 +52,8 @@ public:
 
     // Marks bundle file `name` as living in the cache folder.
     void AddAssetFlag(const std::string& name);
+    // True when the bundle is loaded from the cache folder (flagged by the version check).
+    bool IsServedFromCache(const std::string& abname) const { return mAssetMap.count(abname) != 0; }
 
     // The bundle file name that holds `path`, or the empty string (logged) when the asset config
     // has no entry for it. The reference stays valid until the next Initialize.

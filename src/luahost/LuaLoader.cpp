@@ -17,6 +17,10 @@
 namespace hearth {
 
 namespace {
+bool gDownloadedBytecodeAllowed = false;
+}
+
+namespace {
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -93,7 +97,16 @@ std::optional<std::string> LuaLoader::ReadBundleChunk(const std::string& path, c
     }
     std::string bytes = text->GetBytes();
     engine::AssetBundle::UnloadAsset(engine::AnyAsset(text));
+    if (bytes.compare(0, 3, "\x1bLJ") == 0 && !gDownloadedBytecodeAllowed && asset->IsServedFromCache(bundleName)) {
+        Util::LogError("Lua chunk " + fileName + " of the downloaded bundle " + bundleName +
+                       " is bytecode, which loads only from signed content");
+        return std::nullopt;
+    }
     return bytes;
 }
+
+void LuaLoader::SetDownloadedBytecodeAllowed(bool allowed) { gDownloadedBytecodeAllowed = allowed; }
+
+bool LuaLoader::IsDownloadedBytecodeAllowed() { return gDownloadedBytecodeAllowed; }
 
 } // namespace hearth

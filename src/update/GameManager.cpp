@@ -25,7 +25,9 @@
 #include "net/ThreadManager.h"
 #include "platform/SDKAdapter.h"
 #include "app/Util.h"
+#include "luahost/LuaLoader.h"
 #include "luahost/LuaManager.h"
+#include "update/ContentSignature.h"
 #include "ui/LayerManager.h"
 
 namespace hearth {
@@ -295,7 +297,54 @@ engine::Task GameManager::SettingsTask() {
     }
     Util::Log("Read Setting File...");
     if (!SettingsFile::Load(bytes)) co_return;  // logged; start-up stops on the preload view
+    if (!LoadSigningKey()) co_return;
     co_await ConfigTask();
+}
+
+bool GameManager::LoadSigningKey() {
+    const std::string settings = AppConst::SettingPath();
+    const std::string path = settings.substr(0, settings.rfind('/') + 1) + ContentSignature::PUBLIC_KEY_FILE;
+    mPublicKey = mAdapter ? mAdapter->LoadAssetText(path) : std::string();
+    if (mPublicKey.empty()) {
+        Util::LogWarning("Content is unsigned: the package has no " + std::string(ContentSignature::PUBLIC_KEY_FILE) +
+                         ", so manifests are taken as the server sends them");
+    } else if (mPublicKey.size() != ContentSignature::KEY_BYTES) {
+        Util::LogError("Bad signing key " + path + ": an Ed25519 public key is 32 bytes, got " +
+                       std::to_string(mPublicKey.size()) + "; start-up stops");
+        mPublicKey.clear();
+        return false;
+    } else {
+        Util::Log("Content is signed: manifests are checked with " + path);
+    }
+    LuaLoader::SetDownloadedBytecodeAllowed(!mPublicKey.empty());
+    return true;
+}
+
+engine::Task GameManager::FetchManifest(std::string url, std::string address, std::uint64_t maxBytes, Fetched* out) {
+    *out = Fetched{};
+    auto request = Http().Get(url, maxBytes);
+    co_await request->Wait();
+    if (!request->IsSucceeded()) {
+        out->error = request->Error();
+        co_return;
+    }
+    out->body = request->TakeBody();
+    request.reset();
+    if (!mPublicKey.empty()) {
+        auto signature = Http().Get(WithTime(address + ContentSignature::SUFFIX), ContentSignature::SIGNATURE_BYTES);
+        co_await signature->Wait();
+        if (!signature->IsSucceeded()) {
+            out->error = "no signature " + address + ContentSignature::SUFFIX + ": " + signature->Error();
+            out->body.clear();
+            co_return;
+        }
+        if (!ContentSignature::Verify(mPublicKey, out->body, signature->Body())) {
+            out->error = "the signature does not verify: " + address + " is not what the studio signed";
+            out->body.clear();
+            co_return;
+        }
+    }
+    out->ok = true;
 }
 
 engine::Task GameManager::ConfigTask() {
@@ -303,24 +352,20 @@ engine::Task GameManager::ConfigTask() {
         const std::string path = WithTime(AppConst::ConfigPath());
         Util::Log("Load Config File: " + path);
         UpdateView(LANG[0], 0);
-        auto request = Http().Get(path, MAX_CONFIG_BYTES);
-        co_await request->Wait();
-        std::string error;
-        if (!request->IsSucceeded()) {
-            error = request->Error();
-        } else if (!Config::Set(request->Body(), &error)) {
+        Fetched config;
+        co_await FetchManifest(path, AppConst::ConfigPath(), MAX_CONFIG_BYTES, &config);
+        std::string error = config.error;
+        if (config.ok && !Config::Set(config.body, &error)) {
             // A configuration that does not read is no better than none: fetch it again.
             error = "the configuration file does not read: " + error;
         }
         if (!error.empty()) {
             Util::LogError("Failed to Load Config File: " + path + "\n" + error);
-            request.reset();
             co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
             continue;
         }
         UpdateView(LANG[0], 1);
-        Util::Log("Load config finish\n" + request->Body());
-        request.reset();
+        Util::Log("Load config finish\n" + config.body);
         Config::Apply();
         break;
     }
@@ -430,19 +475,18 @@ engine::Task GameManager::VersionCheckTask() {
                                packagedSize))
             co_return;
 
-        const std::string gameUrl = WithTime(AppConst::AssetBundleURI() + AppConst::VerionName);
+        const std::string gameAddress = AppConst::AssetBundleURI() + AppConst::VerionName;
+        const std::string gameUrl = WithTime(gameAddress);
         Util::Log("check game version: " + gameUrl);
-        auto gameRequest = Http().Get(gameUrl, MAX_MANIFEST_BYTES);
-        co_await gameRequest->Wait();
-        if (!gameRequest->IsSucceeded()) {
-            Util::LogError("Failed to load version file: " + gameUrl + "\n" + gameRequest->Error());
-            UpdateView(LANG[5] + gameRequest->Error(), 0);
-            gameRequest.reset();
+        Fetched game;
+        co_await FetchManifest(gameUrl, gameAddress, MAX_MANIFEST_BYTES, &game);
+        if (!game.ok) {
+            Util::LogError("Failed to load version file: " + gameUrl + "\n" + game.error);
+            UpdateView(LANG[5] + game.error, 0);
             co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
             continue;
         }
-        const std::string gameText = gameRequest->TakeBody();
-        gameRequest.reset();
+        const std::string gameText = std::move(game.body);
         std::vector<std::string> gameFiles;
         AssetManager* assets = AppFacade::Instance().GetManager<AssetManager>();
         if (!DecodeVersionFile(gameText, remote, remoteSize) || !CheckRemoteNames(remote, gameUrl) ||
@@ -457,19 +501,18 @@ engine::Task GameManager::VersionCheckTask() {
         VersionDict localData, remoteData;
         SizeDict localDataSize, remoteDataSize;
         if (!DecodeCachedManifest(cache + AppConst::XVersionName, localData, localDataSize)) co_return;
-        const std::string dataUrl = WithTime(AppConst::DataURI() + AppConst::XVersionName);
+        const std::string dataAddress = AppConst::DataURI() + AppConst::XVersionName;
+        const std::string dataUrl = WithTime(dataAddress);
         Util::Log("check data version: " + dataUrl);
-        auto dataRequest = Http().Get(dataUrl, MAX_MANIFEST_BYTES);
-        co_await dataRequest->Wait();
-        if (!dataRequest->IsSucceeded()) {
-            UpdateView(LANG[7] + dataRequest->Error(), 0);
-            Util::LogError("Failed to load data version file: " + dataUrl + "\n" + dataRequest->Error());
-            dataRequest.reset();
+        Fetched data;
+        co_await FetchManifest(dataUrl, dataAddress, MAX_MANIFEST_BYTES, &data);
+        if (!data.ok) {
+            UpdateView(LANG[7] + data.error, 0);
+            Util::LogError("Failed to load data version file: " + dataUrl + "\n" + data.error);
             co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
             continue;
         }
-        const std::string dataText = dataRequest->TakeBody();
-        dataRequest.reset();
+        const std::string dataText = std::move(data.body);
         std::vector<std::string> dataFiles;
         if (!DecodeVersionFile(dataText, remoteData, remoteDataSize) || !CheckRemoteNames(remoteData, dataUrl) ||
             !CompareDataVersionFile(localData, remoteData, dataFiles, &remoteDataSize)) {

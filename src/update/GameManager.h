@@ -8,6 +8,12 @@
 // "UpdateProgress". Lua reaches ExitGame (back to the first scene, then the restart task) and
 // RepairGame (drop the local manifests, then ExitGame).
 //
+// Signed content: when the package has "signing.pub", the configuration and both manifests are
+// taken only with a signature that verifies (NAME.sig beside each on the server); anything else is
+// a failed fetch, logged and retried. Every downloaded file must then match the size and digest a
+// signed manifest names. Without a key, start-up logs once that content is unsigned, and Lua
+// bytecode in downloaded bundles is refused (LuaLoader).
+//
 // What it writes, all inside the cache folder (AppConst::CachePath()): the extracted archive,
 // the downloaded files under their manifest names and the two local manifests. A download goes
 // to a temporary file and replaces its target only once its size and MD5 match the remote
@@ -113,6 +119,18 @@ protected:
     void OnDestroy() override;
 
 private:
+    // A server file fetched whole: the configuration or a manifest.
+    struct Fetched {
+        bool ok = false;
+        std::string body;
+        std::string error;  // why it was refused, as a failed fetch shows it
+    };
+    // Fetches `url` (its address plus the cache-buster) within `maxBytes` and, when the package
+    // has a key, `address` + ".sig"; refused unless the signature verifies.
+    engine::Task FetchManifest(std::string url, std::string address, std::uint64_t maxBytes, Fetched* out);
+    // Reads the package's "signing.pub"; false (logged) when it is there and is no key.
+    bool LoadSigningKey();
+
     engine::Task SettingsTask();
     engine::Task ConfigTask();
     engine::Task ExtractTask();
@@ -149,6 +167,7 @@ private:
     SDKAdapter* mAdapter = nullptr;
     int mSceneListener = 0;  // the scene-loaded subscription of ExitGame, 0 when none
     engine::TaskHandle mChain;  // the running chain: settings and on, or the restart
+    std::string mPublicKey;  // the package's Ed25519 key; empty: content is unsigned
     bool mRepairedThisLaunch = false;  // a damaged cached file has started a repair already
 };
 

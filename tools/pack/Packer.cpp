@@ -17,6 +17,7 @@
 #include "engine/AssetBundleManifest.h"
 #include "engine/BundleWriter.h"
 #include "engine/ComponentRegistry.h"
+#include "update/ContentSignature.h"
 #include "engine/ImageDecode.h"
 #include "engine/Material.h"
 #include "engine/Node.h"
@@ -604,6 +605,33 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     for (auto& [name, bytes] : data) ok = ok && WriteBytes(serverTree / "data" / name, bytes, problems);
     ok = ok && WriteBytes(serverTree / "data" / AppConst::XVersionName, xversionTxt, problems);
     if (!ok) return false;
+
+    // Signatures beside the server's manifests, the public key in the package -------------------
+    if (!options.signingSeed.empty()) {
+        std::string why;
+        const std::string pub = ContentSignature::PublicKeyOf(options.signingSeed, why);
+        const std::pair<fs::path, const std::string*> manifests[] = {
+            {serverTree / version / "config.txt", &configTxt},
+            {serverTree / AppConst::OS / AppConst::VerionName, &versionTxt},
+            {serverTree / "data" / AppConst::XVersionName, &xversionTxt}};
+        for (const auto& [path, text] : manifests) {
+            const std::string signature = pub.empty() ? std::string() : ContentSignature::Sign(options.signingSeed, *text, why);
+            if (signature.empty()) {
+                problems.Add("--sign: " + why);
+                return false;
+            }
+            ok = ok && WriteBytes(path.string() + ContentSignature::SUFFIX, signature, problems);
+        }
+        ok = ok && WriteBytes(outDir / "package" / ContentSignature::PUBLIC_KEY_FILE, pub, problems);
+        if (!ok) return false;
+    } else {
+        // An earlier signed pack into this folder leaves no stale key or signatures behind.
+        std::error_code ec;
+        fs::remove(outDir / "package" / ContentSignature::PUBLIC_KEY_FILE, ec);
+        for (const fs::path& path : {serverTree / version / "config.txt", serverTree / AppConst::OS / AppConst::VerionName,
+                                     serverTree / "data" / AppConst::XVersionName})
+            fs::remove(path.string() + ContentSignature::SUFFIX, ec);
+    }
 
     out << "hearth-pack: " << bundleFiles.size() << " bundles, " << data.size() << " data files, version " << version
         << " -> " << outDir.string() << "\n";
