@@ -54,8 +54,9 @@ public:
     using PreloadViewShower = void (*)(AppFacade& facade);
     static void SetPreloadViewShower(PreloadViewShower shower);
     // The most bytes the host takes for a manifest, for the configuration file and for a settings
-    // file read over "://": far above any real one, far below what would strain a phone.
-    static constexpr std::uint64_t MAX_MANIFEST_BYTES = 16u << 20;
+    // file read over "://": far above any real one (4 MiB is some 80,000 manifest lines), far below
+    // what would strain a phone.
+    static constexpr std::uint64_t MAX_MANIFEST_BYTES = 4u << 20;
     static constexpr std::uint64_t MAX_CONFIG_BYTES = 1u << 20;
     // A manifest size above this names no file a file system can hold (the largest file offset):
     // the manifest is bad.

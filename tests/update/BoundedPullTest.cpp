@@ -152,9 +152,9 @@ TEST_F(HostileServer, OverlongBodiesAndHugeManifestsAreCutOffAndRetried) {
         {"10 KiB file served as 1 GiB", {"/server/android/extra.ab", Kind::Overlong, 0, GIB, 0, 1},
          "Failed to load '", "the body is longer than 10240 bytes"},
         {"1 GiB manifest, announced", {"/server/android/version.txt", Kind::Huge, 0, GIB, 0, 1},
-         "Failed to load version file: ", "the body is longer than 16777216 bytes"},
+         "Failed to load version file: ", "the body is longer than 4194304 bytes"},
         {"1 GiB manifest, not announced", {"/server/data/xversion.txt", Kind::Overlong, 0, GIB, 0, 1},
-         "Failed to load data version file: ", "the body is longer than 16777216 bytes"},
+         "Failed to load data version file: ", "the body is longer than 4194304 bytes"},
         {"1 GiB configuration", {"/server/1.0.0/config.txt", Kind::Overlong, 0, GIB, 0, 1},
          "Failed to Load Config File: ", "the body is longer than 1048576 bytes"},
     };
