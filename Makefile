@@ -2,9 +2,18 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test demo bench fuzz clean
+# make fuzz: every fuzz/ target FUZZ_SECONDS each, FUZZ_JOBS at once (clang, ASan + UBSan).
+# make sanitize: the tests under ASan + UBSan, the threaded tests under TSan, and the kill test.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+SANITIZE_CC ?= $(shell command -v clang >/dev/null 2>&1 && echo clang || echo gcc)
+SANITIZE_CXX ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo g++)
+# The tests with threads of their own: the worker thread, the HTTP client's server threads, the
+# content server, the update flow.
+TSAN_TESTS ?= test_net test_http test_dev test_update
+
+.PHONY: all deps configure build test demo bench clean fuzz sanitize
 
 all: build
 
@@ -20,6 +29,25 @@ build: configure
 
 test: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	bash scripts/ci-extra $(BUILD_DIR)
+
+fuzz: deps
+	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DHEARTH_FUZZ=ON -DHEARTH_BUILD_TESTS=OFF -DHEARTH_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
+	bash scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+sanitize: deps
+	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
+		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=address -DHEARTH_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
+	cd $(BUILD_DIR)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
+	bash scripts/kill-test $(BUILD_DIR)-asan 20
+	cmake -S . -B $(BUILD_DIR)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
+		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=thread -DHEARTH_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(BUILD_DIR)-tsan && for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 tests/$$t || exit 1; done
 
 demo: deps build
 	bash scripts/run-demo $(BUILD_DIR)
@@ -29,14 +57,5 @@ bench: deps
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target benchmarks
 	bash scripts/run-bench $(BUILD_DIR)-bench
 
-# Every libFuzzer target under fuzz/ (clang, ASan + UBSan), each for FUZZ_SECONDS from a scratch
-# copy of its seed corpus (findings are written to $(BUILD_DIR)-fuzz/).
-FUZZ_SECONDS ?= 60
-fuzz: deps
-	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DHEARTH_BUILD_FUZZ=ON -DHEARTH_BUILD_TESTS=OFF -DHEARTH_BUILD_BENCH=OFF
-	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzz_targets
-	bash scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
-
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz $(BUILD_DIR)-asan $(BUILD_DIR)-tsan

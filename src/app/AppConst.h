@@ -33,6 +33,9 @@ public:
     static inline bool IsLogger = true;        // configuration LOGGER
     static inline bool IsDebug = false;        // configuration DEBUG
     static inline bool IsShowSplash = false;   // set by Lua only
+    // Settings "bytecode" = "1": Lua's load and loadstring take bytecode too (otherwise text
+    // only; see luahost/LuaChunkModes.h).
+    static inline bool AllowLuaBytecode = false;
     static inline bool IsMultiLanguage = false;  // set by Lua only
 
     // Derived values.

@@ -56,6 +56,7 @@ bool SettingsFile::Parse(std::string_view bytes, Settings& out, std::string* err
         result.server = node.attribute("server").as_string();
         result.appid = node.attribute("appid").as_string();
         result.channel = node.attribute("channel").as_string();
+        result.bytecode = std::string_view(node.attribute("bytecode").as_string()) == "1";
         pugi::xml_attribute build = node.attribute("build");
         std::string where = "\"setting\" element " + std::to_string(i + 1);
         if (!build) return fail(where + " has no \"build\" attribute");
@@ -84,6 +85,7 @@ void SettingsFile::Apply(const Settings& settings) {
     AppConst::AppID = settings.appid;
     AppConst::AppChannel = settings.channel;
     AppConst::AppBuild = settings.build;
+    AppConst::AllowLuaBytecode = settings.bytecode;
 }
 
 } // namespace hearth

@@ -16,6 +16,7 @@ struct Settings {
     std::string appid;    // "appid"   -> AppConst::AppID
     std::string channel;  // "channel" -> AppConst::AppChannel
     int build = 0;        // "build"   -> AppConst::AppBuild; required, a decimal integer
+    bool bytecode = false;  // "bytecode" = "1" -> AppConst::AllowLuaBytecode
 };
 
 class SettingsFile {

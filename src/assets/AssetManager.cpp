@@ -92,23 +92,39 @@ std::string AssetManager::GetAssetPath(const std::string& abname) const {
     return (mAssetMap.count(name) ? AppConst::CachePath() : AppConst::AssetsPath()) + name;
 }
 
+void AssetManager::ReportCachedFailure(const std::string& path, const std::string& reason) {
+    const std::string cache = AppConst::CachePath();
+    if (mCachedFileFailure && path.compare(0, cache.size(), cache) == 0) mCachedFileFailure(path, reason);
+}
+
+void AssetManager::ReportUnreadableAsset(const std::string& abname, const std::string& name) {
+    if (mAssetMap.count(abname)) ReportCachedFailure(GetAssetPath(abname), "the asset \"" + name + "\" does not read");
+}
+
 void AssetManager::LoadAssetManifest(const std::string& path) {
     mManifest.reset();
-    auto bundle = AssetBundle::LoadFromFile(path);
+    std::string error;
+    auto bundle = AssetBundle::LoadFromFile(path, &error);
     if (!bundle) {
         Util::LogError("Load AssetBundleManifest failed: " + path);
+        ReportCachedFailure(path, error);
         return;
     }
     mManifest = bundle->LoadAsset<engine::AssetBundleManifest>(MANIFEST_ASSET);
     bundle->Unload(false);
-    if (!mManifest) Util::LogError("Load AssetBundleManifest failed: " + path + " has no asset \"" + MANIFEST_ASSET + "\"");
+    if (!mManifest) {
+        Util::LogError("Load AssetBundleManifest failed: " + path + " has no asset \"" + MANIFEST_ASSET + "\"");
+        ReportCachedFailure(path, std::string("no readable asset \"") + MANIFEST_ASSET + "\"");
+    }
 }
 
 void AssetManager::LoadAssetConfig(const std::string& path) {
     mAssetConfig.clear();
-    auto bundle = AssetBundle::LoadFromFile(path);
+    std::string error;
+    auto bundle = AssetBundle::LoadFromFile(path, &error);
     if (!bundle) {
         Util::LogError("Load AssetConfig failed: " + path);
+        ReportCachedFailure(path, error);
         return;
     }
     auto asset = bundle->LoadAsset<engine::TextAsset>(CONFIG_ASSET);
@@ -116,6 +132,7 @@ void AssetManager::LoadAssetConfig(const std::string& path) {
     bundle->Unload(true);
     if (!asset) {
         Util::LogError("Load AssetConfig failed: " + path + " has no text asset \"" + CONFIG_ASSET + "\"");
+        ReportCachedFailure(path, std::string("no readable text asset \"") + CONFIG_ASSET + "\"");
         return;
     }
     std::vector<AssetConfigProblem> problems;
@@ -137,9 +154,11 @@ const std::string& AssetManager::GetAssetBundleName(const std::string& path) {
 
 AssetManager::Bundle AssetManager::LoadRawAssetBundle(const std::string& abname) {
     const std::string path = GetAssetPath(abname);
-    Bundle bundle = IsPlainFileName(abname) ? AssetBundle::LoadFromFile(path) : nullptr;
+    std::string error;
+    Bundle bundle = IsPlainFileName(abname) ? AssetBundle::LoadFromFile(path, &error) : nullptr;
     if (!bundle) {
         Util::Log("Load AssetBundle failed: " + path);
+        if (mAssetMap.count(abname)) ReportCachedFailure(path, error.empty() ? "it does not open" : error);
         return nullptr;
     }
     Util::Log("Load AssetBundle: " + path);
@@ -233,7 +252,10 @@ AnyAsset AssetManager::LoadAsset(const std::string& path, AssetType type) {
         return {};
     }
     AnyAsset asset = bundle->LoadAsset(AssetNameOf(path), type);
-    if (!asset) Util::Log("Load Asset '" + path + "' Failed!!");
+    if (!asset) {
+        Util::Log("Load Asset '" + path + "' Failed!!");
+        if (bundle->IsUnreadable(AssetNameOf(path))) ReportUnreadableAsset(abname, AssetNameOf(path));
+    }
     return asset;
 }
 
@@ -244,7 +266,10 @@ AnyAsset AssetManager::LoadAsset(const std::string& abname, const std::string& n
         return {};
     }
     AnyAsset asset = bundle->LoadAsset(name, type);
-    if (!asset) Util::Log("Load Asset '" + name + "' in '" + abname + "' Failed!!");
+    if (!asset) {
+        Util::Log("Load Asset '" + name + "' in '" + abname + "' Failed!!");
+        if (bundle->IsUnreadable(name)) ReportUnreadableAsset(abname, name);
+    }
     return asset;
 }
 

@@ -52,6 +52,8 @@ public:
 
     // Marks bundle file `name` as living in the cache folder.
     void AddAssetFlag(const std::string& name);
+    // True when the bundle is loaded from the cache folder (flagged by the version check).
+    bool IsServedFromCache(const std::string& abname) const { return mAssetMap.count(abname) != 0; }
 
     // The bundle file name that holds `path`, or the empty string (logged) when the asset config
     // has no entry for it. The reference stays valid until the next Initialize.
@@ -103,6 +105,16 @@ public:
     // language-neutral file even when AppConst::IsMultiLanguage is on.
     static void SetFontCodeSource(std::function<std::string()> source);
 
+    // A file of the cache folder that should be there (flagged as served from the cache) and
+    // does not open, or an entry of such a bundle that does not read: damage after install.
+    // The update controller installs the handler, which repairs; `path` is the file, `reason` what
+    // went wrong. Main thread only.
+    using CachedFileFailure = std::function<void(const std::string& path, const std::string& reason)>;
+    void SetCachedFileFailureHandler(CachedFileFailure handler) { mCachedFileFailure = std::move(handler); }
+    // Reports that an asset of the bundle `abname` that the bundle lists did not read (a caller
+    // that loads from the bundle itself, like the Lua loader). Nothing when the bundle is packaged.
+    void ReportUnreadableAsset(const std::string& abname, const std::string& name);
+
     // Drops the manifest and closes every open bundle, keeping the assets loaded from them.
     void OnDestroy() override;
 
@@ -121,6 +133,9 @@ private:
     PathMemo mAssetIndex;  // lower-cased path -> bundle name
     std::unordered_map<std::string, AssetData> mAssetCache;    // open bundles by name
     std::unordered_map<std::string, bool> mAssetMap;           // bundles in the cache folder
+    CachedFileFailure mCachedFileFailure;
+    // Tells the handler when `path` is a file of the cache folder.
+    void ReportCachedFailure(const std::string& path, const std::string& reason);
 };
 
 } // namespace hearth

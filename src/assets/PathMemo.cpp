@@ -23,7 +23,9 @@ std::uint64_t LoweredTail(std::string_view text, std::size_t count) {
     const char* end = text.data() + text.size();
     if (text.size() >= 8) return ToLowerAsciiWord(Load8(end - 8)) >> (8 * (8 - count));
     std::uint64_t w = 0;
-    for (std::size_t i = 0; i < count; ++i) w |= std::uint64_t(static_cast<unsigned char>(end[i - count])) << (8 * i);
+    // Indexed from the start: `end[i - count]` would wrap the unsigned index and the pointer.
+    const std::size_t first = text.size() - count;
+    for (std::size_t i = 0; i < count; ++i) w |= std::uint64_t(static_cast<unsigned char>(text[first + i])) << (8 * i);
     return ToLowerAsciiWord(w);
 }
 

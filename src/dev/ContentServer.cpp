@@ -138,7 +138,8 @@ struct ContentServer::State {
         for (Rule& r : rules) {
             if (r.rule.times >= 0 && r.used >= r.rule.times) continue;
             if (!GlobMatch(r.rule.pattern, path)) continue;
-            bool needsBody = r.rule.kind == FaultRule::Kind::Truncate || r.rule.kind == FaultRule::Kind::WrongBytes;
+            bool needsBody = r.rule.kind == FaultRule::Kind::Truncate || r.rule.kind == FaultRule::Kind::WrongBytes ||
+                             r.rule.kind == FaultRule::Kind::Overlong || r.rule.kind == FaultRule::Kind::Huge;
             if (needsBody && !haveFile) continue;
             ++r.used;
             return r.rule;
@@ -209,6 +210,40 @@ struct ContentServer::State {
                                          if (offset >= sent) return false;  // closes the connection
                                          return sink.write(shared->data() + offset, sent - offset);
                                      });
+            return;
+        }
+        if (fault && (fault->kind == FaultRule::Kind::Overlong || fault->kind == FaultRule::Kind::Huge)) {
+            // The file's bytes, then filler made piece by piece: a gigabyte costs no memory here.
+            auto shared = std::make_shared<std::string>(std::move(body));
+            const bool announced = fault->kind == FaultRule::Kind::Huge;
+            const std::uint64_t length = announced ? std::max<std::uint64_t>(fault->bytes, shared->size())
+                                                   : shared->size() + fault->bytes;
+            auto provide = [shared, length](std::size_t offset, httplib::DataSink& sink) {
+                static const std::string FILLER = [] {
+                    std::string line = "filler|00000000000000000000000000000000|1\n";
+                    std::string block;
+                    while (block.size() < 64 * 1024) block += line;
+                    return block;
+                }();
+                if (offset >= length) return false;
+                if (offset < shared->size()) return sink.write(shared->data() + offset, shared->size() - offset);
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(FILLER.size(), length - offset));
+                return sink.write(FILLER.data(), n);
+            };
+            if (announced) {
+                res.set_content_provider(static_cast<std::size_t>(length), MimeType(file),
+                                         [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                             return provide(offset, sink);
+                                         });
+            } else {
+                res.set_chunked_content_provider(MimeType(file), [provide, length](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= length) {
+                        sink.done();
+                        return true;
+                    }
+                    return provide(offset, sink);
+                });
+            }
             return;
         }
         res.set_content(std::move(body), MimeType(file));
@@ -360,6 +395,10 @@ bool ContentServer::LoadFaults(const std::string& file, std::vector<FaultRule>& 
                 if (!value.is_number_unsigned()) return fail("\"truncate\" must be a byte count >= 0");
                 rule.kind = FaultRule::Kind::Truncate;
                 rule.bytes = value.get<std::uint64_t>();
+            } else if (key == "overlong" || key == "huge") {
+                if (!value.is_number_unsigned()) return fail("\"" + key + "\" must be a byte count >= 0");
+                rule.kind = key == "overlong" ? FaultRule::Kind::Overlong : FaultRule::Kind::Huge;
+                rule.bytes = value.get<std::uint64_t>();
             } else if (key == "delay") {
                 if (!value.is_number() || value.get<double>() < 0 || value.get<double>() > MAX_DELAY_SECONDS)
                     return fail("\"delay\" must be seconds from 0 to " + std::to_string(static_cast<int>(MAX_DELAY_SECONDS)));
@@ -369,7 +408,7 @@ bool ContentServer::LoadFaults(const std::string& file, std::vector<FaultRule>& 
                 return fail("unknown key \"" + key + "\"");
             }
         }
-        if (kinds != 1) return fail("needs exactly one of status, drop, truncate, delay, wrong");
+        if (kinds != 1) return fail("needs exactly one of status, drop, truncate, delay, wrong, overlong, huge");
         loaded.push_back(std::move(rule));
     }
     rules = std::move(loaded);

@@ -25,7 +25,9 @@ struct FaultRule {
         Drop,        // close the connection without an answer
         Truncate,    // announce the full length, send the first `bytes` bytes, close
         Delay,       // wait `seconds` (bounded), then answer normally
-        WrongBytes,  // the right length, some bytes changed
+        WrongBytes,  // the right length, some bytes changed ("times": 1 on a manifest: wrong once)
+        Overlong,    // the file, then `bytes` more filler bytes, with no length announced
+        Huge,        // a body of `bytes` bytes (the file, then filler lines), its length announced
     };
     std::string pattern;  // glob on the request path
     Kind kind = Kind::Status;
@@ -56,7 +58,9 @@ public:
     void SetFaults(std::vector<FaultRule> rules);
     // Reads rules from a JSON file: [{"path": "/android/*.ab", "status": 503, "times": 1},
     // {"path": "/data/*", "drop": true}, {"path": "...", "truncate": 1000}, {"path": "...",
-    // "delay": 0.5}, {"path": "...", "wrong": true}]. False with a reason naming the file and the
+    // "delay": 0.5}, {"path": "...", "wrong": true}, {"path": "...", "overlong": 1073741824},
+    // {"path": "/android/version.txt", "huge": 1073741824}]. Overlong and huge bodies are made
+    // as they are sent, never held whole. False with a reason naming the file and the
     // rule on a bad file.
     static bool LoadFaults(const std::string& file, std::vector<FaultRule>& rules, std::string& error);
 

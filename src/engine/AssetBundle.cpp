@@ -1,8 +1,10 @@
 #include "engine/AssetBundle.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <zip.h>
 
 #include "engine/AssetBundleManifest.h"
@@ -99,10 +101,12 @@ struct AssetBundle::Impl {
 
     std::string name;
     std::string memory;  // the archive's bytes when opened from memory
+    std::uint64_t archiveBytes = 0;  // the bundle file's size
     zip_t* zip = nullptr;
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> byKey;  // lower-cased file name and name -> entry
     std::unordered_map<std::size_t, Loaded> loaded;
+    std::unordered_set<std::size_t> unreadable;  // entries that failed to read or decode
 
     static std::vector<Impl*>& OpenBundles() {
         static std::vector<Impl*> open;
@@ -126,7 +130,17 @@ struct AssetBundle::Impl {
         loaded.clear();
     }
 
+    // The index, with every error of the JSON library caught here: a bad index is a bad bundle.
     bool ReadIndex(std::string* error) {
+        try {
+            return ReadIndexEntries(error);
+        } catch (const json::exception& e) {
+            if (error) *error = std::string(INDEX_ENTRY) + ": " + e.what();
+            return false;
+        }
+    }
+
+    bool ReadIndexEntries(std::string* error) {
         zip_int64_t at = zip_name_locate(zip, INDEX_ENTRY, 0);
         std::string text;
         if (at < 0 || !ReadEntry(at, &text)) {
@@ -155,7 +169,10 @@ struct AssetBundle::Impl {
             e.type = *type;
             e.index = zip_name_locate(zip, e.path.c_str(), 0);
             if (e.index < 0) return bad("no entry \"" + e.path + "\"");
-            e.readable = a.value("readable", false);
+            if (auto r = a.find("readable"); r != a.end()) {
+                if (!r->is_boolean()) return bad("\"readable\" is true or false");
+                e.readable = r->get<bool>();
+            }
             if (auto s = a.find("sprites"); s != a.end()) {
                 if (!s->is_array()) return bad("expected an array \"sprites\"");
                 for (const json& d : *s) {
@@ -174,7 +191,11 @@ struct AssetBundle::Impl {
                             return bad("a sprite pivot is [x, y]");
                         def.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
                     }
-                    def.pixelsPerUnit = d.value("pixelsPerUnit", Sprite::DEFAULT_PIXELS_PER_UNIT);
+                    def.pixelsPerUnit = Sprite::DEFAULT_PIXELS_PER_UNIT;
+                    if (auto u = d.find("pixelsPerUnit"); u != d.end()) {
+                        if (!u->is_number()) return bad("a sprite's \"pixelsPerUnit\" is a number");
+                        def.pixelsPerUnit = u->get<float>();
+                    }
                     e.sprites.push_back(std::move(def));
                 }
             }
@@ -190,11 +211,26 @@ struct AssetBundle::Impl {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+        const std::uint64_t cap = std::min(MAX_ENTRY_BYTES, archiveBytes * MAX_ENTRY_RATIO + MAX_ENTRY_SLACK);
+        if (st.size > cap) {
+            Log::Error("bundle \"" + name + "\": entry \"" + (st.name ? st.name : "?") + "\" declares " +
+                       std::to_string(st.size) + " bytes, more than the " + std::to_string(cap) +
+                       " a bundle of " + std::to_string(archiveBytes) + " bytes may hold");
+            return false;
+        }
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
         if (!file) return false;
         out->resize(static_cast<std::size_t>(st.size));
         zip_int64_t got = out->empty() ? 0 : zip_fread(file, out->data(), st.size);
+        // One byte more must not come: an entry inflating past its declared size is damaged.
+        char extra = 0;
+        const bool longer = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) != 0;
         zip_fclose(file);
+        if (longer) {
+            Log::Error("bundle \"" + name + "\": entry \"" + (st.name ? st.name : "?") + "\" inflates past its declared " +
+                       std::to_string(st.size) + " bytes");
+            return false;
+        }
         return got == static_cast<zip_int64_t>(st.size);
     }
 
@@ -233,6 +269,7 @@ struct AssetBundle::Impl {
         std::string bytes;
         if (!ReadEntry(e.index, &bytes)) {
             Log::Error("bundle \"" + name + "\": " + e.path + ": the entry cannot be read");
+            unreadable.insert(at);
             return nullptr;
         }
         const std::string assetName = AssetNameOf(e.path);
@@ -270,6 +307,7 @@ struct AssetBundle::Impl {
         }
         if (!l.main) {
             Log::Error("bundle \"" + name + "\": " + e.path + ": " + (error.empty() ? "cannot be decoded" : error));
+            unreadable.insert(at);
             return nullptr;
         }
         // A material's resolver may have loaded from this very bundle meanwhile: never hold a
@@ -336,6 +374,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
     auto impl = std::make_unique<Impl>();
     impl->name = AssetFileOf(path);
     impl->zip = zip;
+    std::error_code ec;
+    const auto fileBytes = std::filesystem::file_size(path, ec);
+    impl->archiveBytes = ec ? 0 : static_cast<std::uint64_t>(fileBytes);
     Impl::OpenBundles().push_back(impl.get());
     if (!impl->ReadIndex(error)) {
         if (error) *error = path + ": " + *error;
@@ -348,6 +389,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, cons
     auto impl = std::make_unique<Impl>();
     impl->name = name;
     impl->memory = std::move(bytes);
+    impl->archiveBytes = impl->memory.size();
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* source = zip_source_buffer_create(impl->memory.data(), impl->memory.size(), 0, &ze);
@@ -379,6 +421,11 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
 }
 
 bool AssetBundle::Contains(const std::string& name) const { return IsOpen() && mImpl->Find(name) != nullptr; }
+
+bool AssetBundle::IsUnreadable(const std::string& name) const {
+    const Impl::Entry* e = IsOpen() ? mImpl->Find(name) : nullptr;
+    return e && mImpl->unreadable.count(static_cast<std::size_t>(e - mImpl->entries.data()));
+}
 
 AnyAsset AssetBundle::LoadAsset(const std::string& name, AssetType type) {
     if (!IsOpen()) return {};

@@ -14,6 +14,7 @@
 // shared with their users and outlive the bundle: Unload(false) closes the archive and keeps
 // them, Unload(true) empties them too. Destroying an open bundle is Unload(false).
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ namespace hearth::engine {
 
 class AssetBundle {
 public:
+    // An entry is read only when its declared size is within this many times the bundle file's
+    // size (plus MAX_ENTRY_SLACK) and within MAX_ENTRY_BYTES, and it never inflates past what it
+    // declares: a small hostile bundle cannot ask for gigabytes.
+    static constexpr std::uint64_t MAX_ENTRY_RATIO = 100;
+    static constexpr std::uint64_t MAX_ENTRY_SLACK = 64u << 10;
+    static constexpr std::uint64_t MAX_ENTRY_BYTES = 1u << 30;
+
     // Opens the bundle at `path`, synchronously; a "://" location is read whole through the
     // packaged data reader. Null, with `error` set, when the file is missing or unreadable, is
     // not a zip archive, or has no valid index.
@@ -42,6 +50,9 @@ public:
     // The content paths of the assets in the bundle, in index order.
     std::vector<std::string> GetAllAssetNames() const;
     bool Contains(const std::string& name) const;
+    // True when the bundle lists `name` and a load of it failed to read or decode its entry (a
+    // damaged file, not a wrong name or type).
+    bool IsUnreadable(const std::string& name) const;
 
     // The asset called `name`, of `type` (Any: the main asset of the entry); empty when the
     // bundle has no such asset or the bundle is closed. An entry that cannot be decoded gives

@@ -52,18 +52,21 @@ HttpClient::~HttpClient() {
     if (mMulti) curl_multi_cleanup(static_cast<CURLM*>(mMulti));
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
-    return Start(HttpRequest::Kind::Get, url, {}, nullptr);
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::uint64_t maxBytes) {
+    auto request = Start(HttpRequest::Kind::Get, url, {}, nullptr);
+    request->mMaxBytes = maxBytes;
+    return request;
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& path,
-                                                  DownloadCheck check) {
+                                                  DownloadCheck check, std::uint64_t maxBytes) {
     if (path.empty()) {
         auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, this, HttpRequest::Kind::Download, url, path);
         request->Fail("no file path given for the download");
         return request;
     }
     auto request = Start(HttpRequest::Kind::Download, url, path, nullptr);
+    request->mMaxBytes = maxBytes;
     // No byte moves before the next Poll, so the digest sees the whole body.
     if (check == DownloadCheck::Md5 && !request->IsDone()) request->mDigest = std::make_unique<StreamDigest>();
     return request;

@@ -18,6 +18,7 @@
 // the transfers in flight and cancels what is left when it is destroyed ("HTTP client shut down").
 // Threading: main thread only.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -54,14 +55,20 @@ public:
     void SetOptions(const HttpOptions& options) { mOptions = options; }
     const HttpOptions& Options() const { return mOptions; }
 
+    // A body may be this long at most unless a request says less.
+    static constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
+
     // Each starts a request and returns it at once (never null). It starts moving at the next
-    // Poll; one that cannot even start is returned done and failed.
-    std::shared_ptr<HttpRequest> Get(const std::string& url);
+    // Poll; one that cannot even start is returned done and failed. A body longer than
+    // `maxBytes` (announced or as it arrives) fails the request at once, with nothing past the
+    // limit kept: a server cannot make the host hold or write more than the caller expects.
+    std::shared_ptr<HttpRequest> Get(const std::string& url, std::uint64_t maxBytes = NO_LIMIT);
     // The body goes to `path` as it arrives; see HttpRequest.h for when the file is touched.
     // With DownloadCheck::Md5 the bytes are hashed on a helper thread while they arrive, and the
     // request's Md5() gives the file's digest when it succeeds (no second pass over the file).
     std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& path,
-                                          DownloadCheck check = DownloadCheck::None);
+                                          DownloadCheck check = DownloadCheck::None,
+                                          std::uint64_t maxBytes = NO_LIMIT);
     // Sends the fields URL-encoded, in the given order, as application/x-www-form-urlencoded.
     std::shared_ptr<HttpRequest> PostForm(const std::string& url, const HttpFormFields& fields);
 

@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <system_error>
 
@@ -46,6 +48,10 @@ HttpRequest::Awaiter HttpRequest::Wait() {
 std::size_t HttpRequest::OnWrite(char* data, std::size_t size, std::size_t count, void* userdata) {
     auto* request = static_cast<HttpRequest*>(userdata);
     const std::size_t bytes = size * count;
+    if (bytes > request->mMaxBytes - request->mBytesReceived) {
+        request->mWriteError = request->TooLongText();
+        return 0;  // curl ends the transfer with a write error
+    }
     if (request->mKind != Kind::Download) {
         request->mBody.append(data, bytes);
         request->mBytesReceived += bytes;
@@ -69,7 +75,23 @@ std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t coun
     const std::size_t bytes = size * count;
     // Every response (redirects, 100 Continue) starts with its status line; the last one counts.
     if (bytes > 5 && std::memcmp(data, "HTTP/", 5) == 0) request->mStatusLine = TrimLine(std::string(data, bytes));
+    // A body announced longer than the limit is refused before any of it arrives.
+    if (request->mMaxBytes != UINT64_MAX && bytes > 15 && strncasecmp(data, "content-length:", 15) == 0) {
+        long status = 0;
+        curl_easy_getinfo(static_cast<CURL*>(request->mEasy), CURLINFO_RESPONSE_CODE, &status);
+        const std::string value(data + 15, bytes - 15);
+        char* end = nullptr;
+        const unsigned long long announced = std::strtoull(value.c_str(), &end, 10);
+        if (status < 300 && end != value.c_str() && announced > request->mMaxBytes) {
+            request->mWriteError = request->TooLongText();
+            return 0;
+        }
+    }
     return bytes;
+}
+
+std::string HttpRequest::TooLongText() const {
+    return "the body is longer than " + std::to_string(mMaxBytes) + " bytes";
 }
 
 bool HttpRequest::OpenFile() {
@@ -110,7 +132,7 @@ void HttpRequest::Finish(int result) {
 
     std::string error;
     if (code != CURLE_OK) {
-        if (code == CURLE_WRITE_ERROR && !mWriteError.empty())
+        if ((code == CURLE_WRITE_ERROR || code == CURLE_RECV_ERROR) && !mWriteError.empty())
             error = mWriteError;
         else if (mErrorBuffer && mErrorBuffer[0] != '\0')
             error = TrimLine(mErrorBuffer.get());

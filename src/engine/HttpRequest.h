@@ -9,6 +9,9 @@
 // that is stopped, say), the transfer is cancelled and its curl handle removed and freed, and a
 // partly written file is deleted.
 //
+// A request with a byte limit fails as soon as the response announces a longer body
+// (Content-Length) or its bytes pass the limit: "the body is longer than N bytes".
+//
 // A request fails on a network error (refused, dropped, truncated, stalled, certificate
 // refused, file missing, ...) and on an error status (>= 400). The client logs nothing per
 // request: the owner knows what the request was for and logs that.
@@ -94,6 +97,7 @@ private:
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* userdata);
 
     bool OpenFile();
+    std::string TooLongText() const;
     // Called by the client when curl reports the transfer finished (result is a CURLcode).
     void Finish(int result);
     // Ends the request with `error` before or without a transfer.
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<StreamDigest> mDigest;  // hashes a download's bytes as they are written
     std::string mMd5;
     std::uint64_t mBytesReceived = 0;
+    std::uint64_t mMaxBytes = UINT64_MAX;   // a longer body fails the request
 };
 
 } // namespace hearth::engine

@@ -8,6 +8,10 @@ namespace hearth::engine {
 namespace {
 struct Sink {
     std::mutex lock;
+    // Held while listeners run: one line reaches the listeners at a time (a worker thread's line
+    // never runs a listener alongside the main thread's), and RemoveListener waits until a
+    // listener being called has returned. Recursive: a listener may log.
+    std::recursive_mutex calling;
     bool console = true;
     FILE* file = nullptr;
     int nextHandle = 1;
@@ -46,7 +50,8 @@ void Log::Write(LogLevel level, std::string_view text) {
         listeners.reserve(s.listeners.size());
         for (auto& [handle, fn] : s.listeners) listeners.push_back(fn);
     }
-    // Listeners run outside the lock so that they may log or add listeners themselves.
+    // Listeners run outside the sink's lock so that they may log or add listeners themselves.
+    std::lock_guard<std::recursive_mutex> calling(s.calling);
     for (auto& fn : listeners) fn(level, text);
 }
 
@@ -78,6 +83,7 @@ int Log::AddListener(Listener listener) {
 
 void Log::RemoveListener(int handle) {
     Sink& s = GetSink();
+    std::lock_guard<std::recursive_mutex> calling(s.calling);
     std::lock_guard<std::mutex> guard(s.lock);
     std::erase_if(s.listeners, [handle](auto& e) { return e.first == handle; });
 }

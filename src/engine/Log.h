@@ -24,6 +24,8 @@ public:
     // Console output on or off (tests turn it off and listen instead).
     static void SetConsole(bool on);
     // Observers of every line, in addition to the console; returns a handle for RemoveListener.
+    // Listeners are called one line at a time, whatever thread logs; once RemoveListener returns,
+    // the listener is not running and is never called again.
     static int AddListener(Listener listener);
     static void RemoveListener(int handle);
 

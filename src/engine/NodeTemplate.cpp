@@ -49,8 +49,11 @@ glm::vec2 Vec2(const json& j) { return {j[0].get<float>(), j[1].get<float>()}; }
 
 } // namespace
 
-std::string CheckNodeDescription(const json& desc, const std::string& where) {
+std::string CheckNodeDescription(const json& desc, const std::string& where, int depth) {
     if (!desc.is_object()) return "at " + Place(where) + ": a node must be an object";
+    // Building walks the tree recursively: a tree deeper than any real one is refused here, not
+    // by a stack overflow there.
+    if (depth > MAX_NODE_DEPTH) return "at " + Place(where) + ": nodes nest deeper than " + std::to_string(MAX_NODE_DEPTH) + " levels";
     for (auto& [key, value] : desc.items()) {
         const std::string at = where + "/" + key;
         if (key == "name" || key == "tag") {
@@ -84,7 +87,7 @@ std::string CheckNodeDescription(const json& desc, const std::string& where) {
         } else if (key == "children") {
             if (!value.is_array()) return "at " + at + ": expected an array of nodes";
             for (std::size_t i = 0; i < value.size(); ++i)
-                if (auto why = CheckNodeDescription(value[i], at + "/" + std::to_string(i)); !why.empty()) return why;
+                if (auto why = CheckNodeDescription(value[i], at + "/" + std::to_string(i), depth + 1); !why.empty()) return why;
         } else {
             return "at " + at + ": unknown key \"" + key + "\"";
         }
@@ -188,7 +191,8 @@ std::shared_ptr<NodeTemplate> NodeTemplate::Parse(const std::string& name, const
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax, and also numbers past a double ("1e400", out_of_range): the message has the place.
         return fail(std::string("malformed JSON: ") + e.what());
     }
     if (auto why = CheckNodeDescription(doc, ""); !why.empty()) return fail(why);

@@ -81,6 +81,8 @@ private:
 };
 
 // Checks one node description and its subtree; returns an empty string or "at <place>: why".
-std::string CheckNodeDescription(const nlohmann::json& desc, const std::string& where);
+// `depth` is the description's level below the document's root node.
+inline constexpr int MAX_NODE_DEPTH = 256;
+std::string CheckNodeDescription(const nlohmann::json& desc, const std::string& where, int depth = 0);
 
 } // namespace hearth::engine

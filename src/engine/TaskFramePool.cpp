@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <new>
 
+// 1 (the default): frames come from the pool. 0: from the general heap (sanitizer builds).
+#ifndef HEARTH_TASK_FRAME_POOL
+#define HEARTH_TASK_FRAME_POOL 1
+#endif
+
 #include "engine/Task.h"
 
 namespace hearth::engine {
@@ -35,7 +40,8 @@ struct FramePool {
             return b;
         }
         std::size_t size = (cls + 1) * STEP;
-        if (cursor[cls] + size > end[cls]) {
+        // Room left, counted without forming a pointer past the slab (or from null: no slab yet).
+        if (static_cast<std::size_t>(end[cls] - cursor[cls]) < size) {
             void* slab = std::aligned_alloc(SLAB_ALIGN, SLAB);
             if (!slab) throw std::bad_alloc();
             cursor[cls] = static_cast<char*>(slab);
@@ -59,6 +65,7 @@ FramePool& Pool() {
 
 } // namespace
 
+#if HEARTH_TASK_FRAME_POOL
 void* Task::promise_type::operator new(std::size_t size) {
     std::size_t cls = (size + STEP - 1) / STEP - 1;
     if (cls >= CLASSES) return ::operator new(size);
@@ -73,5 +80,11 @@ void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept
     }
     Pool().Give(frame, cls);
 }
+#else
+// Sanitizer builds: every frame is its own heap block, so AddressSanitizer sees a frame used
+// after its task ended or written past its end, which a recycled slab block would hide.
+void* Task::promise_type::operator new(std::size_t size) { return ::operator new(size); }
+void Task::promise_type::operator delete(void* frame, std::size_t) noexcept { ::operator delete(frame); }
+#endif
 
 } // namespace hearth::engine

@@ -17,6 +17,10 @@
 namespace hearth {
 
 namespace {
+bool gDownloadedBytecodeAllowed = false;
+}
+
+namespace {
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -86,10 +90,23 @@ std::optional<std::string> LuaLoader::ReadBundleChunk(const std::string& path, c
     std::string name = fileName.substr(fileName.rfind('/') == std::string::npos ? 0 : fileName.rfind('/') + 1);
     if (auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
     auto text = bundle->LoadAsset<engine::TextAsset>(name + EXT);
-    if (!text) return std::nullopt;
+    if (!text) {
+        // Listed but unreadable: a damaged bundle, which the update controller repairs.
+        if (bundle->IsUnreadable(name + EXT)) asset->ReportUnreadableAsset(bundleName, name + EXT);
+        return std::nullopt;
+    }
     std::string bytes = text->GetBytes();
     engine::AssetBundle::UnloadAsset(engine::AnyAsset(text));
+    if (bytes.compare(0, 3, "\x1bLJ") == 0 && !gDownloadedBytecodeAllowed && asset->IsServedFromCache(bundleName)) {
+        Util::LogError("Lua chunk " + fileName + " of the downloaded bundle " + bundleName +
+                       " is bytecode, which loads only from signed content");
+        return std::nullopt;
+    }
     return bytes;
 }
+
+void LuaLoader::SetDownloadedBytecodeAllowed(bool allowed) { gDownloadedBytecodeAllowed = allowed; }
+
+bool LuaLoader::IsDownloadedBytecodeAllowed() { return gDownloadedBytecodeAllowed; }
 
 } // namespace hearth

@@ -40,6 +40,13 @@ public:
 
     const std::string& Prefix() const { return mPrefix; }
 
+    // LuaJIT bytecode ("\x1bLJ") is never checked by the VM: a mutated chunk can take over the
+    // process. Chunks of downloaded bundles (served from the cache folder) that are bytecode load
+    // only while this is on, which the update controller sets when the manifests are signed.
+    // Packaged bundles come with the application and always load. Off at start.
+    static void SetDownloadedBytecodeAllowed(bool allowed);
+    static bool IsDownloadedBytecodeAllowed();
+
 private:
     std::optional<std::string> ReadDatabaseChunk(const std::string& path) const;
     std::optional<std::string> ReadBundleChunk(const std::string& path, const std::string& fileName);

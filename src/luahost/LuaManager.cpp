@@ -1,5 +1,7 @@
 #include "luahost/LuaManager.h"
 
+#include "luahost/LuaChunkModes.h"
+
 #include "app/Util.h"
 #include "luahost/LuaLibraries.h"
 #include "script/LuaRuntime.h"
@@ -27,6 +29,7 @@ void LuaManager::OpenLibs() {
     // The order of the host: sproto's core, the standard libraries, JSON.
     if (auto sproto = lua::SprotoCoreOpener()) luaState->OpenLibrary("sproto.core", sproto);
     luaState->OpenStandardLibraries();
+    RestrictChunkModes(*luaState);
     luaState->OpenJson();
 }
 

@@ -10,6 +10,7 @@
 
 #include "Packer.h"
 #include "dev/ContentServer.h"
+#include "update/ContentSignature.h"
 
 namespace hearth {
 
@@ -91,6 +92,10 @@ int RunDev(const DevOptions& options) {
     packOptions.gameDir = options.gameDir;
     packOptions.outDir = build;
     packOptions.serverUrl = server.BaseUrl();
+    // A throwaway key: developers run the signed path, and no key of theirs is needed or kept.
+    std::string keyError;
+    packOptions.signingSeed = ContentSignature::NewSeed(keyError);
+    if (packOptions.signingSeed.empty()) return Fail(1, "dev: " + keyError);
     std::ostringstream progress;  // the packer's summary; dev prints its own line
     if (!pack::Pack(packOptions, progress, std::cerr)) return Fail(1, "dev: packing " + options.gameDir + " failed");
     std::printf("dev: packed %s into %s\n", options.gameDir.c_str(), build.string().c_str());

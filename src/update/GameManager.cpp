@@ -25,7 +25,9 @@
 #include "net/ThreadManager.h"
 #include "platform/SDKAdapter.h"
 #include "app/Util.h"
+#include "luahost/LuaLoader.h"
 #include "luahost/LuaManager.h"
+#include "update/ContentSignature.h"
 #include "ui/LayerManager.h"
 
 namespace hearth {
@@ -62,7 +64,7 @@ bool ParseSize(std::string_view field, std::uint64_t& value) {
     std::string_view digits = field.substr(first, last - first + 1);
     if (digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc{} && end == digits.data() + digits.size();
+    return error == std::errc{} && end == digits.data() + digits.size() && value <= GameManager::MAX_FILE_BYTES;
 }
 
 // The engine's HTTP client. The controller runs inside the engine's frame loop, so there is one.
@@ -153,6 +155,12 @@ GameManager::~GameManager() = default;
 void GameManager::OnCreate() {
     GetNode()->KeepAcrossScenes();
     mAdapter = SDKAdapter::GetInstance();
+    if (AssetManager* assets = AppFacade::Instance().GetManager<AssetManager>()) {
+        engine::WeakRef<GameManager> self(this);
+        assets->SetCachedFileFailureHandler([self](const std::string& path, const std::string& reason) {
+            if (GameManager* manager = self.Get()) manager->OnCachedFileFailed(path, reason);
+        });
+    }
     mChain = StartTask(SettingsTask());
 }
 
@@ -208,6 +216,36 @@ void GameManager::RepairGame() {
     ExitGame();
 }
 
+void GameManager::OnCachedFileFailed(const std::string& path, const std::string& reason) {
+    if (mRepairedThisLaunch) {
+        Util::LogError("Cached file is damaged: " + path + ": " + reason + " (repaired once this launch already)");
+        return;
+    }
+    mRepairedThisLaunch = true;
+    Util::LogError("Cached file is damaged: " + path + ": " + reason + "; repairing");
+    // Reported from inside a load (often inside "Startup"): the repair starts on the next frame.
+    StartTask(RepairSoon());
+}
+
+engine::Task GameManager::RepairSoon() {
+    co_await engine::NextFrame();
+    RepairGame();
+}
+
+void GameManager::RemoveStaleTemporaries() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(AppConst::CachePath(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool download = name.starts_with(DOWNLOAD_TEMP_PREFIX) && name.ends_with(".tmp");
+        const bool manifest = name == std::string(AppConst::VerionName) + ".tmp" || name == std::string(AppConst::XVersionName) + ".tmp";
+        if (!download && !manifest) continue;
+        std::error_code removeError;
+        fs::remove(entry.path(), removeError);
+        Util::Log("Removed a stale temporary file: " + entry.path().string());
+    }
+}
+
 void GameManager::DropLocalManifests() {
     for (const char* name : {AppConst::VerionName, AppConst::XVersionName}) {
         std::error_code ec;
@@ -242,7 +280,7 @@ engine::Task GameManager::SettingsTask() {
     Util::Log("Load Setting File...\n" + path);
     std::string bytes;
     if (path.find("://") != std::string::npos) {
-        auto request = Http().Get(path);
+        auto request = Http().Get(path, MAX_CONFIG_BYTES);
         co_await request->Wait();
         if (!request->IsSucceeded()) {
             Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
@@ -259,7 +297,54 @@ engine::Task GameManager::SettingsTask() {
     }
     Util::Log("Read Setting File...");
     if (!SettingsFile::Load(bytes)) co_return;  // logged; start-up stops on the preload view
+    if (!LoadSigningKey()) co_return;
     co_await ConfigTask();
+}
+
+bool GameManager::LoadSigningKey() {
+    const std::string settings = AppConst::SettingPath();
+    const std::string path = settings.substr(0, settings.rfind('/') + 1) + ContentSignature::PUBLIC_KEY_FILE;
+    mPublicKey = mAdapter ? mAdapter->LoadAssetText(path) : std::string();
+    if (mPublicKey.empty()) {
+        Util::LogWarning("Content is unsigned: the package has no " + std::string(ContentSignature::PUBLIC_KEY_FILE) +
+                         ", so manifests are taken as the server sends them");
+    } else if (mPublicKey.size() != ContentSignature::KEY_BYTES) {
+        Util::LogError("Bad signing key " + path + ": an Ed25519 public key is 32 bytes, got " +
+                       std::to_string(mPublicKey.size()) + "; start-up stops");
+        mPublicKey.clear();
+        return false;
+    } else {
+        Util::Log("Content is signed: manifests are checked with " + path);
+    }
+    LuaLoader::SetDownloadedBytecodeAllowed(!mPublicKey.empty());
+    return true;
+}
+
+engine::Task GameManager::FetchManifest(std::string url, std::string address, std::uint64_t maxBytes, Fetched* out) {
+    *out = Fetched{};
+    auto request = Http().Get(url, maxBytes);
+    co_await request->Wait();
+    if (!request->IsSucceeded()) {
+        out->error = request->Error();
+        co_return;
+    }
+    out->body = request->TakeBody();
+    request.reset();
+    if (!mPublicKey.empty()) {
+        auto signature = Http().Get(WithTime(address + ContentSignature::SUFFIX), ContentSignature::SIGNATURE_BYTES);
+        co_await signature->Wait();
+        if (!signature->IsSucceeded()) {
+            out->error = "no signature " + address + ContentSignature::SUFFIX + ": " + signature->Error();
+            out->body.clear();
+            co_return;
+        }
+        if (!ContentSignature::Verify(mPublicKey, out->body, signature->Body())) {
+            out->error = "the signature does not verify: " + address + " is not what the studio signed";
+            out->body.clear();
+            co_return;
+        }
+    }
+    out->ok = true;
 }
 
 engine::Task GameManager::ConfigTask() {
@@ -267,24 +352,20 @@ engine::Task GameManager::ConfigTask() {
         const std::string path = WithTime(AppConst::ConfigPath());
         Util::Log("Load Config File: " + path);
         UpdateView(LANG[0], 0);
-        auto request = Http().Get(path);
-        co_await request->Wait();
-        std::string error;
-        if (!request->IsSucceeded()) {
-            error = request->Error();
-        } else if (!Config::Set(request->Body(), &error)) {
+        Fetched config;
+        co_await FetchManifest(path, AppConst::ConfigPath(), MAX_CONFIG_BYTES, &config);
+        std::string error = config.error;
+        if (config.ok && !Config::Set(config.body, &error)) {
             // A configuration that does not read is no better than none: fetch it again.
             error = "the configuration file does not read: " + error;
         }
         if (!error.empty()) {
             Util::LogError("Failed to Load Config File: " + path + "\n" + error);
-            request.reset();
             co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
             continue;
         }
         UpdateView(LANG[0], 1);
-        Util::Log("Load config finish\n" + request->Body());
-        request.reset();
+        Util::Log("Load config finish\n" + config.body);
         Config::Apply();
         break;
     }
@@ -389,28 +470,29 @@ engine::Task GameManager::VersionCheckTask() {
             std::filesystem::create_directories(cache, ec);
             if (ec) Util::LogError("Cannot create the cache folder " + cache + ": " + ec.message());
         }
+        RemoveStaleTemporaries();
         if (!DecodeVersionFile(mAdapter->LoadAssetText(AppConst::AssetsPath() + AppConst::VerionName), packaged,
                                packagedSize))
             co_return;
 
-        const std::string gameUrl = WithTime(AppConst::AssetBundleURI() + AppConst::VerionName);
+        const std::string gameAddress = AppConst::AssetBundleURI() + AppConst::VerionName;
+        const std::string gameUrl = WithTime(gameAddress);
         Util::Log("check game version: " + gameUrl);
-        auto gameRequest = Http().Get(gameUrl);
-        co_await gameRequest->Wait();
-        if (!gameRequest->IsSucceeded()) {
-            Util::LogError("Failed to load version file: " + gameUrl + "\n" + gameRequest->Error());
-            UpdateView(LANG[5] + gameRequest->Error(), 0);
-            gameRequest.reset();
+        Fetched game;
+        co_await FetchManifest(gameUrl, gameAddress, MAX_MANIFEST_BYTES, &game);
+        if (!game.ok) {
+            Util::LogError("Failed to load version file: " + gameUrl + "\n" + game.error);
+            UpdateView(LANG[5] + game.error, 0);
             co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
             continue;
         }
-        const std::string gameText = gameRequest->TakeBody();
-        gameRequest.reset();
+        const std::string gameText = std::move(game.body);
         std::vector<std::string> gameFiles;
         AssetManager* assets = AppFacade::Instance().GetManager<AssetManager>();
         if (!DecodeVersionFile(gameText, remote, remoteSize) || !CheckRemoteNames(remote, gameUrl) ||
             !CompareVersionFile(local, packaged, remote, gameFiles,
-                                [assets](const std::string& name) { if (assets) assets->AddAssetFlag(name); })) {
+                                [assets](const std::string& name) { if (assets) assets->AddAssetFlag(name); },
+                                &remoteSize)) {
             UpdateView(LANG[5] + gameUrl, 0);
             co_return;
         }
@@ -419,22 +501,21 @@ engine::Task GameManager::VersionCheckTask() {
         VersionDict localData, remoteData;
         SizeDict localDataSize, remoteDataSize;
         if (!DecodeCachedManifest(cache + AppConst::XVersionName, localData, localDataSize)) co_return;
-        const std::string dataUrl = WithTime(AppConst::DataURI() + AppConst::XVersionName);
+        const std::string dataAddress = AppConst::DataURI() + AppConst::XVersionName;
+        const std::string dataUrl = WithTime(dataAddress);
         Util::Log("check data version: " + dataUrl);
-        auto dataRequest = Http().Get(dataUrl);
-        co_await dataRequest->Wait();
-        if (!dataRequest->IsSucceeded()) {
-            UpdateView(LANG[7] + dataRequest->Error(), 0);
-            Util::LogError("Failed to load data version file: " + dataUrl + "\n" + dataRequest->Error());
-            dataRequest.reset();
+        Fetched data;
+        co_await FetchManifest(dataUrl, dataAddress, MAX_MANIFEST_BYTES, &data);
+        if (!data.ok) {
+            UpdateView(LANG[7] + data.error, 0);
+            Util::LogError("Failed to load data version file: " + dataUrl + "\n" + data.error);
             co_await engine::WaitSeconds(RETRY_CONFIG_SECONDS);
             continue;
         }
-        const std::string dataText = dataRequest->TakeBody();
-        dataRequest.reset();
+        const std::string dataText = std::move(data.body);
         std::vector<std::string> dataFiles;
         if (!DecodeVersionFile(dataText, remoteData, remoteDataSize) || !CheckRemoteNames(remoteData, dataUrl) ||
-            !CompareDataVersionFile(localData, remoteData, dataFiles)) {
+            !CompareDataVersionFile(localData, remoteData, dataFiles, &remoteDataSize)) {
             UpdateView(LANG[7] + dataUrl, 0);
             co_return;
         }
@@ -458,15 +539,18 @@ engine::Task GameManager::VersionCheckTask() {
         }
         Util::Log("Total Download Bytes: " + std::to_string(static_cast<long long>(std::floor(total / 1024))) + " KB...");
         double done = 0;
+        bool refetch = false;
         co_await DownloadFiles(AppConst::AssetBundleURI(), gameFiles, &remote, &remoteSize, &LANG[8], &LANG[9], total,
-                               &done);
+                               &done, &refetch);
+        if (refetch) continue;
         std::string error;
         if (!WriteWhole(cache + AppConst::VerionName, gameText, error)) {
             Util::LogError("Cannot write the version file: " + error);
             co_return;
         }
         co_await DownloadFiles(AppConst::DataURI(), dataFiles, &remoteData, &remoteDataSize, &LANG[10], &LANG[11], total,
-                               &done);
+                               &done, &refetch);
+        if (refetch) continue;
         if (!WriteWhole(cache + AppConst::XVersionName, dataText, error)) {
             Util::LogError("Cannot write the data version file: " + error);
             co_return;
@@ -478,7 +562,7 @@ engine::Task GameManager::VersionCheckTask() {
 
 engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
                                         const SizeDict* sizes, const std::string* progressText,
-                                        const std::string* failText, double total, double* done) {
+                                        const std::string* failText, double total, double* done, bool* refetch) {
     namespace fs = std::filesystem;
     const std::string cache = AppConst::CachePath();
     auto fraction = [&](double bytes) { return total > 0 ? static_cast<float>(bytes / total) : 1.0f; };
@@ -493,12 +577,16 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
     std::optional<Arrived> arrived;
     double provisional = 0;  // the bytes of `arrived`, shown on the bar until it is checked
     int slot = 0;
+    std::string failing;     // the file that failed last, and how many times in a row
+    int failuresInARow = 0;
     auto failAttempt = [&](const std::string& url, const std::string& name, const std::string& temp,
                            const std::string& error) {
         std::error_code ec;
         fs::remove(temp, ec);
         Util::LogError("Failed to load '" + url + "'.\n" + error);
         UpdateView(*failText + name, 0);
+        failuresInARow = name == failing ? failuresInARow + 1 : 1;
+        failing = name;
         queue.push_front(name);  // the same file again, after the wait
     };
     // Installs `arrived` when its size and MD5 match; false when it goes back into the queue.
@@ -515,12 +603,24 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
             return false;
         }
         *done += static_cast<double>(received);
+        if (file.name == failing) failuresInARow = 0;
+        return true;
+    };
+    // The manifests may be what is wrong: after a few failures of one file, fetch them again.
+    auto giveUp = [&]() {
+        if (failuresInARow < FAILURES_BEFORE_MANIFESTS) return false;
+        Util::LogError(failing + " failed " + std::to_string(failuresInARow) +
+                       " times in a row: fetching the version files again");
+        *refetch = true;
         return true;
     };
 
     while (!queue.empty() || arrived) {
         if (queue.empty()) {
-            if (!settle()) co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+            if (!settle()) {
+                if (giveUp()) co_return;
+                co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+            }
             continue;
         }
         const std::string name = queue.front();
@@ -531,7 +631,8 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
         Util::Log("Update file: " + url);
         std::error_code ec;
         fs::remove(temp, ec);
-        auto request = Http().Download(url, temp, engine::DownloadCheck::Md5);
+        // The manifest says how long the file is: a longer body is cut off at its first extra byte.
+        auto request = Http().Download(url, temp, engine::DownloadCheck::Md5, *sizes->Find(name));
         bool failed = false;
         while (!request->IsDone()) {
             if (arrived && arrived->request->IsMd5Ready()) failed |= !settle();
@@ -550,7 +651,14 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
             failed = true;
         }
         request.reset();
-        if (failed) co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+        if (failed) {
+            if (giveUp()) {
+                // The file still arriving or waiting for its check is dropped with the list.
+                if (arrived) fs::remove(arrived->temp, ec);
+                co_return;
+            }
+            co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+        }
     }
     // The bar ends at the bytes of every checked file: after the last list, exactly the total.
     if (!names.empty()) UpdateView(*progressText, fraction(*done));
@@ -632,12 +740,15 @@ bool GameManager::FilterAssetBundle(const std::string& abname, bool is32Bit) {
 }
 
 bool GameManager::CheckCachedCopy(const VersionDict& local, const std::string& name, const std::string& digest,
-                                  bool& current) {
+                                  const SizeDict* remoteSizes, bool& current) {
     current = false;
     const std::string path = AppConst::CachePath() + name;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;
-    if (const std::string* known = local.Find(name); known && *known == digest) {
+    const std::uint64_t* size = remoteSizes ? remoteSizes->Find(name) : nullptr;
+    const bool sizeHolds = !size || std::filesystem::file_size(path, ec) == *size;
+    if (!sizeHolds) Util::LogWarning("Cached file " + path + " is not the size its version file says: checking it");
+    if (const std::string* known = local.Find(name); known && *known == digest && sizeHolds) {
         current = true;  // trusting the local manifest
         return true;
     }
@@ -651,25 +762,26 @@ bool GameManager::CheckCachedCopy(const VersionDict& local, const std::string& n
 }
 
 bool GameManager::CompareVersionFile(const VersionDict& local, const VersionDict& assets, const VersionDict& remote,
-                                     std::vector<std::string>& files, const AssetFlagger& addAssetFlag) {
+                                     std::vector<std::string>& files, const AssetFlagger& addAssetFlag,
+                                     const SizeDict* remoteSizes) {
     for (const auto& [name, digest] : remote) {
         if (FilterAssetBundle(name)) continue;
         if (const std::string* packaged = assets.Find(name); packaged && *packaged == digest) continue;
         // From now on the bundle is loaded from the cache folder, not the package.
         if (addAssetFlag) addAssetFlag(name);
         bool current = false;
-        if (!CheckCachedCopy(local, name, digest, current)) return false;
+        if (!CheckCachedCopy(local, name, digest, remoteSizes, current)) return false;
         if (!current) files.push_back(name);
     }
     return true;
 }
 
 bool GameManager::CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                         std::vector<std::string>& files) {
+                                         std::vector<std::string>& files, const SizeDict* remoteSizes) {
     for (const auto& [name, digest] : remote) {
         if (FilterAssetBundle(name)) continue;
         bool current = false;
-        if (!CheckCachedCopy(local, name, digest, current)) return false;
+        if (!CheckCachedCopy(local, name, digest, remoteSizes, current)) return false;
         if (!current) files.push_back(name);
     }
     return true;

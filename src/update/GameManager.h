@@ -8,6 +8,12 @@
 // "UpdateProgress". Lua reaches ExitGame (back to the first scene, then the restart task) and
 // RepairGame (drop the local manifests, then ExitGame).
 //
+// Signed content: when the package has "signing.pub", the configuration and both manifests are
+// taken only with a signature that verifies (NAME.sig beside each on the server); anything else is
+// a failed fetch, logged and retried. Every downloaded file must then match the size and digest a
+// signed manifest names. Without a key, start-up logs once that content is unsigned, and Lua
+// bytecode in downloaded bundles is refused (LuaLoader).
+//
 // What it writes, all inside the cache folder (AppConst::CachePath()): the extracted archive,
 // the downloaded files under their manifest names and the two local manifests. A download goes
 // to a temporary file and replaces its target only once its size and MD5 match the remote
@@ -47,6 +53,17 @@ public:
     // the function that does it at start.
     using PreloadViewShower = void (*)(AppFacade& facade);
     static void SetPreloadViewShower(PreloadViewShower shower);
+    // The most bytes the host takes for a manifest, for the configuration file and for a settings
+    // file read over "://": far above any real one (4 MiB is some 80,000 manifest lines), far below
+    // what would strain a phone.
+    static constexpr std::uint64_t MAX_MANIFEST_BYTES = 4u << 20;
+    static constexpr std::uint64_t MAX_CONFIG_BYTES = 1u << 20;
+    // A manifest size above this names no file a file system can hold (the largest file offset):
+    // the manifest is bad.
+    static constexpr std::uint64_t MAX_FILE_BYTES = 0x7FFFFFFFFFFFFFFFull;
+    // A file that fails this many times in a row sends the update back to fetch the manifests
+    // again (one wrong manifest response must not leave it asking for a file that is not there).
+    static constexpr int FAILURES_BEFORE_MANIFESTS = 3;
     // The preference that records the application version whose first-install archive is done.
     static constexpr const char* VERSION_KEY = "Version";
     // Where downloads land before they are checked, inside the cache folder: this prefix, then
@@ -69,7 +86,7 @@ public:
 
     // Adds the entries of `content` to `dict` and `size` (which the caller makes empty). Empty
     // content adds nothing. False, logged, for a name listed twice ("Same key name:" + name) or a
-    // size that is not an unsigned decimal integer.
+    // size that is not an unsigned decimal integer or is above MAX_FILE_BYTES.
     static bool DecodeVersionFile(std::string_view content, VersionDict& dict, SizeDict& size);
 
     // Appends to `files`, in `remote`'s order, the game-content files to download: skipped are
@@ -78,11 +95,15 @@ public:
     // digest or by its computed MD5. Every name not skipped by the first two rules is flagged
     // through `addAssetFlag` (may be empty). False, logged ("md5file() fail, error:..."), when a
     // cached copy cannot be read.
+    // With `remoteSizes`, a cached copy is trusted by the local manifest only when its size is the
+    // remote one (a stat per file at every start): a file cut short or grown after install is
+    // checked by its digest and fetched again.
     static bool CompareVersionFile(const VersionDict& local, const VersionDict& assets, const VersionDict& remote,
-                                   std::vector<std::string>& files, const AssetFlagger& addAssetFlag);
+                                   std::vector<std::string>& files, const AssetFlagger& addAssetFlag,
+                                   const SizeDict* remoteSizes = nullptr);
     // The same for data files: no packaged copy, nothing flagged.
     static bool CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                       std::vector<std::string>& files);
+                                       std::vector<std::string>& files, const SizeDict* remoteSizes = nullptr);
 
     // True when the entry is to be skipped on this device (by AppConst::Is32Bit()).
     static bool FilterAssetBundle(const std::string& abname);
@@ -99,6 +120,18 @@ protected:
     void OnDestroy() override;
 
 private:
+    // A server file fetched whole: the configuration or a manifest.
+    struct Fetched {
+        bool ok = false;
+        std::string body;
+        std::string error;  // why it was refused, as a failed fetch shows it
+    };
+    // Fetches `url` (its address plus the cache-buster) within `maxBytes` and, when the package
+    // has a key, `address` + ".sig"; refused unless the signature verifies.
+    engine::Task FetchManifest(std::string url, std::string address, std::uint64_t maxBytes, Fetched* out);
+    // Reads the package's "signing.pub"; false (logged) when it is there and is no key.
+    bool LoadSigningKey();
+
     engine::Task SettingsTask();
     engine::Task ConfigTask();
     engine::Task ExtractTask();
@@ -107,9 +140,15 @@ private:
     // Downloads the files of `names` (every one listed in `digests` and `sizes`) from `baseUrl`
     // into the cache folder, each retried until it arrives whole; `done` counts the bytes of
     // finished files, out of `total`, for the progress bar.
+    // Ends early with `*refetch` set when one file failed FAILURES_BEFORE_MANIFESTS times in a row.
     engine::Task DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
                                const SizeDict* sizes, const std::string* progressText, const std::string* failText,
-                               double total, double* done);
+                               double total, double* done, bool* refetch);
+    // A cached file that should be current failed to open or read: repair once per launch.
+    void OnCachedFileFailed(const std::string& path, const std::string& reason);
+    engine::Task RepairSoon();
+    // Deletes downloads and manifest writes a killed process left in the cache folder.
+    static void RemoveStaleTemporaries();
     // Moves a finished download from `temp` to `target` once its size and MD5 match (the MD5
     // computed while it arrived, or the file's when empty); otherwise the reason it was refused.
     static std::string InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,
@@ -123,12 +162,14 @@ private:
     // Whether the cached copy of `name` is current: false in `current` when it is missing or
     // stale. False when it exists but cannot be read.
     static bool CheckCachedCopy(const VersionDict& local, const std::string& name, const std::string& digest,
-                                bool& current);
+                                const SizeDict* remoteSizes, bool& current);
 
     PreloadViewData mViewData;
     SDKAdapter* mAdapter = nullptr;
     int mSceneListener = 0;  // the scene-loaded subscription of ExitGame, 0 when none
     engine::TaskHandle mChain;  // the running chain: settings and on, or the restart
+    std::string mPublicKey;  // the package's Ed25519 key; empty: content is unsigned
+    bool mRepairedThisLaunch = false;  // a damaged cached file has started a repair already
 };
 
 } // namespace hearth

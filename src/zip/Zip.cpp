@@ -256,8 +256,10 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& pat
 }
 
 // Copies one entry into `path`, reading copy-buffer sized pieces straight into the write buffer.
+// Exactly `declared` bytes are written: the read asks for one byte more than is left, so an
+// entry that inflates further is caught at its first extra byte.
 void CopyEntry(zip_t* za, zip_uint64_t index, const EntryPath& entry, const std::string& path, int bufferSize,
-               std::vector<char>& out) {
+               std::uint64_t declared, std::vector<char>& out) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
         if (errno == ELOOP) Refuse(entry.name, "the target is a symbolic link");
@@ -267,21 +269,51 @@ void CopyEntry(zip_t* za, zip_uint64_t index, const EntryPath& entry, const std:
     if (!file) Fail("cannot open entry \"" + entry.name + "\": " + zip_strerror(za));
     const std::size_t chunk = static_cast<std::size_t>(bufferSize);
     std::size_t used = 0;
+    std::uint64_t left = declared;
     for (;;) {
         if (out.size() - used < chunk) {
             WriteAll(fd.Get(), out.data(), used, path);
             used = 0;
         }
-        zip_int64_t n = zip_fread(file.get(), out.data() + used, chunk);
+        const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, left + 1));
+        zip_int64_t n = zip_fread(file.get(), out.data() + used, ask);
         if (n < 0) Fail("cannot read entry \"" + entry.name + "\": " + zip_file_strerror(file.get()));
         if (n == 0) break;
+        if (static_cast<std::uint64_t>(n) > left) Refuse(entry.name, "it inflates past its declared size");
+        left -= static_cast<std::uint64_t>(n);
         used += static_cast<std::size_t>(n);
     }
+    if (left != 0) Refuse(entry.name, "it ends before its declared size");
     WriteAll(fd.Get(), out.data(), used, path);
     if (fd.Close() != 0) FailErrno(errno, "cannot write " + path);
 }
 
 enum class Layout { Tree, Flat };
+
+// Refuses an archive whose files declare more than it may hold (see Zip.h) before any is written.
+void CheckDeclaredTotal(zip_t* za, zip_int64_t count, std::uint64_t archiveSize, FolderMaker& folders) {
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        total += std::min<std::uint64_t>(st.size, Zip::MAX_EXTRACT_BYTES + 1);
+        if (total > Zip::MAX_EXTRACT_BYTES) break;
+    }
+    const std::uint64_t byRatio =
+        archiveSize > Zip::MAX_EXTRACT_BYTES / Zip::MAX_EXTRACT_RATIO ? Zip::MAX_EXTRACT_BYTES : archiveSize * Zip::MAX_EXTRACT_RATIO;
+    const std::uint64_t limit = std::min(Zip::MAX_EXTRACT_BYTES, byRatio);
+    if (total > limit)
+        Fail("the archive's files declare " + std::to_string(total) + " bytes, more than the " + std::to_string(limit) +
+             " an archive of " + std::to_string(archiveSize) + " bytes may hold");
+    if (total == 0) return;
+    folders.EnsureRoot();
+    std::error_code ec;
+    const fs::space_info space = fs::space(folders.Root(), ec);
+    if (!ec && space.available < total)
+        Fail("the archive's files need " + std::to_string(total) + " bytes, " + folders.Root() + " has " +
+             std::to_string(space.available) + " free");
+}
 
 std::string AsFolder(const std::string& destination) {
     if (destination.empty()) throw std::invalid_argument("Zip: the destination folder is empty");
@@ -297,6 +329,7 @@ void Extract(InputStream& in, const std::string& destination, Layout layout, con
     EntryPath entry;
     std::string path;
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    CheckDeclaredTotal(za.get(), count, in.size, folders);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_GUESS);
@@ -326,7 +359,8 @@ void Extract(InputStream& in, const std::string& destination, Layout layout, con
             path = folders.Root();
             path.append(entry.parts.back());
         }
-        CopyEntry(za.get(), index, entry, path, bufferSize, out);
+        if (!(st.valid & ZIP_STAT_SIZE)) Refuse(entry.name, "it declares no size");
+        CopyEntry(za.get(), index, entry, path, bufferSize, st.size, out);
         if (layout == Layout::Tree && progress && *progress) (*progress)(in.Progress());
     }
 }

@@ -12,6 +12,12 @@
 // "..", is a symbolic link, or would be written through a symbolic link already in the
 // destination is never written; the extraction stops with an error naming the entry.
 //
+// Bounded extraction: every file entry is written to exactly the size its archive declares (an
+// entry that inflates past it, or ends short of it, stops the extraction), and before anything is
+// written the declared sizes together must stay within MAX_EXTRACT_RATIO times the archive's
+// size, within MAX_EXTRACT_BYTES, and within the free space of the destination: a small archive
+// cannot fill the disk.
+//
 // Threading: no shared state; any thread may call, one operation per destination at a time.
 #include <cstdint>
 #include <functional>
@@ -32,6 +38,12 @@ class Zip {
 public:
     // Progress of a directory extraction: the fraction of the archive read so far (0..1).
     using ProgressCallback = std::function<void(float)>;
+
+    // The declared sizes of an archive's files may add up to this many times the archive's own
+    // size (content that compresses better than this is not what games ship) ...
+    static constexpr std::uint64_t MAX_EXTRACT_RATIO = 200;
+    // ... and to this many bytes at most, whatever the archive's size.
+    static constexpr std::uint64_t MAX_EXTRACT_BYTES = 8ull << 30;
 
     // Extracts every file of the archive held in memory into `destination` (a folder; a missing
     // final "/" is supplied), keeping the archive's folder structure. `progress` (may be empty)

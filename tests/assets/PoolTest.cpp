@@ -97,7 +97,10 @@ TEST_F(PoolTest, ANewPoolOfTheSameNameReplacesTheEntryOnly) {
         EXPECT_EQ(n->GetParent(), Root());
         EXPECT_FALSE(n->IsActiveSelf());
     }
-    EXPECT_EQ(pools->Get("coins"), Parked(*second)[0]);
+    // The parked list first: Get empties it, and the two sides of EXPECT_EQ run in either order.
+    const std::vector<Node*> parked = Parked(*second);
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(pools->Get("coins"), parked[0]);
     EXPECT_EQ(pools->GetPool("gems"), nullptr);
 }
 

@@ -116,6 +116,18 @@ TEST_F(ContentServerTest, EachFaultChangesOneAnswerThenServesNormally) {
              ASSERT_EQ(r->Body().size(), bundle.size());
              EXPECT_NE(r->Body(), bundle);
          }},
+        {"overlong", {"/android/*.ab", Kind::Overlong, 0, 300000, 0, 1},
+         [&bundle](const Request& r) {
+             ASSERT_TRUE(r->IsSucceeded()) << r->Error();
+             ASSERT_EQ(r->Body().size(), bundle.size() + 300000);
+             EXPECT_EQ(r->Body().substr(0, bundle.size()), bundle);
+         }},
+        {"huge", {"/android/*.ab", Kind::Huge, 0, 300000, 0, 1},
+         [&bundle](const Request& r) {
+             ASSERT_TRUE(r->IsSucceeded()) << r->Error();
+             ASSERT_EQ(r->Body().size(), 300000u);
+             EXPECT_EQ(r->Body().substr(0, bundle.size()), bundle);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,12 +248,14 @@ TEST_F(ContentServerTest, LoadsFaultFiles) {
         {"path": "/data/*", "drop": true},
         {"path": "/a", "truncate": 1000, "times": 3},
         {"path": "/b", "delay": 0.5},
-        {"path": "/c", "wrong": true, "times": -1}
+        {"path": "/c", "wrong": true, "times": -1},
+        {"path": "/d", "overlong": 1073741824},
+        {"path": "/e", "huge": 5}
     ])");
     std::vector<FaultRule> rules;
     std::string error;
     ASSERT_TRUE(ContentServer::LoadFaults(good.string(), rules, error)) << error;
-    ASSERT_EQ(rules.size(), 5u);
+    ASSERT_EQ(rules.size(), 7u);
     EXPECT_EQ(rules[0].pattern, "/android/*.ab");
     EXPECT_EQ(rules[0].kind, Kind::Status);
     EXPECT_EQ(rules[0].status, 503);
@@ -254,6 +268,9 @@ TEST_F(ContentServerTest, LoadsFaultFiles) {
     EXPECT_EQ(rules[3].kind, Kind::Delay);
     EXPECT_DOUBLE_EQ(rules[3].seconds, 0.5);
     EXPECT_EQ(rules[4].kind, Kind::WrongBytes);
+    EXPECT_EQ(rules[5].kind, Kind::Overlong);
+    EXPECT_EQ(rules[5].bytes, 1073741824u);
+    EXPECT_EQ(rules[6].kind, Kind::Huge);
 
     struct Bad {
         const char* text;
@@ -269,6 +286,7 @@ TEST_F(ContentServerTest, LoadsFaultFiles) {
         {"[{\"path\": \"/a\", \"status\": 42}]", "status"},
         {"[{\"path\": \"/a\", \"truncate\": -5}]", "truncate"},
         {"[{\"path\": \"/a\", \"delay\": 3600}]", "delay"},
+        {"[{\"path\": \"/a\", \"overlong\": -1}]", "overlong"},
         {"[{\"path\": \"/a\", \"drop\": true, \"times\": 0}]", "times"},
         {"[3]", "rule 1"},
     };

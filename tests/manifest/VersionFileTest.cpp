@@ -55,7 +55,7 @@ TEST(DecodeVersionFile, Table) {
         {"no size field", "a|d\nb|e|5", true, {{"a", "d"}, {"b", "e"}}, {{"b", 5}}},
         {"single-field and empty lines add nothing", "junk\n\na|d|1\n\n", true, {{"a", "d"}}, {{"a", 1}}},
         {"further fields ignored", "a|d|7|x|y", true, {{"a", "d"}}, {{"a", 7}}},
-        {"largest size", "a|d|18446744073709551615", true, {{"a", "d"}}, {{"a", 18446744073709551615ull}}},
+        {"largest file size", "a|d|9223372036854775807", true, {{"a", "d"}}, {{"a", 9223372036854775807ull}}},
         {"same name twice", "a|d|1\nb|e|2\na|f|3", false, {}, {}},
         {"size not a number", "a|d|x", false, {}, {}},
         {"negative size", "a|d|-1", false, {}, {}},

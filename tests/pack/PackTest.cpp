@@ -333,6 +333,17 @@ INSTANTIATE_TEST_SUITE_P(Table, Rejects, ::testing::Values(
                                "void main() { c = nothing; }\n");
                },
                {"content/Shaders/Broken.shader: does not compile: fragment: 0:5"}},
+    RejectCase{"NumberPastADoubleInATemplate",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("content/UI/Main/Far.prefab", R"({"transform": {"position": [1e400, 0, 0]}})");
+               },
+               {"content/UI/Main/Far.prefab: template \"Far\": malformed JSON", "number overflow"}},
+    RejectCase{"HugeSpriteRect",
+               [](PackTest& t, const fs::path&) {
+                   t.WriteFile("content/UI/Common/icon.png.meta",
+                               R"({"sprites": [{"name": "x", "rect": [2147483647, 0, 2147483647, 18446744073709551615]}]})");
+               },
+               {"content/UI/Common/icon.png.meta: sprite 1: the rect lies outside the 3 x 3 image"}},
     RejectCase{"NotAnImage",
                [](PackTest& t, const fs::path&) { t.WriteFile("content/UI/Common/broken.png", "text"); },
                {"content/UI/Common/broken.png: not a PNG or JPEG image"}},

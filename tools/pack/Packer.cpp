@@ -20,6 +20,7 @@
 #include "engine/BundleWriter.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/GlRenderBackend.h"
+#include "update/ContentSignature.h"
 #include "engine/ImageDecode.h"
 #include "engine/Material.h"
 #include "engine/Node.h"
@@ -220,7 +221,12 @@ void ReadImageSettings(Asset& a, const fs::path& game, int width, int height, Pr
                 const json& r = d["rect"];
                 if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number_integer(); }))
                     return problems.Add(at + ": \"rect\" is [x, y, width, height] in whole pixels");
-                int x = r[0], y = r[1], w = r[2], h = r[3];
+                // 64-bit, so a rect of huge numbers is out of the image, not an overflow.
+                const auto coord = [](const json& v) {
+                    return v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT32_MAX))
+                                                  : std::clamp<std::int64_t>(v.get<std::int64_t>(), INT32_MIN, INT32_MAX);
+                };
+                const std::int64_t x = coord(r[0]), y = coord(r[1]), w = coord(r[2]), h = coord(r[3]);
                 if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
                     return problems.Add(at + ": the rect lies outside the " + std::to_string(width) + " x " +
                                         std::to_string(height) + " image");
@@ -655,6 +661,33 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     for (auto& [name, bytes] : data) ok = ok && WriteBytes(serverTree / "data" / name, bytes, problems);
     ok = ok && WriteBytes(serverTree / "data" / AppConst::XVersionName, xversionTxt, problems);
     if (!ok) return false;
+
+    // Signatures beside the server's manifests, the public key in the package -------------------
+    if (!options.signingSeed.empty()) {
+        std::string why;
+        const std::string pub = ContentSignature::PublicKeyOf(options.signingSeed, why);
+        const std::pair<fs::path, const std::string*> manifests[] = {
+            {serverTree / version / "config.txt", &configTxt},
+            {serverTree / AppConst::OS / AppConst::VerionName, &versionTxt},
+            {serverTree / "data" / AppConst::XVersionName, &xversionTxt}};
+        for (const auto& [path, text] : manifests) {
+            const std::string signature = pub.empty() ? std::string() : ContentSignature::Sign(options.signingSeed, *text, why);
+            if (signature.empty()) {
+                problems.Add("--sign: " + why);
+                return false;
+            }
+            ok = ok && WriteBytes(path.string() + ContentSignature::SUFFIX, signature, problems);
+        }
+        ok = ok && WriteBytes(outDir / "package" / ContentSignature::PUBLIC_KEY_FILE, pub, problems);
+        if (!ok) return false;
+    } else {
+        // An earlier signed pack into this folder leaves no stale key or signatures behind.
+        std::error_code ec;
+        fs::remove(outDir / "package" / ContentSignature::PUBLIC_KEY_FILE, ec);
+        for (const fs::path& path : {serverTree / version / "config.txt", serverTree / AppConst::OS / AppConst::VerionName,
+                                     serverTree / "data" / AppConst::XVersionName})
+            fs::remove(path.string() + ContentSignature::SUFFIX, ec);
+    }
 
     out << "hearth-pack: " << bundleFiles.size() << " bundles, " << data.size() << " data files, version " << version
         << " -> " << outDir.string() << "\n";

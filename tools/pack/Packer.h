@@ -16,6 +16,10 @@ struct PackOptions {
     // slashes dropped) written into every setting of package/Setting.xml, and the ASSET address
     // of the default server configuration when the game has no config.txt (hearth dev).
     std::string serverUrl;
+    // The studio's Ed25519 private seed (32 bytes; ContentSignature::ReadPrivateKey reads a key
+    // file), empty for unsigned content. With one, each server manifest gets NAME.sig beside it and
+    // the package gets the public key as "signing.pub".
+    std::string signingSeed;
 };
 
 // Packs; progress lines go to `out`, problems (each naming the files involved) to `err`. False

@@ -1,13 +1,14 @@
-// hearth-pack GAMEDIR --out DIR [--version V] [--server URL]: the content packer (docs/content.md).
+// hearth-pack GAMEDIR --out DIR [--version V] [--server URL] [--sign KEYFILE]: the content packer (docs/content.md).
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "Packer.h"
+#include "update/ContentSignature.h"
 
 namespace {
 
-constexpr const char* USAGE = R"(usage: hearth-pack GAMEDIR --out DIR [--version V] [--server URL]
+constexpr const char* USAGE = R"(usage: hearth-pack GAMEDIR --out DIR [--version V] [--server URL] [--sign KEYFILE]
 
 Packs a game folder into bundles, manifests, the first-install archive and the content-server
 tree (see docs/content.md).
@@ -18,6 +19,8 @@ tree (see docs/content.md).
   --server URL   the content server written into package/Setting.xml and, without a
                  config.txt in the game, into the server configuration (default: the
                  "server" of settings.xml)
+  --sign KEYFILE sign the server manifests with this Ed25519 private key (32 raw bytes or
+                 PEM) and put its public key into the package as signing.pub
   -h, --help     this text
 )";
 
@@ -36,6 +39,12 @@ int main(int argc, char** argv) {
         if (arg == "-h" || arg == "--help") {
             std::cout << USAGE;
             return 0;
+        }
+        if (arg == "--sign") {
+            if (i + 1 >= argc) return Usage("--sign needs a key file");
+            std::string error;
+            if (!hearth::ContentSignature::ReadPrivateKey(argv[++i], options.signingSeed, error)) return Usage(error);
+            continue;
         }
         if (arg == "--out" || arg == "--version" || arg == "--server") {
             if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
