@@ -300,6 +300,7 @@ TEST(TiledMapImport, ObjectsBlockLayerAndImages) {
          "the map property block names \"Walls\", and no tile layer has that name"},
         {"an ellipse that is no circle", "<objectgroup name=\"o\"><object id=\"7\" name=\"pond\" width=\"4\" height=\"2\"><ellipse/></object></objectgroup>",
          "Maps/town.tmx", "object 7 \"pond\": an ellipse that is not a circle"},
+        {"a name that is no UTF-8 text", "<objectgroup name=\"caf\xe9\"/>", "Maps/town.tmx", "a layer or object name is not UTF-8 text"},
         {"an image outside content", "", "town.tmx", "the image \"../tiles.png\"" /* resolved below */},
         {"an image not in content", "", "Other/town.tmx", "the image \"Other/tiles.png\" is not a PNG or JPEG image in content/"},
     };
@@ -423,7 +424,9 @@ TEST_F(TiledPackTest, PackedMapLoadsAsAScene) {
     }
     // A map alone has no hero: the scene's own error for that is the only one.
     for (auto& l : logs.Lines())
-        if (l.text.find("no mainCharacter") == std::string::npos) EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+        if (l.text.find("no mainCharacter") == std::string::npos) {
+            EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+        }
     test::ResetAppState();
     engine::mvc::Facade::ResetInstance();
 }

@@ -271,7 +271,11 @@ std::string ImportMap(const Map& m, const std::string& mapPath, const ImageSizeL
             children.push_back(std::move(node));
         }
         if (!children.empty()) root["children"] = std::move(children);
-        result.templateJson = root.dump() + "\n";
+        try {
+            result.templateJson = root.dump() + "\n";
+        } catch (const nlohmann::json::type_error&) {
+            Refuse("a layer or object name is not UTF-8 text");
+        }
         *out = std::move(result);
         return {};
     } catch (const Refused& e) {
