@@ -27,10 +27,10 @@ local function add_button(parent, index, button)
   set_text(node, "Label", button.label)
 end
 
--- data: the decoded data/title.json. Returns the view's node.
+-- data: the decoded data/title.json. Returns the screen: {view = node, backdrop = node}.
 function title_view.show(data)
   local layers = LuaHelper.GetLayerManager()
-  instantiate(BACKGROUND, layers.UIBackground)
+  local backdrop = instantiate(BACKGROUND, layers.UIBackground)
   local view = instantiate(VIEW, layers.UIModule)
   set_text(view, "Title", data.title)
   local buttons = Util.Child(view, "Buttons")
@@ -40,7 +40,13 @@ function title_view.show(data)
   local group = view:GetComponent("CanvasGroup")
   group.alpha = 0
   Tween.Tweens.DoFade(group, 1, FADE_SECONDS):SetEase(Tween.Ease.OutSine)
-  return view
+  return {view = view, backdrop = backdrop}
+end
+
+-- Takes the screen that show returned off the layers.
+function title_view.hide(screen)
+  screen.view:Destroy()
+  screen.backdrop:Destroy()
 end
 
 return title_view
