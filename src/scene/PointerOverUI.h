@@ -1,7 +1,7 @@
 #pragma once
-// Whether the primary pointer is over a UI element that takes pointer input: an active raycast
-// target graphic under a canvas with a GraphicRaycaster. The one place the scene asks this, so
-// it can follow the event system's own answer once the event system gives one.
+// Whether a screen point (pixels from the lower-left corner) lies over a UI element that takes
+// pointer input, by the event system's own raycast: the same targets, canvas order, masks and
+// canvas groups that decide where UI events go. False when the scene has no event system.
 #include <glm/vec2.hpp>
 
 namespace hearth {

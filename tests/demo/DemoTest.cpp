@@ -62,14 +62,16 @@ struct DevRun {
 class DemoRun : public ::testing::Test {
 protected:
     // `hearth dev GAME` (the demo unless given) with a fixed clock, 240 frames, a screenshot of
-    // frame 200, packing into this test's own folder.
-    DevRun Dev(const std::string& extra, const std::string& shotName, const fs::path& game = Demo()) {
+    // frame 200 (or `frames` and `shotFrame`), packing into this test's own folder.
+    DevRun Dev(const std::string& extra, const std::string& shotName, const fs::path& game = Demo(), int frames = 240,
+               int shotFrame = 200) {
         const std::string hearth = std::string(HEARTH_BINARY_DIR) + "/src/main/hearth";
         const fs::path out = dir.Path() / "out.txt";
         // `timeout` bounds a host that never stops; it exits 124 then.
         std::string cmd = "cd '" + dir.Str() + "' && timeout 120 '" + hearth + "' dev '" + game.string() +
-                          "' --headless --fixed-dt 0.016666 --frames 240 --screenshot '" +
-                          (dir.Path() / shotName).string() + "@200' --build '" + BuildDir().string() + "' " + extra +
+                          "' --headless --fixed-dt 0.016666 --frames " + std::to_string(frames) + " --screenshot '" +
+                          (dir.Path() / shotName).string() + "@" + std::to_string(shotFrame) + "' --build '" +
+                          BuildDir().string() + "' " + extra +
                           " > '" + out.string() + "' 2>&1";
         int status = std::system(cmd.c_str());
         DevRun run;
@@ -236,6 +238,49 @@ TEST_F(DemoRun, MusicAndSoundSwitchesHoldAcrossRuns) {
     EXPECT_LT(music, switchedOn) << second.output;
     EXPECT_FALSE(second.Has("audio_sound.ab")) << "sound off: the buttons click silently\n" << second.output;
     EXPECT_FALSE(second.Has("[error]")) << second.output;
+}
+
+// The town (demo/content/Maps/town.tmx, 9 x 16 cells of 80 x 80 screen pixels, cell (0, 0) at
+// the lower-left corner): the title's "Play" button opens it, a tap on cell (4, 7) walks the hero
+// there from (4, 2) up the path, through the "shop_inn" zone at (4, 6), with the pet behind.
+TEST_F(DemoRun, PlayOpensTheTownWhereTheHeroWalksToTheTappedCell) {
+    dir.Write("input.json", R"({"events": [
+      {"frame": 200, "type": "tap", "x": 360, "y": 480},
+      {"frame": 220, "type": "tap", "x": 360, "y": 600}]})");
+    DevRun run = Dev("--input '" + (dir.Path() / "input.json").string() + "'", "town.png", Demo(), 330, 320);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const char* inOrder[] = {"[info] demo: main", "[info] demo: town", "[info] demo: walk to 4 7",
+                             "[info] demo: the hero enters shop inn", "[info] demo: the hero leaves shop inn"};
+    std::size_t last = 0;
+    for (const char* line : inOrder) {
+        std::size_t at = run.Find(line);
+        ASSERT_NE(at, std::string::npos) << "missing \"" << line << "\"\n" << run.output;
+        EXPECT_GE(at, last) << "\"" << line << "\" out of order\n" << run.output;
+        last = at;
+    }
+    EXPECT_FALSE(run.Has("[error]")) << run.output;
+    EXPECT_FALSE(run.Has("[warn] SceneController")) << run.output;
+
+    // The colours of scripts/make-demo-art at cell centres (PNG rows count from the top).
+    const Probe TOWN[] = {
+        {"grass, cell (1, 1)", 120, 1160, {96, 176, 80}},
+        {"path column, cell (4, 1)", 360, 1160, {214, 190, 130}},
+        {"path row, cell (7, 4)", 600, 920, {214, 190, 130}},
+        {"pond, cell (6, 11): Tiled's row 4 is cell row 11", 520, 360, {50, 110, 210}},
+        {"pond's right edge, cell (7, 10)", 630, 470, {50, 110, 210}},
+        {"grass right of the pond, cell (8, 10)", 650, 470, {96, 176, 80}},
+        {"wall, cell (1, 7), drawn though its blocking layer is hidden", 120, 680, {120, 120, 128}},
+        {"the hero, arrived at cell (4, 7)", 360, 690, {220, 60, 60}},
+        {"the pet, a cell behind it at (4, 6)", 360, 770, {170, 80, 200}},
+        {"the hero's start cell (4, 2), left", 360, 1080, {214, 190, 130}},
+    };
+    Shot shot = Load("town.png");
+    ASSERT_EQ(shot.width, 720);
+    for (const Probe& p : TOWN) {
+        Rgb seen = shot.At(p.x, p.y);
+        EXPECT_TRUE(Near(seen, p.colour, 3)) << p.what << " at (" << p.x << ", " << p.y << "): " << Show(seen)
+                                             << ", expected " << Show(p.colour);
+    }
 }
 
 } // namespace hearth::demo_test

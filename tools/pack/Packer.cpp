@@ -28,6 +28,8 @@
 #include "engine/Shader.h"
 #include "app/Util.h"
 #include "sproto/SprotoSchema.h"
+#include "TiledImport.h"
+#include "TiledMap.h"
 
 namespace hearth::pack {
 
@@ -66,8 +68,11 @@ struct Asset {
     std::string bytes;
     std::vector<BundleWriter::SpriteDef> sprites;
     bool readable = false;
+    bool sidecarSprites = false;  // the sidecar cut the sprites itself
+    int width = 0, height = 0;    // textures: the image's size in pixels
     std::vector<std::string> references;  // content paths used by templates and materials
 };
+
 
 std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
@@ -86,6 +91,16 @@ AssetType TypeOf(const std::string& path) {
     };
     auto it = BY_EXTENSION.find(ExtensionOf(path));
     return it == BY_EXTENSION.end() ? AssetType::TextAsset : it->second;
+}
+
+// Tiled files: maps become node templates; tilesets are read by the maps that use them.
+bool IsTiledMap(const std::string& path) {
+    const std::string ext = ExtensionOf(path);
+    return ext == "tmx" || ext == "tmj";
+}
+bool IsTiledTileset(const std::string& path) {
+    const std::string ext = ExtensionOf(path);
+    return ext == "tsx" || ext == "tsj";
 }
 
 bool ReadBytes(const fs::path& path, std::string* out) {
@@ -211,6 +226,7 @@ void ReadImageSettings(Asset& a, const fs::path& game, int width, int height, Pr
             }
         }
         if (auto s = doc.find("sprites"); s != doc.end()) {
+            a.sidecarSprites = true;
             if (!s->is_array()) return problems.Add(shown + ": \"sprites\" is an array");
             std::set<std::string> names;
             for (std::size_t i = 0; i < s->size(); ++i) {
@@ -310,6 +326,74 @@ bool CheckShader(const Asset& a, ShaderCheck& check, Problems& problems) {
     return true;
 }
 
+// The sprites of a tileset image: one per tile, named "<image>_<tile id>", one unit per tile,
+// pivot at the lower-left corner as tile-map cells place them.
+std::vector<BundleWriter::SpriteDef> TileSprites(const pack::tiled::TileSheet& sheet, const std::string& imageName) {
+    std::vector<BundleWriter::SpriteDef> sprites;
+    for (int id = 0; id < sheet.tileCount; ++id) {
+        int r[4];
+        sheet.Rect(id, r);
+        BundleWriter::SpriteDef def;
+        def.name = imageName + "_" + std::to_string(id);
+        def.rect = {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]), static_cast<float>(r[3])};
+        def.pivot = {0.0f, 0.0f};
+        def.pixelsPerUnit = static_cast<float>(sheet.tileWidth);
+        sprites.push_back(std::move(def));
+    }
+    return sprites;
+}
+
+// Tiled maps (docs/content.md): each becomes a node template; their tileset images become sprite
+// sheets cut on the tilesets' grids. A tileset or image must be a file of content/.
+void ImportTiledMaps(std::vector<Asset>& assets, const fs::path& game, const std::set<std::string>& contentFiles,
+                     Problems& problems) {
+    std::map<std::string, Asset*> textures;
+    for (Asset& a : assets)
+        if (a.type == AssetType::Texture) textures[a.path] = &a;
+    std::map<std::string, std::pair<pack::tiled::TileSheet, std::string>> cuts;  // image -> cut, first map
+    for (Asset& a : assets) {
+        if (!IsTiledMap(a.path)) continue;
+        const std::string folder = a.path.find('/') == std::string::npos ? "" : a.path.substr(0, a.path.rfind('/'));
+        auto read = [&](const std::string& rel, std::string* bytes) {
+            const std::string path = (fs::path(folder) / rel).lexically_normal().generic_string();
+            return contentFiles.count(path) > 0 && ReadBytes(game / "content" / path, bytes);
+        };
+        pack::tiled::Map map;
+        std::string why = pack::tiled::ReadMap(a.bytes, pack::tiled::FormatOf(a.path), read, &map);
+        pack::tiled::ImportedMap imported;
+        if (why.empty())
+            why = pack::tiled::ImportMap(map, a.path, [&](const std::string& image, int* w, int* h) {
+                auto it = textures.find(image);
+                if (it == textures.end()) return false;
+                *w = it->second->width;
+                *h = it->second->height;
+                return true;
+            }, &imported);
+        if (!why.empty()) {
+            problems.Add(a.source + ": " + why);
+            continue;
+        }
+        a.bytes = std::move(imported.templateJson);
+        if (!TemplateReferences(a, problems)) continue;
+        for (const auto& sheet : imported.sheets) {
+            auto [it, fresh] = cuts.emplace(sheet.image, std::pair{sheet, a.source});
+            if (!fresh) {
+                if (!(it->second.first == sheet))
+                    problems.Add(a.source + " and " + it->second.second + ": the tileset image content/" + sheet.image +
+                                 " is cut into tiles in two ways");
+                continue;
+            }
+            Asset* texture = textures[sheet.image];
+            if (texture->sidecarSprites) {
+                problems.Add(texture->source + SIDECAR + ": cuts sprites from a tileset image of " + a.source +
+                             " (its tileset cuts them)");
+                continue;
+            }
+            texture->sprites = TileSprites(sheet, engine::AssetNameOf(texture->path));
+        }
+    }
+}
+
 std::string Manifest(const std::vector<std::pair<std::string, std::string>>& files) {
     std::string text;
     for (auto& [name, bytes] : files)
@@ -390,17 +474,19 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<Asset> assets;
     std::set<std::string> sidecars;
     ShaderCheck shaderCheck;
-    for (const std::string& rel : ListFiles(game, "content", problems)) {
+    const std::vector<std::string> contentFiles = ListFiles(game, "content", problems);
+    for (const std::string& rel : contentFiles) {
         if (rel.ends_with(SIDECAR) && TypeOf(rel.substr(0, rel.size() - 5)) == AssetType::Texture) {
             sidecars.insert(rel.substr(0, rel.size() - 5));
             continue;
         }
+        if (IsTiledTileset(rel)) continue;  // read by the maps that use it
         Asset a;
         a.source = "content/" + rel;
         // A sproto schema is packed compiled, under its name with the binary's extension.
         const bool schema = ExtensionOf(rel) == SCHEMA_TEXT_EXT;
         a.path = schema ? rel.substr(0, rel.size() - std::strlen(SCHEMA_TEXT_EXT)) + SCHEMA_BINARY_EXT : rel;
-        a.type = TypeOf(a.path);
+        a.type = IsTiledMap(rel) ? AssetType::NodeTemplate : TypeOf(a.path);
         a.bundle = BundleNameFor(a.path, config);
         if (a.bundle.empty()) {
             problems.Add(a.source + ": no entry of assetconfig.txt names its bundle");
@@ -424,6 +510,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
                 problems.Add(a.source + ": not a PNG or JPEG image");
                 continue;
             }
+            a.width = width;
+            a.height = height;
             ReadImageSettings(a, game, width, height, problems);
         } else if (a.type == AssetType::Material) {
             auto material = engine::Material::Parse(engine::AssetNameOf(rel), a.bytes, nullptr, &why);
@@ -437,11 +525,12 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
                 a.references.push_back(material->GetShader());
         } else if (a.type == AssetType::Shader) {
             if (!CheckShader(a, shaderCheck, problems)) continue;
-        } else if (a.type == AssetType::NodeTemplate) {
+        } else if (a.type == AssetType::NodeTemplate && !IsTiledMap(rel)) {
             if (!TemplateReferences(a, problems)) continue;
         }
         assets.push_back(std::move(a));
     }
+    ImportTiledMaps(assets, game, {contentFiles.begin(), contentFiles.end()}, problems);
     for (const std::string& image : sidecars)
         if (!fs::exists(game / "content" / image)) problems.Warn("content/" + image + SIDECAR + ": no image " + image + " beside it");
 

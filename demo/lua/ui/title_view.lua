@@ -13,18 +13,28 @@ local FIRST_BUTTON_Y = -800  -- canvas units from the top edge to the first butt
 local BUTTON_SPACING = 140
 local FADE_SECONDS = 0.5
 
+local town = require "scene.town"
+
+local shown  -- the screen while it is shown: {view = node, backdrop = node}
+
 local ACTIONS = {
+  Play = function()
+    if not shown then return end
+    title_view.hide(shown)
+    shown = nil
+    town.show()
+  end,
   Options = function() options_view.show() end,
 }
 
--- data: the decoded data/title.json. Returns the view's node.
+-- data: the decoded data/title.json. Returns the screen: {view = node, backdrop = node}.
 function title_view.show(data)
   local audio = LuaHelper.GetAudioManager()
   Util.Log("demo: music " .. (audio.MEnable and "on" or "off") .. ", sound " .. (audio.SEnable and "on" or "off"))
   -- Plays only while the player's music switch is on; switched on later, it starts then.
   audio:PlayMusic(MUSIC)
   local layers = LuaHelper.GetLayerManager()
-  buttons.instantiate(BACKGROUND, layers.UIBackground)
+  local backdrop = buttons.instantiate(BACKGROUND, layers.UIBackground)
   local view = buttons.instantiate(VIEW, layers.UIModule)
   buttons.set_text(view, "Title", data.title)
   local row = Util.Child(view, "Buttons")
@@ -36,7 +46,14 @@ function title_view.show(data)
   local group = view:GetComponent("CanvasGroup")
   group.alpha = 0
   Tween.Tweens.DoFade(group, 1, FADE_SECONDS):SetEase(Tween.Ease.OutSine)
-  return view
+  shown = {view = view, backdrop = backdrop}
+  return shown
+end
+
+-- Takes the screen that show returned off the layers.
+function title_view.hide(screen)
+  screen.view:Destroy()
+  screen.backdrop:Destroy()
 end
 
 return title_view
