@@ -104,6 +104,27 @@ TEST_F(ListTest, ScrollingMovesOnlyTheItemsThatLeaveTheWindow) {
     EXPECT_EQ(Labels(view), "1 2 3 4 5 6 7 8");
 }
 
+TEST_F(ListTest, APointerDragScrollsTheListAndRebindsWhatLeftTheWindow) {
+    Node* view = ListView(VERTICAL);
+    RowTemplate("Row");
+    Record();
+    Run("layout.ItemRenderer = Row; layout:SetDataCount(30)");
+    Step();
+    ForgetUpdates();
+    // Up the screen (y grows upwards): the content follows from where the drag began.
+    Down(200, 100);
+    Step();
+    for (float y : {120.0f, 200.0f, 300.0f, 400.0f}) {
+        Move(200, y);
+        Step();
+    }
+    Up(200, 400);
+    Step();
+    EXPECT_FLOAT_EQ(ContentRect(view)->GetAnchoredPosition().y, 280);
+    EXPECT_EQ(Updates(), "9 10");
+    EXPECT_EQ(Labels(view), "3 4 5 6 7 8 9 10");
+}
+
 TEST_F(ListTest, AJumpBindsEachMovedItemOnceAtItsFinalPlace) {
     Node* view = ListView(VERTICAL);
     RowTemplate("Row");
