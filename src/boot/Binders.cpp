@@ -8,6 +8,7 @@ void RegisterAppBindings(Registry& registry);       // app/lua_app.cpp
 void RegisterScriptBindings(Registry& registry);    // luahost/lua_luahost.cpp
 void RegisterPlatformBindings(Registry& registry);  // platform/lua_platform.cpp
 void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp
+void RegisterListBindings(Registry& registry);      // ui/lua_ui_lists.cpp
 void RegisterAssetBindings(Registry& registry);     // assets/lua_assets.cpp
 void RegisterEffectsBindings(Registry& registry);   // effects/lua_effects.cpp
 void RegisterSceneBindings(Registry& registry);     // scene/lua_scene.cpp
@@ -23,12 +24,14 @@ void InstallBinders() {
         {"engine", &RegisterEngineBindings},
         {"engine_ui", &RegisterEngineUIBindings},
         {"engine_audio", &RegisterEngineAudioBindings},
+        {"engine_values", &RegisterEngineValueBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
         {"app", &RegisterAppBindings},
         {"luahost", &RegisterScriptBindings},
         {"platform", &RegisterPlatformBindings},
         {"ui", &RegisterUIBindings},
+        {"ui_lists", &RegisterListBindings},
         {"assets", &RegisterAssetBindings},
         {"effects", &RegisterEffectsBindings},
         {"scene", &RegisterSceneBindings},

@@ -17,6 +17,7 @@
 #include "ui/BaseView.h"
 #include "ui/DragListener.h"
 #include "ui/EventListener.h"
+#include "ui/ListComponents.h"
 #include "ui/LuaListener.h"
 #include "ui/PointerListener.h"
 #include "ui/UIDelayCall.h"
@@ -46,6 +47,7 @@ void RegisterHostComponents() {
     ComponentRegistry::Register<UIDelayCall>("UIDelayCall");
     ComponentRegistry::Register<UIFollower>("UIFollower");
     ComponentRegistry::Register<UIDropdown>("UIDropdown");
+    RegisterListComponents();
     RegisterLanguageComponents();
     RegisterEffectsComponents();
     RegisterSceneComponents();

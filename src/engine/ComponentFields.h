@@ -10,6 +10,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/NodeClone.h"
 #include "engine/NodeTemplate.h"
 
 namespace hearth::engine::fields {
@@ -64,21 +65,58 @@ inline glm::vec4 Read<glm::vec4>(const nlohmann::json& j) {
     return ReadVec<4>(j);
 }
 
-// A field bound to a data member.
+// A field bound to a data member; a clone copies the member.
 template <class T, class V>
 ComponentRegistry::Field Member(std::string name, V T::*member) {
-    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext&) {
-                static_cast<T&>(c).*member = Read<V>(j);
+    return {std::move(name),
+            [member](Component& c, const nlohmann::json& j, TemplateContext&) { static_cast<T&>(c).*member = Read<V>(j); },
+            [member](const Component& from, Component& to, CloneContext&) {
+                static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
             }};
 }
 
-// A field bound to a setter.
+// Copies a setter's value from a live component to its clone through the matching getter.
+template <class T, class V, class G>
+ComponentRegistry::FieldCopier CopyThrough(void (T::*setter)(V), G getter) {
+    if (!getter) return {};
+    return [setter, getter](const Component& from, Component& to, CloneContext&) {
+        (static_cast<T&>(to).*setter)((static_cast<const T&>(from).*getter)());
+    };
+}
+
+// A field bound to a setter; with a getter, a clone copies it.
 template <class T, class V>
 ComponentRegistry::Field Setter(std::string name, void (T::*setter)(V)) {
     using Plain = std::remove_cv_t<std::remove_reference_t<V>>;
     return {std::move(name), [setter](Component& c, const nlohmann::json& j, TemplateContext&) {
                 (static_cast<T&>(c).*setter)(Read<Plain>(j));
             }};
+}
+template <class T, class V, class R, class B>
+ComponentRegistry::Field Setter(std::string name, void (T::*setter)(V), R (B::*getter)() const) {
+    ComponentRegistry::Field f = Setter<T, V>(std::move(name), setter);
+    f.copy = CopyThrough(setter, getter);
+    return f;
+}
+
+// A field set through a setter and copied to a clone from the data member the setter writes.
+template <class T, class V, class M, class B>
+ComponentRegistry::Field SetterOverMember(std::string name, void (T::*setter)(V), M B::*member) {
+    ComponentRegistry::Field f = Setter<T, V>(std::move(name), setter);
+    f.copy = [setter, member](const Component& from, Component& to, CloneContext&) {
+        (static_cast<T&>(to).*setter)(static_cast<const T&>(from).*member);
+    };
+    return f;
+}
+
+// Copies a node reference read through `getter` into the clone's `setter`, mapped into the copy.
+template <class T, class B>
+ComponentRegistry::FieldCopier CopyNodeThrough(void (T::*setter)(WeakRef<Node>), Node* (B::*getter)() const) {
+    return [setter, getter](const Component& from, Component& to, CloneContext& ctx) {
+        Node* mapped = ctx.Map((static_cast<const T&>(from).*getter)());
+        T* self = &static_cast<T&>(to);
+        ctx.Later([self, setter, mapped] { (self->*setter)(WeakRef<Node>(mapped)); });
+    };
 }
 
 // A reference to another node of the same template, by path from the template root ("" is the
@@ -89,6 +127,11 @@ ComponentRegistry::Field NodeRef(std::string name, WeakRef<Node> T::*member) {
                 std::string path = Read<std::string>(j);
                 T* self = &static_cast<T&>(c);
                 ctx.ResolveNodeLater(path, ctx.CurrentPlace(), [self, member](Node* n) { self->*member = WeakRef<Node>(n); });
+            },
+            [member](const Component& from, Component& to, CloneContext& ctx) {
+                Node* target = (static_cast<const T&>(from).*member).Get();
+                T* self = &static_cast<T&>(to);
+                ctx.Later([self, member, mapped = ctx.Map(target)] { self->*member = WeakRef<Node>(mapped); });
             }};
 }
 
@@ -101,6 +144,15 @@ ComponentRegistry::Field ComponentRef(std::string name, WeakRef<C> T::*member) {
                 T* self = &static_cast<T&>(c);
                 ctx.ResolveNodeLater(path, ctx.CurrentPlace(),
                                      [self, member](Node* n) { self->*member = WeakRef<C>(n ? n->Get<C>() : nullptr); });
+            },
+            [member](const Component& from, Component& to, CloneContext& ctx) {
+                C* target = (static_cast<const T&>(from).*member).Get();
+                T* self = &static_cast<T&>(to);
+                // The component of the same type on the target's copy (the copy's components exist already).
+                Node* mapped = target ? ctx.Map(target->GetNode()) : nullptr;
+                ctx.Later([self, member, mapped, target] {
+                    self->*member = WeakRef<C>(mapped && mapped != target->GetNode() ? mapped->Get<C>() : target);
+                });
             }};
 }
 
@@ -114,6 +166,9 @@ ComponentRegistry::Field AssetList(std::string name, std::vector<std::shared_ptr
                     if (auto a = ctx.ResolveAsset(Read<std::string>(e), AssetTypeOf<A>::value).template As<A>())
                         list.push_back(std::move(a));
                 static_cast<T&>(c).*member = std::move(list);
+            },
+            [member](const Component& from, Component& to, CloneContext&) {
+                static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
             }};
 }
 
@@ -125,6 +180,13 @@ ComponentRegistry::Field AssetRef(std::string name, void (T::*setter)(std::share
                 std::string path = Read<std::string>(j);
                 (static_cast<T&>(c).*setter)(ctx.ResolveAsset(path, AssetTypeOf<A>::value).template As<A>());
             }};
+}
+// The same, copied to a clone through the getter (the clone shares the asset).
+template <class T, class A, class R, class B>
+ComponentRegistry::Field AssetRef(std::string name, void (T::*setter)(std::shared_ptr<A>), R (B::*getter)() const) {
+    ComponentRegistry::Field f = AssetRef<T, A>(std::move(name), setter);
+    f.copy = CopyThrough(setter, getter);
+    return f;
 }
 
 } // namespace hearth::engine::fields

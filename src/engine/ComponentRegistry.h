@@ -13,6 +13,7 @@
 namespace hearth::engine {
 
 class Component;
+class CloneContext;
 class TemplateContext;
 
 class ComponentRegistry {
@@ -20,10 +21,16 @@ public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     // Applies one template field; throws std::runtime_error with a short reason on a bad value.
     using FieldSetter = std::function<void(Component&, const nlohmann::json&, TemplateContext&)>;
+    // Copies one field from a live component to its clone (Instantiate of a live node); node
+    // references go through the context, which maps nodes of the cloned subtree to their copies.
+    using FieldCopier = std::function<void(const Component& from, Component& to, CloneContext&)>;
 
     struct Field {
+        Field(std::string fieldName, FieldSetter setter, FieldCopier copier = {})
+            : name(std::move(fieldName)), set(std::move(setter)), copy(std::move(copier)) {}
         std::string name;
         FieldSetter set;
+        FieldCopier copy;  // empty: a clone keeps the field's default
     };
     struct TypeInfo {
         std::string name;

@@ -56,6 +56,9 @@ public:
     void StopMovement() { mVelocity = glm::vec2(0.0f); }
     bool IsDragging() const { return mDragging; }
 
+    // Measures the content and the view again (after their rects changed outside a frame).
+    void RecalculateBounds() { UpdateBounds(); }
+
     glm::vec2 GetNormalizedPosition();
     void SetNormalizedPosition(glm::vec2 p);
     float GetHorizontalNormalizedPosition() { return GetNormalizedPosition().x; }

@@ -49,6 +49,7 @@ public:
     Graphic* GetTargetGraphic() const;
     void SetTargetGraphic(Graphic* graphic);
     void SetTargetGraphicNode(WeakRef<Node> node) { mTargetNode = node; }
+    Node* GetTargetGraphicNode() const { return mTargetNode.Get(); }
 
     State GetState() const { return mState; }
     bool IsPressed() const { return mPressed; }

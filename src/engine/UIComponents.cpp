@@ -21,8 +21,9 @@ namespace hearth::engine {
 namespace {
 
 // A field that takes one of a fixed set of names.
-template <class T, class E>
-ComponentRegistry::Field EnumField(std::string name, void (T::*setter)(E), std::vector<std::pair<std::string, E>> names) {
+template <class T, class E, class B>
+ComponentRegistry::Field EnumField(std::string name, void (T::*setter)(E), E (B::*getter)() const,
+                                   std::vector<std::pair<std::string, E>> names) {
     return {std::move(name), [setter, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
                 std::string value = fields::Read<std::string>(j);
                 std::string allowed;
@@ -34,7 +35,8 @@ ComponentRegistry::Field EnumField(std::string name, void (T::*setter)(E), std::
                     allowed += (allowed.empty() ? "\"" : ", \"") + n + "\"";
                 }
                 throw std::runtime_error("expected one of " + allowed);
-            }};
+            },
+            fields::CopyThrough(setter, getter)};
 }
 
 } // namespace
@@ -49,13 +51,13 @@ void RegisterUIComponents() {
         fields::Member("overrideSorting", &Canvas::overrideSorting),
     });
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler", {
-        fields::Setter("referenceResolution", &CanvasScaler::SetReferenceResolution),
-        fields::Setter("matchWidthOrHeight", &CanvasScaler::SetMatchWidthOrHeight),
+        fields::Setter("referenceResolution", &CanvasScaler::SetReferenceResolution, &CanvasScaler::GetReferenceResolution),
+        fields::Setter("matchWidthOrHeight", &CanvasScaler::SetMatchWidthOrHeight, &CanvasScaler::GetMatchWidthOrHeight),
     });
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup", {
-        fields::Setter("alpha", &CanvasGroup::SetAlpha),
-        fields::Setter("interactable", &CanvasGroup::SetInteractable),
-        fields::Setter("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts),
+        fields::Setter("alpha", &CanvasGroup::SetAlpha, &CanvasGroup::GetAlpha),
+        fields::Setter("interactable", &CanvasGroup::SetInteractable, &CanvasGroup::IsInteractable),
+        fields::Setter("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts, &CanvasGroup::GetBlocksRaycasts),
     });
     ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
     ComponentRegistry::Register<ClipRect>("ClipRect");
@@ -64,42 +66,44 @@ void RegisterUIComponents() {
     for (int i = 0; i < 9; ++i) anchors.emplace_back(TextAnchorName(static_cast<TextAnchor>(i)), static_cast<TextAnchor>(i));
 
     ComponentRegistry::Register<Image>("Image", {
-        fields::Setter("color", &Graphic::SetColor),
-        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget),
-        EnumField("imageType", &Image::SetType, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}}),
-        EnumField("fillMethod", &Image::SetFillMethod,
+        fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
+        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
+        EnumField("imageType", &Image::SetType, &Image::GetType, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}}),
+        EnumField("fillMethod", &Image::SetFillMethod, &Image::GetFillMethod,
                   {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}}),
-        fields::Setter("fillAmount", &Image::SetFillAmount),
-        fields::AssetRef("sprite", &Image::SetSprite),
-        fields::AssetRef("material", &Graphic::SetMaterial),
+        fields::Setter("fillAmount", &Image::SetFillAmount, &Image::GetFillAmount),
+        fields::AssetRef("sprite", &Image::SetSprite, &Image::GetSprite),
+        fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
     });
     ComponentRegistry::Register<RawImage>("RawImage", {
-        fields::Setter("color", &Graphic::SetColor),
-        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget),
-        {"uvRect", [](Component& c, const nlohmann::json& j, TemplateContext&) {
+        fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
+        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
+        {"uvRect",
+         [](Component& c, const nlohmann::json& j, TemplateContext&) {
              glm::vec4 r = fields::ReadVec<4>(j);
              static_cast<RawImage&>(c).SetUVRect(Rect{r.x, r.y, r.z, r.w});
-         }},
-        fields::AssetRef("texture", &RawImage::SetTexture),
-        fields::AssetRef("material", &Graphic::SetMaterial),
+         },
+         fields::CopyThrough(&RawImage::SetUVRect, &RawImage::GetUVRect)},
+        fields::AssetRef("texture", &RawImage::SetTexture, &RawImage::GetTexture),
+        fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
     });
     // Drawn by the renderer with the UI, so registered beside it.
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", {
-        fields::Setter("color", &SpriteRenderer::SetColor),
-        fields::Setter("sortingOrder", &SpriteRenderer::SetSortingOrder),
-        fields::Setter("flipX", &SpriteRenderer::SetFlipX),
-        fields::Setter("flipY", &SpriteRenderer::SetFlipY),
-        fields::AssetRef("sprite", &SpriteRenderer::SetSprite),
-        fields::AssetRef("material", &SpriteRenderer::SetMaterial),
+        fields::Setter("color", &SpriteRenderer::SetColor, &SpriteRenderer::GetColor),
+        fields::Setter("sortingOrder", &SpriteRenderer::SetSortingOrder, &SpriteRenderer::GetSortingOrder),
+        fields::Setter("flipX", &SpriteRenderer::SetFlipX, &SpriteRenderer::GetFlipX),
+        fields::Setter("flipY", &SpriteRenderer::SetFlipY, &SpriteRenderer::GetFlipY),
+        fields::AssetRef("sprite", &SpriteRenderer::SetSprite, &SpriteRenderer::GetSprite),
+        fields::AssetRef("material", &SpriteRenderer::SetMaterial, &SpriteRenderer::GetMaterial),
     });
     ComponentRegistry::Register<Text>("Text", {
-        fields::Setter("color", &Graphic::SetColor),
-        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget),
-        fields::Setter("text", &Text::SetText),
-        fields::Setter("fontSize", &Text::SetFontSize),
-        EnumField("alignment", &Text::SetAlignment, std::move(anchors)),
-        fields::AssetRef("font", &Text::SetFont),
-        fields::AssetRef("material", &Graphic::SetMaterial),
+        fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
+        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
+        fields::Setter("text", &Text::SetText, &Text::GetText),
+        fields::Setter("fontSize", &Text::SetFontSize, &Text::GetFontSize),
+        EnumField("alignment", &Text::SetAlignment, &Text::GetAlignment, std::move(anchors)),
+        fields::AssetRef("font", &Text::SetFont, &Text::GetFont),
+        fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
     });
     RegisterWidgetComponents();
 }

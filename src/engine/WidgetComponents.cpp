@@ -30,29 +30,36 @@ E ReadEnum(const nlohmann::json& j, const std::vector<std::pair<std::string, E>>
     throw std::runtime_error("expected one of " + allowed);
 }
 
-template <class T, class E>
-ComponentRegistry::Field Enum(std::string name, void (T::*setter)(E), std::vector<std::pair<std::string, E>> names) {
-    return {std::move(name), [setter, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
+template <class T, class E, class B>
+ComponentRegistry::Field Enum(std::string name, void (T::*setter)(E), E (B::*getter)() const,
+                              std::vector<std::pair<std::string, E>> names) {
+    return {std::move(name),
+            [setter, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
                 (static_cast<T&>(c).*setter)(ReadEnum(j, names));
-            }};
+            },
+            fields::CopyThrough(setter, getter)};
 }
 template <class T, class E>
 ComponentRegistry::Field EnumMember(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names) {
     return {std::move(name), [member, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
                 static_cast<T&>(c).*member = ReadEnum(j, names);
+            },
+            [member](const Component& from, Component& to, CloneContext&) {
+                static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
             }};
 }
 
 // A node of the same template by path, handed to a setter once the tree exists.
-template <class T>
-ComponentRegistry::Field NodeSetter(std::string name, void (T::*setter)(WeakRef<Node>)) {
+template <class T, class B = T>
+ComponentRegistry::Field NodeSetter(std::string name, void (T::*setter)(WeakRef<Node>), Node* (B::*getter)() const = nullptr) {
     return {std::move(name), [setter](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
                 std::string path = fields::Read<std::string>(j);
                 WeakRef<Component> self(&c);
                 ctx.ResolveNodeLater(path, ctx.CurrentPlace(), [self, setter](Node* n) {
                     if (auto* t = dynamic_cast<T*>(self.Get())) (t->*setter)(WeakRef<Node>(n));
                 });
-            }};
+            },
+            getter ? fields::CopyNodeThrough(setter, getter) : ComponentRegistry::FieldCopier{}};
 }
 
 template <class T>
@@ -60,6 +67,9 @@ ComponentRegistry::Field SpriteMember(std::string name, std::shared_ptr<Sprite> 
     return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
                 std::string path = fields::Read<std::string>(j);
                 static_cast<T&>(c).*member = ctx.ResolveAsset(path, AssetTypeOf<Sprite>::value).template As<Sprite>();
+            },
+            [member](const Component& from, Component& to, CloneContext&) {
+                static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
             }};
 }
 
@@ -67,12 +77,12 @@ ComponentRegistry::Field SpriteMember(std::string name, std::shared_ptr<Sprite> 
 template <class T>
 std::vector<ComponentRegistry::Field> SelectableFields(std::vector<ComponentRegistry::Field> own) {
     std::vector<ComponentRegistry::Field> f = {
-        fields::Setter<T, bool>("interactable", &Selectable::SetInteractable),
+        fields::Setter<T, bool>("interactable", &Selectable::SetInteractable, &Selectable::GetInteractable),
         EnumMember<T, Selectable::Transition>("transition", &Selectable::transition,
                                               {{"None", Selectable::Transition::None},
                                                {"ColorTint", Selectable::Transition::ColorTint},
                                                {"SpriteSwap", Selectable::Transition::SpriteSwap}}),
-        NodeSetter<T>("targetGraphic", &Selectable::SetTargetGraphicNode),
+        NodeSetter<T, Selectable>("targetGraphic", &Selectable::SetTargetGraphicNode, &Selectable::GetTargetGraphicNode),
         fields::Member<T, glm::vec4>("normalColor", &Selectable::normalColor),
         fields::Member<T, glm::vec4>("highlightedColor", &Selectable::highlightedColor),
         fields::Member<T, glm::vec4>("pressedColor", &Selectable::pressedColor),
@@ -95,13 +105,13 @@ std::vector<std::pair<std::string, TextAnchor>> Anchors() {
 template <class T>
 std::vector<ComponentRegistry::Field> RowFields() {
     return {
-        fields::Setter<T, glm::vec4>("padding", &LayoutGroup::SetPadding),
-        Enum<T, TextAnchor>("childAlignment", &LayoutGroup::SetChildAlignment, Anchors()),
-        fields::Setter<T, float>("spacing", &HorizontalOrVerticalLayoutGroup::SetSpacing),
-        fields::Setter<T, bool>("childControlWidth", &HorizontalOrVerticalLayoutGroup::SetChildControlWidth),
-        fields::Setter<T, bool>("childControlHeight", &HorizontalOrVerticalLayoutGroup::SetChildControlHeight),
-        fields::Setter<T, bool>("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::SetChildForceExpandWidth),
-        fields::Setter<T, bool>("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::SetChildForceExpandHeight),
+        fields::Setter<T, glm::vec4>("padding", &LayoutGroup::SetPadding, &LayoutGroup::GetPadding),
+        Enum<T, TextAnchor>("childAlignment", &LayoutGroup::SetChildAlignment, &LayoutGroup::GetChildAlignment, Anchors()),
+        fields::Setter<T, float>("spacing", &HorizontalOrVerticalLayoutGroup::SetSpacing, &HorizontalOrVerticalLayoutGroup::GetSpacing),
+        fields::SetterOverMember<T, bool>("childControlWidth", &HorizontalOrVerticalLayoutGroup::SetChildControlWidth, &HorizontalOrVerticalLayoutGroup::childControlWidth),
+        fields::SetterOverMember<T, bool>("childControlHeight", &HorizontalOrVerticalLayoutGroup::SetChildControlHeight, &HorizontalOrVerticalLayoutGroup::childControlHeight),
+        fields::SetterOverMember<T, bool>("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::SetChildForceExpandWidth, &HorizontalOrVerticalLayoutGroup::childForceExpandWidth),
+        fields::SetterOverMember<T, bool>("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::SetChildForceExpandHeight, &HorizontalOrVerticalLayoutGroup::childForceExpandHeight),
     };
 }
 
@@ -115,41 +125,41 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<EventSystem>("EventSystem", {
         fields::Member("pixelDragThreshold", &EventSystem::pixelDragThreshold),
     });
-    ComponentRegistry::Register<Mask>("Mask", {fields::Setter("showMaskGraphic", &Mask::SetShowMaskGraphic)});
+    ComponentRegistry::Register<Mask>("Mask", {fields::Setter("showMaskGraphic", &Mask::SetShowMaskGraphic, &Mask::GetShowMaskGraphic)});
     ComponentRegistry::Register<RectMask2D>("RectMask2D");
 
     ComponentRegistry::Register<LayoutElement>("LayoutElement", {
-        fields::Setter("minWidth", &LayoutElement::SetMinWidth),
-        fields::Setter("minHeight", &LayoutElement::SetMinHeight),
-        fields::Setter("preferredWidth", &LayoutElement::SetPreferredWidth),
-        fields::Setter("preferredHeight", &LayoutElement::SetPreferredHeight),
-        fields::Setter("flexibleWidth", &LayoutElement::SetFlexibleWidth),
-        fields::Setter("flexibleHeight", &LayoutElement::SetFlexibleHeight),
-        fields::Setter("ignoreLayout", &LayoutElement::SetIgnoreLayout),
+        fields::SetterOverMember("minWidth", &LayoutElement::SetMinWidth, &LayoutElement::minWidth),
+        fields::SetterOverMember("minHeight", &LayoutElement::SetMinHeight, &LayoutElement::minHeight),
+        fields::SetterOverMember("preferredWidth", &LayoutElement::SetPreferredWidth, &LayoutElement::preferredWidth),
+        fields::SetterOverMember("preferredHeight", &LayoutElement::SetPreferredHeight, &LayoutElement::preferredHeight),
+        fields::SetterOverMember("flexibleWidth", &LayoutElement::SetFlexibleWidth, &LayoutElement::flexibleWidth),
+        fields::SetterOverMember("flexibleHeight", &LayoutElement::SetFlexibleHeight, &LayoutElement::flexibleHeight),
+        fields::SetterOverMember("ignoreLayout", &LayoutElement::SetIgnoreLayout, &LayoutElement::ignoreLayout),
     });
     ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup", RowFields<HorizontalLayoutGroup>());
     ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup", RowFields<VerticalLayoutGroup>());
     using Grid = GridLayoutGroup;
     ComponentRegistry::Register<Grid>("GridLayoutGroup", {
-        fields::Setter<Grid, glm::vec4>("padding", &LayoutGroup::SetPadding),
-        Enum<Grid, TextAnchor>("childAlignment", &LayoutGroup::SetChildAlignment, Anchors()),
-        fields::Setter("cellSize", &Grid::SetCellSize),
-        fields::Setter("spacing", &Grid::SetSpacing),
-        Enum("startCorner", &Grid::SetStartCorner,
+        fields::Setter<Grid, glm::vec4>("padding", &LayoutGroup::SetPadding, &LayoutGroup::GetPadding),
+        Enum<Grid, TextAnchor>("childAlignment", &LayoutGroup::SetChildAlignment, &LayoutGroup::GetChildAlignment, Anchors()),
+        fields::Setter("cellSize", &Grid::SetCellSize, &Grid::GetCellSize),
+        fields::Setter("spacing", &Grid::SetSpacing, &Grid::GetSpacing),
+        Enum("startCorner", &Grid::SetStartCorner, &Grid::GetStartCorner,
              {{"UpperLeft", Grid::Corner::UpperLeft}, {"UpperRight", Grid::Corner::UpperRight},
               {"LowerLeft", Grid::Corner::LowerLeft}, {"LowerRight", Grid::Corner::LowerRight}}),
-        Enum("startAxis", &Grid::SetStartAxis, {{"Horizontal", Grid::Axis::Horizontal}, {"Vertical", Grid::Axis::Vertical}}),
-        Enum("constraint", &Grid::SetConstraint,
+        Enum("startAxis", &Grid::SetStartAxis, &Grid::GetStartAxis, {{"Horizontal", Grid::Axis::Horizontal}, {"Vertical", Grid::Axis::Vertical}}),
+        Enum("constraint", &Grid::SetConstraint, &Grid::GetConstraint,
              {{"Flexible", Grid::Constraint::Flexible}, {"FixedColumnCount", Grid::Constraint::FixedColumnCount},
               {"FixedRowCount", Grid::Constraint::FixedRowCount}}),
-        fields::Setter("constraintCount", &Grid::SetConstraintCount),
+        fields::Setter("constraintCount", &Grid::SetConstraintCount, &Grid::GetConstraintCount),
     });
     using Fit = ContentSizeFitter::Fit;
     std::vector<std::pair<std::string, Fit>> fits = {
         {"Unconstrained", Fit::Unconstrained}, {"MinSize", Fit::MinSize}, {"PreferredSize", Fit::PreferredSize}};
     ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter", {
-        Enum("horizontalFit", &ContentSizeFitter::SetHorizontalFit, fits),
-        Enum("verticalFit", &ContentSizeFitter::SetVerticalFit, fits),
+        Enum("horizontalFit", &ContentSizeFitter::SetHorizontalFit, &ContentSizeFitter::GetHorizontalFit, fits),
+        Enum("verticalFit", &ContentSizeFitter::SetVerticalFit, &ContentSizeFitter::GetVerticalFit, fits),
     });
 
     ComponentRegistry::Register<Button>("Button", SelectableFields<Button>({}));
@@ -163,34 +173,34 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<ToggleGroup>("ToggleGroup", {fields::Member("allowSwitchOff", &ToggleGroup::allowSwitchOff)});
     using Dir = Slider::Direction;
     ComponentRegistry::Register<Slider>("Slider", SelectableFields<Slider>({
-        fields::Setter("minValue", &Slider::SetMinValue),
-        fields::Setter("maxValue", &Slider::SetMaxValue),
-        fields::Setter("wholeNumbers", &Slider::SetWholeNumbers),
+        fields::Setter("minValue", &Slider::SetMinValue, &Slider::GetMinValue),
+        fields::Setter("maxValue", &Slider::SetMaxValue, &Slider::GetMaxValue),
+        fields::Setter("wholeNumbers", &Slider::SetWholeNumbers, &Slider::GetWholeNumbers),
         {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
              static_cast<Slider&>(c).SetValue(fields::Read<float>(j), false);
          }},
-        Enum("direction", &Slider::SetDirection,
+        Enum("direction", &Slider::SetDirection, &Slider::GetDirection,
              {{"LeftToRight", Dir::LeftToRight}, {"RightToLeft", Dir::RightToLeft}, {"BottomToTop", Dir::BottomToTop},
               {"TopToBottom", Dir::TopToBottom}}),
-        NodeSetter<Slider>("fillRect", &Slider::SetFillRect),
-        NodeSetter<Slider>("handleRect", &Slider::SetHandleRect),
+        NodeSetter<Slider>("fillRect", &Slider::SetFillRect, &Slider::GetFillRect),
+        NodeSetter<Slider>("handleRect", &Slider::SetHandleRect, &Slider::GetHandleRect),
     }));
     using BarDir = Scrollbar::Direction;
     ComponentRegistry::Register<Scrollbar>("Scrollbar", SelectableFields<Scrollbar>({
         {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
              static_cast<Scrollbar&>(c).SetValue(fields::Read<float>(j), false);
          }},
-        fields::Setter("size", &Scrollbar::SetSize),
-        fields::Setter("numberOfSteps", &Scrollbar::SetNumberOfSteps),
-        Enum("direction", &Scrollbar::SetDirection,
+        fields::Setter("size", &Scrollbar::SetSize, &Scrollbar::GetSize),
+        fields::Setter("numberOfSteps", &Scrollbar::SetNumberOfSteps, &Scrollbar::GetNumberOfSteps),
+        Enum("direction", &Scrollbar::SetDirection, &Scrollbar::GetDirection,
              {{"LeftToRight", BarDir::LeftToRight}, {"RightToLeft", BarDir::RightToLeft},
               {"BottomToTop", BarDir::BottomToTop}, {"TopToBottom", BarDir::TopToBottom}}),
-        NodeSetter<Scrollbar>("handleRect", &Scrollbar::SetHandleRect),
+        NodeSetter<Scrollbar>("handleRect", &Scrollbar::SetHandleRect, &Scrollbar::GetHandleRect),
     }));
     using Move = ScrollView::MovementType;
     ComponentRegistry::Register<ScrollView>("ScrollView", {
-        NodeSetter<ScrollView>("content", &ScrollView::SetContent),
-        NodeSetter<ScrollView>("viewport", &ScrollView::SetViewport),
+        NodeSetter<ScrollView>("content", &ScrollView::SetContent, &ScrollView::GetContent),
+        NodeSetter<ScrollView>("viewport", &ScrollView::SetViewport, &ScrollView::GetViewport),
         fields::Member("horizontal", &ScrollView::horizontal),
         fields::Member("vertical", &ScrollView::vertical),
         EnumMember<ScrollView, Move>("movementType", &ScrollView::movementType,
@@ -217,7 +227,7 @@ void RegisterWidgetComponents() {
                                       {"MultiLineNewline", Line::MultiLineNewline}}),
         fields::Member("asteriskChar", &InputField::asteriskChar),
         // Last: the text is filtered by the settings above.
-        fields::Setter("text", &InputField::SetText),
+        fields::Setter("text", &InputField::SetText, &InputField::GetText),
     }));
     ComponentRegistry::Register<Dropdown>("Dropdown", SelectableFields<Dropdown>({
         NodeSetter<Dropdown>("captionText", &Dropdown::SetCaptionText),

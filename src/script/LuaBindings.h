@@ -37,6 +37,7 @@ void RegisterRenderBindings(Registry& registry);
 void RegisterEngineAudioBindings(Registry& registry);  // namespace Engine: script/lua_engine_audio.cpp
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
 void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
+void RegisterEngineValueBindings(Registry& registry);  // script/lua_engine_values.cpp: Engine.Padding
 
 // The exit code Engine.Application.Quit asked for, if any (hearth exec returns it).
 std::optional<int> RequestedExitCode();

@@ -179,6 +179,8 @@ const std::string& TypeName(TypeId id) {
     return m ? m->name : unknown;
 }
 
+void DeclareBoundAs(const std::type_info& cpp, TypeId bound) { GetTypes().byCpp[std::type_index(cpp)] = bound; }
+
 TypeId BoundTypeOf(const std::type_info& cpp) {
     Types& t = GetTypes();
     auto it = t.byCpp.find(std::type_index(cpp));

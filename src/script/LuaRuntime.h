@@ -44,6 +44,7 @@
 
 #include "engine/Asset.h"
 #include "engine/Object.h"
+#include "engine/Padding.h"
 #include "script/LuaFunction.h"
 
 #ifndef NDEBUG
@@ -77,6 +78,14 @@ const TypeMeta* FindType(TypeId id);
 const std::string& TypeName(TypeId id);  // "?" when undeclared
 // The bound type of a C++ dynamic type, 0 when it is not bound.
 TypeId BoundTypeOf(const std::type_info& cpp);
+// Lets instances of an unbound C++ class reach Lua as one of its bound bases (several concrete
+// classes behind one Lua class): pushed, named and found by GetComponent as that class.
+void DeclareBoundAs(const std::type_info& cpp, TypeId bound);
+template <class Derived, class Bound>
+void BindAs() {
+    static_assert(std::is_base_of_v<Bound, Derived>, "a class reaches Lua only as one of its bases");
+    DeclareBoundAs(typeid(Derived), TypeIdOf<Bound>());
+}
 bool IsDerived(TypeId have, TypeId want);
 inline bool IsA(TypeId have, TypeId want) { return have == want || IsDerived(have, want); }
 
@@ -284,6 +293,8 @@ template <>
 struct IsValueType<glm::vec4> : std::true_type {};
 template <>
 struct IsValueType<Color> : std::true_type {};
+template <>
+struct IsValueType<engine::Padding> : std::true_type {};
 
 template <class V>
 struct Arg<V, std::enable_if_t<IsValueType<V>::value>> {

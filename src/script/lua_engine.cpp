@@ -21,6 +21,7 @@
 #include "engine/Input.h"
 #include "engine/Material.h"
 #include "engine/Node.h"
+#include "engine/NodeClone.h"
 #include "engine/NodeTemplate.h"
 #include "engine/Preferences.h"
 #include "engine/RawImage.h"
@@ -298,7 +299,12 @@ void RegisterEngineBindings(Registry& r) {
                    [](std::shared_ptr<NodeTemplate> t, Node* parent) { return InstantiateUnder(t, parent); },
                    [](std::shared_ptr<NodeTemplate> t, Transform* parent) {
                        return InstantiateUnder(t, NodeOfTransform(parent));
-                   }>("Instantiate");
+                   },
+                   // A copy of a live node and its subtree.
+                   [](Node* original) { return engine::Instantiate(original, nullptr); },
+                   [](Node* original, Node* parent) { return engine::Instantiate(original, parent); },
+                   [](Node* original, Transform* parent) { return engine::Instantiate(original, NodeOfTransform(parent)); }>(
+            "Instantiate");
 
     r.Class<Node, Object>(E, "Node", ClassKind::Object, "A scene node: name, tag, active flag, transform, components.")
         .Constructors<[](std::string name) { return Node::Create(std::move(name)); },

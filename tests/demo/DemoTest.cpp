@@ -6,9 +6,11 @@
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,57 @@ TEST_F(DemoRun, PlayOpensTheTownWhereTheHeroWalksToTheTappedCell) {
         EXPECT_TRUE(Near(seen, p.colour, 3)) << p.what << " at (" << p.x << ", " << p.y << "): " << Show(seen)
                                              << ", expected " << Show(p.colour);
     }
+}
+
+// The list screen, opened with the "Lists" button and played from an input file: the friends
+// list dragged up (it flings on), the paged view dragged one page left. The icons on show must
+// be consecutive entries of data/list.json past the first, and the second page and dot lit.
+TEST_F(DemoRun, ListScreenScrollsItsTenThousandRowsAndTurnsAPage) {
+    const fs::path input = fs::path(HEARTH_FIXTURES) / "demo_list_input.json";
+    DevRun run = Dev("--input '" + input.string() + "'", "list.png");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("[info] demo: list screen with 10000 rows")) << run.output;
+    EXPECT_FALSE(run.Has("[error]")) << run.output;
+    Shot shot = Load("list.png");
+    ASSERT_EQ(shot.width, 720);
+
+    const auto data = nlohmann::json::parse(test::ReadFile(Demo() / "data" / "list.json"));
+    std::vector<Rgb> palette;
+    for (auto& c : data["icons"])
+        palette.push_back({static_cast<int>(std::lround(c[0].get<double>() * 255)),
+                           static_cast<int>(std::lround(c[1].get<double>() * 255)),
+                           static_cast<int>(std::lround(c[2].get<double>() * 255))});
+    auto iconOf = [&](Rgb seen) {
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            if (Near(seen, palette[i], 4)) return static_cast<int>(i);
+        return -1;
+    };
+    // The icon column, top to bottom inside the list's window (rows 100 high, icons 70): one
+    // entry per run of an icon colour at least 60 pixels tall (a whole icon).
+    std::vector<int> shown;
+    int run0 = -1, runIcon = -1;
+    for (int y = 140; y <= 840; ++y) {
+        int icon = y < 840 ? iconOf(shot.At(95, y)) : -1;
+        if (icon != runIcon) {
+            if (runIcon >= 0 && y - run0 >= 60) shown.push_back(runIcon);
+            run0 = y;
+            runIcon = icon;
+        }
+    }
+    ASSERT_GE(shown.size(), 5u);
+    const auto& rows = data["rows"];
+    int start = -1;
+    for (std::size_t k = 1; k + shown.size() <= rows.size() && start < 0; ++k) {
+        bool all = true;
+        for (std::size_t j = 0; j < shown.size() && all; ++j) all = rows[k + j][2].get<int>() == shown[j];
+        if (all) start = static_cast<int>(k);
+    }
+    EXPECT_GT(start, 0) << "the icons on show are no run of consecutive entries past the first";
+    EXPECT_GT(WhitePixels(shot, 150, 200, 450, 800), 2000) << "no names drawn";
+
+    EXPECT_TRUE(Near(shot.At(360, 960), {74, 143, 227}, 3)) << "the second page: " << Show(shot.At(360, 960));
+    EXPECT_TRUE(Near(shot.At(360, 1210), {255, 255, 255}, 3)) << "its dot lit: " << Show(shot.At(360, 1210));
+    EXPECT_FALSE(Near(shot.At(320, 1210), {255, 255, 255}, 60)) << "the first dot dim: " << Show(shot.At(320, 1210));
 }
 
 } // namespace hearth::demo_test
