@@ -18,12 +18,16 @@ struct LaunchOptions {
     std::string screenshotPath;     // --screenshot FILE[@FRAME]
     long long screenshotFrame = 0;  // the frame (from 1) to take
     std::string inputPath;          // --input FILE.json: injected input events
+    bool showStartupErrors = false; // a Lua error at start shows on screen even without
+                                    // AppConst::IsDebug (`hearth dev`)
 };
 
 class Launcher {
 public:
     // Runs the host to its end; returns the process exit code. Fatal set-up problems print a
-    // one-line reason on stderr and return non-zero.
+    // one-line reason on stderr and return 1; a missing package folder returns 2. When the
+    // latest start of the game failed with a Lua error (StartupError) the code is 3; a headless
+    // run then stops once a requested screenshot is written (at once without one).
     static int Run(const LaunchOptions& options);
 };
 

@@ -109,6 +109,7 @@ int RunDev(const DevOptions& options) {
     LaunchOptions launch = options.launch;
     launch.packageDir = (build / "package").string();
     launch.dataDir = dataDir.string();
+    launch.showStartupErrors = true;
     const int code = Launcher::Run(launch);
     server.Stop();
     return code;

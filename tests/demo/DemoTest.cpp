@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -236,6 +237,34 @@ TEST_F(DemoRun, MusicAndSoundSwitchesHoldAcrossRuns) {
     EXPECT_LT(music, switchedOn) << second.output;
     EXPECT_FALSE(second.Has("audio_sound.ab")) << "sound off: the buttons click silently\n" << second.output;
     EXPECT_FALSE(second.Has("[error]")) << second.output;
+}
+
+TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
+    // A studio's typo: the game's own error line, exit code 3, the message over the preload view.
+    const fs::path game = dir.Path() / "game";
+    fs::copy(Demo(), game, fs::copy_options::recursive);
+    std::string main = test::ReadFile(game / "lua" / "main.lua");
+    const std::string call = "Util.Log(\"demo: main\")";
+    ASSERT_NE(main.find(call), std::string::npos);
+    const int line = 1 + static_cast<int>(std::count(main.begin(), main.begin() + main.find(call), '\n'));
+    main.replace(main.find(call), call.size(), "Util.Log(\"demo: main\".)");
+    dir.Write("game/lua/main.lua", main);
+
+    DevRun run = Dev("", "broken.png", game);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_TRUE(run.Has("[error] main.lua:" + std::to_string(line) + ": ')' expected near '.'")) << run.output;
+    EXPECT_FALSE(run.Has("task of")) << run.output;
+    EXPECT_FALSE(run.Has("[info] demo: main")) << run.output;
+
+    Shot shot = Load("broken.png");
+    ASSERT_EQ(shot.width, 720);
+    // The dark red panel covers the screen; its title and the message are drawn on it.
+    EXPECT_TRUE(Near(shot.At(360, 1200), {83, 10, 11}, 12)) << Show(shot.At(360, 1200));
+    int title = 0;
+    for (int y = 40; y < 90; ++y)
+        for (int x = 20; x < 700; ++x) title += Near(shot.At(x, y), {255, 217, 102}, 40);
+    EXPECT_GT(title, 300) << "no title on the error panel";
+    EXPECT_GT(WhitePixels(shot, 20, 100, 700, 140), 300) << "no message on the error panel";
 }
 
 } // namespace hearth::demo_test
