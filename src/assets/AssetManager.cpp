@@ -1,5 +1,7 @@
 #include "assets/AssetManager.h"
 
+#include "engine/AppFacts.h"
+
 #include "app/AppConst.h"
 #include "assets/BundleNaming.h"
 #include "engine/AssetBundle.h"
@@ -89,7 +91,11 @@ std::string AssetManager::GetAssetPath(const std::string& abname) const {
             name = name.substr(0, dot) + "_" + code + name.substr(dot);
         }
     }
-    return (mAssetMap.count(name) ? AppConst::CachePath() : AppConst::AssetsPath()) + name;
+    if (mAssetMap.count(name)) return AppConst::CachePath() + name;
+    // Without a packaged data folder (hearth exec with no --package) there is no packaged
+    // bundle folder: "/ab/" would be the file system's root.
+    if (engine::AppFacts::Shared().PackagedDataPath().empty()) return {};
+    return AppConst::AssetsPath() + name;
 }
 
 void AssetManager::LoadAssetManifest(const std::string& path) {
@@ -137,6 +143,10 @@ const std::string& AssetManager::GetAssetBundleName(const std::string& path) {
 
 AssetManager::Bundle AssetManager::LoadRawAssetBundle(const std::string& abname) {
     const std::string path = GetAssetPath(abname);
+    if (path.empty()) {
+        Util::Log("Load AssetBundle failed: " + abname + " (no packaged data folder)");
+        return nullptr;
+    }
     Bundle bundle = IsPlainFileName(abname) ? AssetBundle::LoadFromFile(path) : nullptr;
     if (!bundle) {
         Util::Log("Load AssetBundle failed: " + path);

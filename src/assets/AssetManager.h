@@ -107,6 +107,8 @@ public:
     void OnDestroy() override;
 
 private:
+    // The bundle file's full path; empty when it is not in the cache folder and there is no
+    // packaged data folder to look in.
     std::string GetAssetPath(const std::string& abname) const;
     void LoadAssetManifest(const std::string& path);
     void LoadAssetConfig(const std::string& path);

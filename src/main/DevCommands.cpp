@@ -28,14 +28,21 @@ int Fail(int code, const std::string& why) {
     return code;
 }
 
-// The folder's own name, also for "demo/" and ".".
-std::string FolderName(const fs::path& folder) {
+// The folder as a full path without "." or a trailing "/" ("demo/" and "." have names too).
+fs::path FullFolder(const fs::path& folder) {
     std::error_code ec;
     fs::path full = fs::weakly_canonical(fs::absolute(folder), ec);
-    if (ec) full = folder.lexically_normal();
-    std::string name = full.filename().string();
-    if (name.empty()) name = full.parent_path().filename().string();
-    return name.empty() ? "game" : name;
+    if (ec) full = fs::absolute(folder).lexically_normal();
+    if (full.filename().empty()) full = full.parent_path();
+    return full;
+}
+
+// build/dev/<game> in the folder that holds the game (a repository's build folder for a game
+// kept in it), whatever folder the command was started in.
+fs::path DefaultBuildFolder(const fs::path& gameDir) {
+    fs::path game = FullFolder(gameDir);
+    std::string name = game.filename().string();
+    return game.parent_path() / "build" / "dev" / (name.empty() ? "game" : name);
 }
 
 } // namespace
@@ -73,8 +80,7 @@ int RunServe(const ServeOptions& options) {
 int RunDev(const DevOptions& options) {
     std::error_code ec;
     if (!fs::is_directory(options.gameDir, ec)) return Fail(2, "dev: no such game folder: " + options.gameDir);
-    const fs::path build = options.buildDir.empty() ? fs::path("build") / "dev" / FolderName(options.gameDir)
-                                                    : fs::path(options.buildDir);
+    const fs::path build = options.buildDir.empty() ? DefaultBuildFolder(options.gameDir) : fs::path(options.buildDir);
     const fs::path serverTree = build / "server";
     const fs::path dataDir = build / "data";
 
