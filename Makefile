@@ -1,15 +1,19 @@
-# Hearth: top-level entry points. `make test` and `make demo` install what they need first.
+# Hearth: top-level entry points. `make test` and `make demo` install what they need first:
+# the demo only what builds and runs the host, the tests also their frameworks and servers.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test demo bench fuzz clean
+.PHONY: all deps deps-test configure build test demo bench fuzz clean
 
 all: build
 
 deps:
 	bash scripts/install-deps
+
+deps-test:
+	bash scripts/install-deps --test
 
 configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -18,13 +22,15 @@ configure:
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: deps build
+test: deps-test build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-demo: deps build
+# The demo needs the host program alone (`hearth dev` packs in-process).
+demo: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target hearth
 	bash scripts/run-demo $(BUILD_DIR)
 
-bench: deps
+bench: deps-test
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DHEARTH_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target benchmarks
 	bash scripts/run-bench $(BUILD_DIR)-bench

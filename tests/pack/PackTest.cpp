@@ -374,6 +374,53 @@ TEST_F(PackTest, ShadersPackBesideTheirMaterials) {
     EXPECT_EQ(material->GetShaderAsset()->GetName(), "Glow");
 }
 
+// One fault, one error line, with the line of the file it is on; nothing that only follows from
+// it (a folder whose key is on a bad line, files named by a rule out of range).
+TEST_F(PackTest, EachFaultIsOneErrorNamingItsLine) {
+    struct Case {
+        const char* name;
+        std::string file, text;
+        std::string errors;  // the whole standard error
+    };
+    const std::string head = "Lua64|1\nLua32|1\nShaders|1\nConfig|2\nAudio|3\nFonts|2\n";
+    const Case cases[] = {
+        {"a key without its rule", "assetconfig.txt", head + "UI\n",
+         "hearth-pack: assetconfig.txt line 7: no \"|\" in \"UI\"\n"},
+        {"a rule out of range", "assetconfig.txt", head + "UI|7\n",
+         "hearth-pack: assetconfig.txt line 7: the rule 7 of \"UI\" is not 1 to 4\n"},
+        {"two faults, two lines", "assetconfig.txt", head + "UI|x\n\nUI|1\n",
+         "hearth-pack: assetconfig.txt line 7: the rule \"x\" of \"UI\" is not an integer\n"
+         "hearth-pack: assetconfig.txt line 8: blank line\n"},
+        {"a repeated key", "assetconfig.txt", head + "UI|1\nUI|3\n",
+         "hearth-pack: assetconfig.txt line 8: repeated key \"UI\"\n"},
+        {"a settings element without build", "settings.xml",
+         "<settings>\n  <setting version=\"1.0.0\" server=\"s\"/>\n</settings>\n",
+         "hearth-pack: settings.xml: line 2: \"setting\" element 1 has no \"build\" attribute\n"},
+        {"a settings file that is no XML", "settings.xml", "<settings>\n<setting build=\"1\"\n",
+         "hearth-pack: settings.xml: line 2: not an XML document: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = test::ReadFile(game / c.file);
+        WriteFile(c.file, c.text);
+        Result run = Pack(dir.Path() / "out");
+        WriteFile(c.file, original);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err.substr(0, c.errors.size()), c.errors);
+        std::size_t expected = 0;
+        for (std::size_t at = 0; (at = c.errors.find("hearth-pack: ", at)) != std::string::npos; ++at) ++expected;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')), expected) << run.err;
+    }
+
+    // A folder without a key is one fault however many files it holds.
+    WriteFile("content/Maps/town.txt", "x");
+    WriteFile("content/Maps/castle.txt", "y");
+    Result run = Pack(dir.Path() / "out");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("no key \"Maps\""), std::string::npos) << run.err;
+}
+
 TEST_F(PackTest, CommandLine) {
     Result help = Exec("--help");
     EXPECT_EQ(help.code, 0);

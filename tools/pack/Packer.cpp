@@ -374,8 +374,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<AssetConfigProblem> configProblems;
     const AssetConfigMap config = ParseAssetConfig(configText, &configProblems);
     for (auto& p : configProblems) problems.Add("assetconfig.txt line " + std::to_string(p.line) + ": " + p.why);
-    for (auto& [key, rule] : config)
-        if (rule < 1 || rule > 4) problems.Add("assetconfig.txt: the rule " + std::to_string(rule) + " of \"" + key + "\" is not 1 to 4");
+    // Content checked against a config with faults would only repeat them, file by file.
+    if (!configProblems.empty()) return false;
 
     engine::RegisterEngineComponents();
     RegisterHostComponents();
@@ -384,6 +384,7 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<Asset> assets;
     std::set<std::string> sidecars;
     ShaderCheck shaderCheck;
+    std::set<std::string> unnamedFolders;
     for (const std::string& rel : ListFiles(game, "content", problems)) {
         if (rel.ends_with(SIDECAR) && TypeOf(rel.substr(0, rel.size() - 5)) == AssetType::Texture) {
             sidecars.insert(rel.substr(0, rel.size() - 5));
@@ -397,7 +398,11 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
         a.type = TypeOf(a.path);
         a.bundle = BundleNameFor(a.path, config);
         if (a.bundle.empty()) {
-            problems.Add(a.source + ": no entry of assetconfig.txt names its bundle");
+            // One fault, a folder without a key: named once, with the first file met.
+            const std::string folder = rel.substr(0, rel.find('/'));
+            if (unnamedFolders.insert(folder).second)
+                problems.Add(a.source + ": no entry of assetconfig.txt names its bundle (no key \"" + folder +
+                             "\"; the other files under content/" + folder + "/ need one too)");
             continue;
         }
         if (!ReadBytes(game / a.source, &a.bytes)) {
