@@ -13,6 +13,7 @@ void RegisterEffectsBindings(Registry& registry);   // effects/lua_effects.cpp
 void RegisterSceneBindings(Registry& registry);     // scene/lua_scene.cpp
 void RegisterAudioBindings(Registry& registry);     // audio/lua_audio.cpp
 void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
+void RegisterNetBindings(Registry& registry);       // net/lua_net.cpp
 } // namespace hearth::lua
 
 namespace hearth {
@@ -25,6 +26,7 @@ void InstallBinders() {
         {"engine_audio", &RegisterEngineAudioBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
+        {"engine services", &RegisterEngineServiceBindings},
         {"app", &RegisterAppBindings},
         {"luahost", &RegisterScriptBindings},
         {"platform", &RegisterPlatformBindings},
@@ -34,6 +36,7 @@ void InstallBinders() {
         {"scene", &RegisterSceneBindings},
         {"audio", &RegisterAudioBindings},
         {"update", &RegisterUpdateBindings},
+        {"net", &RegisterNetBindings},
     });
 }
 
