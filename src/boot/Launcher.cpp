@@ -95,7 +95,8 @@ int Launcher::Run(const LaunchOptions& options) {
     if (!engine.LoadScene(0)) return Fail("the first scene failed to load");
     // Headless, nobody looks at the screen: after a failed start the run is over once the
     // screenshot (which shows the message) is taken.
-    if (options.headless)
+    if (options.everyFrame) engine.AddStageHook(Stage::Input, options.everyFrame);
+    if (options.headless && options.endOnStartupError)
         engine.AddStageHook(Stage::Input, [&engine, &renderer] {
             if (StartupError::Occurred() && renderer.GetScreenshotState() != Renderer::ScreenshotState::Pending)
                 engine.RequestQuit();

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the host from parsed command-line options: log sink, device facts, folders,
 // preferences, the engine with its first scene, then the frame loop.
+#include <functional>
 #include <string>
 
 namespace hearth {
@@ -20,6 +21,10 @@ struct LaunchOptions {
     std::string inputPath;          // --input FILE.json: injected input events
     bool showStartupErrors = false; // a Lua error at start shows on screen even without
                                     // AppConst::IsDebug (`hearth dev`)
+    bool endOnStartupError = true;  // headless: stop after a failed start (the watching dev
+                                    // loop waits for the fix instead)
+    std::function<void()> everyFrame;  // at the input stage of every frame, before the game's
+                                       // input (`hearth dev --watch` looks for edits there)
 };
 
 class Launcher {

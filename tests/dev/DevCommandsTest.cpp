@@ -254,5 +254,56 @@ TEST_F(DevCommandTest, PackingProblemsAndForeignBuildFoldersExitOne) {
     EXPECT_EQ(std::distance(fs::directory_iterator(foreign), fs::directory_iterator()), 1);
 }
 
+// --watch: the game itself edits a data file and a Lua module of its folder in a frame; between
+// the next frames dev notices, packs again, and the running host restarts the game through its
+// update path: the changed files are downloaded from the dev server and main runs again with them.
+TEST_F(DevCommandTest, WatchPacksAnEditAndTheHostRestartsWithIt) {
+    const std::string greeting = (game / "data/greeting.txt").string();
+    const std::string module = (game / "lua/version.lua").string();
+    dir.Write("games/served_game/lua/version.lua", "return 'v1'\n");
+    dir.Write("games/served_game/lua/main.lua", R"(
+local version = require "version"
+function main()
+  Util.Log("served_game: main " .. Util.GetFileText(AppConst.CachePath .. "greeting.txt") .. " " .. version)
+  local started = Engine.Time.frameCount
+  function Update()
+    if Engine.Time.frameCount ~= started + 20 or version == "v2" then return end
+    local f = assert(io.open(")" + greeting + R"(", "w")); f:write("edited"); f:close()
+    f = assert(io.open(")" + module + R"(", "w")); f:write("return 'v2'\n"); f:close()
+  end
+end
+)");
+    test::CommandResult r = Dev({"--watch", "--frames", "400"});
+    const std::string output = r.out + r.err;
+    ASSERT_EQ(r.code, 0) << output;
+    const std::size_t watching = output.find("dev: watching ");
+    const std::size_t first = output.find("served_game: main hello from the data folder v1");
+    const std::size_t changed = output.find("[info] dev: changed ");
+    const std::size_t restart = output.find("[info] dev: packed again; restarting the game");
+    const std::size_t downloaded = output.find("Update file: ", restart);
+    const std::size_t second = output.find("served_game: main edited v2");
+    ASSERT_NE(watching, std::string::npos) << output;
+    ASSERT_NE(first, std::string::npos) << output;
+    ASSERT_NE(changed, std::string::npos) << output;
+    ASSERT_NE(restart, std::string::npos) << output;
+    ASSERT_NE(downloaded, std::string::npos) << output;
+    ASSERT_NE(second, std::string::npos) << output;
+    EXPECT_LT(first, changed);
+    EXPECT_LT(changed, restart);
+    EXPECT_LT(restart, downloaded);
+    EXPECT_LT(downloaded, second);
+    // The package stays as installed: the changed Lua bundle and data file come as an update and
+    // the bundle is then read from the cache folder.
+    EXPECT_NE(output.find("Update file: ", restart), std::string::npos);
+    EXPECT_NE(output.find("/android/lua64.ab?r=", restart), std::string::npos) << output;
+    EXPECT_NE(output.find("/data/greeting.txt?r=", restart), std::string::npos) << output;
+    EXPECT_NE(output.find("/data/cache/1.0.0/lua64.ab", restart), std::string::npos) << output;
+    // Both edits are seen in one poll, the game restarts once, and the host stays up.
+    EXPECT_NE(output.find("dev: changed data/greeting.txt and 1 more; packing again"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[info] dev: changed ", changed + 1), std::string::npos) << output;
+    EXPECT_NE(output.find("stopped after 400 frames"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[error]"), std::string::npos) << output;
+}
+
 } // namespace
 } // namespace hearth
