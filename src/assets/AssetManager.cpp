@@ -81,15 +81,27 @@ void AssetManager::Initialize() {
 
 void AssetManager::AddAssetFlag(const std::string& name) { mAssetMap[name] = true; }
 
+std::string AssetManager::FontFileFor(const std::string& fontCode) {
+    const std::string name = AppConst::FontName;
+    const auto dot = name.rfind('.');
+    return name.substr(0, dot) + "_" + fontCode + name.substr(dot);
+}
+
+void AssetManager::LogBundleNotLoaded(const std::string& path, const std::string& abname) const {
+    std::string text = "Load '" + path + "' failed! Please load the AssetBundle '" + abname + "' first.";
+    // The font bundle opens the current language's file: name the file that is really missing.
+    const std::string full = GetAssetPath(abname);
+    const std::string file = full.substr(full.find_last_of('/') + 1);
+    if (!file.empty() && file != abname) text += " (its file for this language, " + file + ", did not open)";
+    Util::Log(text);
+}
+
 std::string AssetManager::GetAssetPath(const std::string& abname) const {
     std::string name = abname;
     if (abname == AppConst::FontName && AppConst::IsMultiLanguage) {
         auto& source = FontCodeSource();
         std::string code = source ? source() : std::string();
-        if (!code.empty()) {
-            auto dot = name.rfind('.');
-            name = name.substr(0, dot) + "_" + code + name.substr(dot);
-        }
+        if (!code.empty()) name = FontFileFor(code);
     }
     if (mAssetMap.count(name)) return AppConst::CachePath() + name;
     // Without a packaged data folder (hearth exec with no --package) there is no packaged
@@ -239,7 +251,7 @@ AnyAsset AssetManager::LoadAsset(const std::string& path, AssetType type) {
     if (abname.empty()) return {};
     Bundle bundle = GetAssetBundle(abname);
     if (!bundle) {
-        Util::Log("Load '" + path + "' failed! Please load the AssetBundle '" + abname + "' first.");
+        LogBundleNotLoaded(path, abname);
         return {};
     }
     AnyAsset asset = bundle->LoadAsset(AssetNameOf(path), type);
@@ -281,7 +293,7 @@ std::vector<AnyAsset> AssetManager::LoadAll(const std::string& path) {
     if (abname.empty()) return {};
     Bundle bundle = GetAssetBundle(abname);
     if (!bundle) {
-        Util::Log("Load '" + path + "' failed! Please load the AssetBundle '" + abname + "' first.");
+        LogBundleNotLoaded(path, abname);
         return {};
     }
     std::vector<AnyAsset> all = bundle->LoadAssetWithSubAssets(AssetNameOf(path));

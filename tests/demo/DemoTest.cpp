@@ -267,4 +267,43 @@ TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
     EXPECT_GT(WhitePixels(shot, 20, 100, 700, 140), 300) << "no message on the error panel";
 }
 
+// The multi-language switch on: a run switched to English (saved), and the next run switched
+// back to Chinese. Each start opens the font bundle from the file of its language's font code
+// (English uses the Chinese font) and the banner shows that language's image.
+TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
+    const fs::path game = dir.Path() / "game";
+    fs::copy(Demo(), game, fs::copy_options::recursive);
+    std::string main = test::ReadFile(game / "lua" / "main.lua");
+    const std::string entry = "function main()\n";
+    ASSERT_NE(main.find(entry), std::string::npos);
+    main.replace(main.find(entry), entry.size(), entry + R"(  AppConst.IsMultiLanguage = true
+  local lang = LuaHelper.GetLangManager()
+  lang:Change(lang:Current() == "en" and "zh" or "en")
+  Util.Log("demo: language " .. lang:Current() .. ", font " .. lang:Font())
+)");
+    dir.Write("game/lua/main.lua", main);
+
+    struct Step {
+        const char* language;
+        Rgb banner;
+    };
+    const Step steps[] = {{"en", {52, 96, 200}}, {"zh", {236, 180, 52}}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.language);
+        const std::string shot = std::string(step.language) + ".png";
+        DevRun run = Dev("--keep", shot, game);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.Has("demo: language " + std::string(step.language) + ", font zh")) << run.output;
+        EXPECT_TRUE(run.Has("Load AssetBundle: " + (BuildDir() / "package/ab/fonts_text_zh.ab").string()))
+            << run.output;
+        EXPECT_FALSE(run.Has("failed")) << run.output;
+        EXPECT_FALSE(run.Has("[error]")) << run.output;
+        Shot seen = Load(shot);
+        ASSERT_EQ(seen.width, 720);
+        EXPECT_TRUE(Near(seen.At(150, 560), step.banner, 3)) << Show(seen.At(150, 560));
+        // The texts still draw in the language's font file.
+        EXPECT_GT(WhitePixels(seen, 20, 300, 700, 420), 2000) << "no title text drawn";
+    }
+}
+
 } // namespace hearth::demo_test

@@ -97,13 +97,14 @@ TEST_F(PackTest, NamesBundlesAndRecordsDependencies) {
     const fs::path out = dir.Path() / "out";
     Result run = Pack(out);
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("[11/11] ui_main.ab"), std::string::npos) << run.out;  // progress
+    EXPECT_NE(run.out.find("[15/15] ui_main.ab"), std::string::npos) << run.out;  // progress
 
     std::set<std::string> files;
     for (auto& e : fs::directory_iterator(out / "package" / "ab")) files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"assetconfig.ab", "audio_sound.ab", "config_item.ab", "fonts_text.ab", "index.ab",
-                                            "lua32.ab", "lua64.ab", "luaconfig.ab", "shaders.ab", "ui_common.ab", "ui_main.ab",
-                                            "version.txt"}));
+    EXPECT_EQ(files, (std::set<std::string>{"assetconfig.ab", "audio_sound.ab", "config_item.ab", "fonts_text.ab",
+                                            "fonts_text_hk.ab", "fonts_text_kr.ab", "fonts_text_th.ab", "fonts_text_zh.ab",
+                                            "index.ab", "lua32.ab", "lua64.ab", "luaconfig.ab", "shaders.ab", "ui_common.ab",
+                                            "ui_main.ab", "version.txt"}));
 
     auto index = engine::AssetBundle::LoadFromFile((out / "package/ab/index.ab").string());
     ASSERT_NE(index, nullptr);
@@ -145,7 +146,7 @@ TEST_F(PackTest, ManifestsAgreeWithMd5sum) {
         fs::path folder;
         std::size_t entries;
     };
-    for (const Tree& t : {Tree{out / "server/android/version.txt", out / "server/android", 11},
+    for (const Tree& t : {Tree{out / "server/android/version.txt", out / "server/android", 15},
                           Tree{out / "server/data/xversion.txt", out / "server/data", 2}}) {
         std::istringstream lines(test::ReadFile(t.manifest));
         std::size_t n = 0;
@@ -419,6 +420,56 @@ TEST_F(PackTest, EachFaultIsOneErrorNamingItsLine) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find("no key \"Maps\""), std::string::npos) << run.err;
+}
+
+// The font bundle's language files, opened by the host under the neutral name when the game
+// turns the multi-language switch on: each holds the font asset under its own name, from the
+// language's own file beside it when there is one, else the shared font; the language copy is
+// packed nowhere else, and the dependency manifest knows the neutral bundle only.
+TEST_F(PackTest, FontBundleLanguageFilesFromOwnOrSharedFonts) {
+    const std::string shared = test::ReadFile(game / "content/Fonts/text.ttf");
+    WriteFile("content/Fonts/text_th.ttf", "thai font bytes");
+    const fs::path out = dir.Path() / "out";
+    Result run = Pack(out);
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    auto entries = [&](const std::string& bundle) {
+        std::set<std::string> bytes;
+        int code = 0;
+        zip_t* z = zip_open((out / "package/ab" / bundle).c_str(), ZIP_RDONLY, &code);
+        EXPECT_NE(z, nullptr) << bundle;
+        if (!z) return bytes;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, i, 0, &st);
+            std::string data(st.size, '\0');
+            zip_file_t* f = zip_fopen_index(z, i, 0);
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+            bytes.insert(data);
+        }
+        zip_discard(z);
+        return bytes;
+    };
+    const std::string manifest = test::ReadFile(out / "package/ab/version.txt");
+    for (const char* code : {"zh", "hk", "th", "kr"}) {
+        SCOPED_TRACE(code);
+        const std::string file = std::string("fonts_text_") + code + ".ab";
+        auto bundle = engine::AssetBundle::LoadFromFile((out / "package/ab" / file).string());
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_TRUE(bundle->Contains("text"));
+        const bool own = std::string(code) == "th";
+        EXPECT_EQ(entries(file).count(own ? "thai font bytes" : shared), 1u);
+        EXPECT_EQ(entries(file).count(own ? shared : "thai font bytes"), 0u);
+        EXPECT_NE(manifest.find(file + "|"), std::string::npos) << "updates reach it";
+        EXPECT_TRUE(fs::exists(out / "server/android" / file));
+    }
+    EXPECT_EQ(entries("fonts_text.ab").count(shared), 1u);
+    EXPECT_EQ(entries("fonts_text.ab").count("thai font bytes"), 0u);
+    auto index = engine::AssetBundle::LoadFromFile((out / "package/ab/index.ab").string());
+    auto deps = index->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+    ASSERT_NE(deps, nullptr);
+    EXPECT_EQ(deps->ToJson().find("fonts_text_"), std::string::npos) << deps->ToJson();
 }
 
 TEST_F(PackTest, CommandLine) {
