@@ -79,6 +79,25 @@ protected:
         return run;
     }
     static fs::path Demo() { return fs::weakly_canonical(fs::path(HEARTH_FIXTURES) / ".." / ".." / "demo"); }
+    // A copy of the demo to change, as a studio starts its own game: "game" in this test's folder.
+    fs::path CopyDemo() {
+        const fs::path game = dir.Path() / "game";
+        fs::copy(Demo(), game, fs::copy_options::recursive);
+        return game;
+    }
+    // Replaces the first `from` in the copy's lua/main.lua by `to`; returns the line it was on
+    // (0 when it is not there, which fails the test).
+    int EditMain(const std::string& from, const std::string& to) {
+        const fs::path file = dir.Path() / "game" / "lua" / "main.lua";
+        std::string main = test::ReadFile(file);
+        const std::size_t at = main.find(from);
+        EXPECT_NE(at, std::string::npos) << "no \"" << from << "\" in " << file;
+        if (at == std::string::npos) return 0;
+        const int line = 1 + static_cast<int>(std::count(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        main.replace(at, from.size(), to);
+        dir.Write("game/lua/main.lua", main);
+        return line;
+    }
     fs::path BuildDir() const { return dir.Path() / "build"; }
 
     Shot Load(const std::string& name) {
@@ -173,8 +192,7 @@ TEST_F(DemoRun, KeptDataFolderSkipsTheFirstInstall) {
 
 TEST_F(DemoRun, ChangedDataFileReachesTheKeptCacheAndTheScreen) {
     // A copy of the demo whose title data then changes, as a studio would publish an update.
-    const fs::path game = dir.Path() / "game";
-    fs::copy(Demo(), game, fs::copy_options::recursive);
+    const fs::path game = CopyDemo();
     DevRun first = Dev("--keep", "first.png", game);
     ASSERT_EQ(first.exitCode, 0) << first.output;
 
@@ -241,14 +259,9 @@ TEST_F(DemoRun, MusicAndSoundSwitchesHoldAcrossRuns) {
 
 TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
     // A studio's typo: the game's own error line, exit code 3, the message over the preload view.
-    const fs::path game = dir.Path() / "game";
-    fs::copy(Demo(), game, fs::copy_options::recursive);
-    std::string main = test::ReadFile(game / "lua" / "main.lua");
-    const std::string call = "Util.Log(\"demo: main\")";
-    ASSERT_NE(main.find(call), std::string::npos);
-    const int line = 1 + static_cast<int>(std::count(main.begin(), main.begin() + main.find(call), '\n'));
-    main.replace(main.find(call), call.size(), "Util.Log(\"demo: main\".)");
-    dir.Write("game/lua/main.lua", main);
+    const fs::path game = CopyDemo();
+    const int line = EditMain("Util.Log(\"demo: main\")", "Util.Log(\"demo: main\".)");
+    ASSERT_GT(line, 0);
 
     DevRun run = Dev("", "broken.png", game);
     EXPECT_EQ(run.exitCode, 3) << run.output;
@@ -271,17 +284,13 @@ TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
 // back to Chinese. Each start opens the font bundle from the file of its language's font code
 // (English uses the Chinese font) and the banner shows that language's image.
 TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
-    const fs::path game = dir.Path() / "game";
-    fs::copy(Demo(), game, fs::copy_options::recursive);
-    std::string main = test::ReadFile(game / "lua" / "main.lua");
-    const std::string entry = "function main()\n";
-    ASSERT_NE(main.find(entry), std::string::npos);
-    main.replace(main.find(entry), entry.size(), entry + R"(  AppConst.IsMultiLanguage = true
+    const fs::path game = CopyDemo();
+    ASSERT_GT(EditMain("function main()\n", R"(function main()
+  AppConst.IsMultiLanguage = true
   local lang = LuaHelper.GetLangManager()
   lang:Change(lang:Current() == "en" and "zh" or "en")
   Util.Log("demo: language " .. lang:Current() .. ", font " .. lang:Font())
-)");
-    dir.Write("game/lua/main.lua", main);
+)"), 0);
 
     struct Step {
         const char* language;
