@@ -38,7 +38,7 @@ bench: deps-test
 # Every libFuzzer target under fuzz/ (clang, ASan + UBSan), each for FUZZ_SECONDS from a scratch
 # copy of its seed corpus (findings are written to $(BUILD_DIR)-fuzz/).
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz: deps-test
 	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DHEARTH_BUILD_FUZZ=ON -DHEARTH_BUILD_TESTS=OFF -DHEARTH_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzz_targets

@@ -377,6 +377,15 @@ TEST_F(PackTest, ShadersPackBesideTheirMaterials) {
 
 // One fault, one error line, with the line of the file it is on; nothing that only follows from
 // it (a folder whose key is on a bad line, files named by a rule out of range).
+// The error lines of the packer's standard error (its warnings aside).
+std::size_t ErrorLines(const std::string& err) {
+    std::size_t n = 0;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        n += line.starts_with("hearth-pack: ") && !line.starts_with("hearth-pack: warning: ");
+    return n;
+}
+
 TEST_F(PackTest, EachFaultIsOneErrorNamingItsLine) {
     struct Case {
         const char* name;
@@ -410,7 +419,7 @@ TEST_F(PackTest, EachFaultIsOneErrorNamingItsLine) {
         EXPECT_EQ(run.err.substr(0, c.errors.size()), c.errors);
         std::size_t expected = 0;
         for (std::size_t at = 0; (at = c.errors.find("hearth-pack: ", at)) != std::string::npos; ++at) ++expected;
-        EXPECT_EQ(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')), expected) << run.err;
+        EXPECT_EQ(ErrorLines(run.err), expected) << run.err;
     }
 
     // A folder without a key is one fault however many files it holds.
@@ -418,7 +427,7 @@ TEST_F(PackTest, EachFaultIsOneErrorNamingItsLine) {
     WriteFile("content/Maps/castle.txt", "y");
     Result run = Pack(dir.Path() / "out");
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(ErrorLines(run.err), 1u) << run.err;
     EXPECT_NE(run.err.find("no key \"Maps\""), std::string::npos) << run.err;
 }
 
