@@ -1,4 +1,5 @@
-# Hearth: top-level entry points. `make test` and `make demo` install what they need first.
+# Hearth: top-level entry points. `make test` and `make demo` install what they need first:
+# the demo only what builds and runs the host, the tests also their frameworks and servers.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -13,12 +14,15 @@ SANITIZE_CXX ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || ec
 # content server, the update flow.
 TSAN_TESTS ?= test_net test_http test_dev test_update
 
-.PHONY: all deps configure build test demo bench clean fuzz sanitize
+.PHONY: all deps deps-test configure build test demo bench clean fuzz sanitize
 
 all: build
 
 deps:
 	bash scripts/install-deps
+
+deps-test:
+	bash scripts/install-deps --test
 
 configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -27,17 +31,17 @@ configure:
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: deps build
+test: deps-test build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	bash scripts/ci-extra $(BUILD_DIR)
 
-fuzz: deps
+fuzz: deps-test
 	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DHEARTH_FUZZ=ON -DHEARTH_BUILD_TESTS=OFF -DHEARTH_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
 	bash scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-sanitize: deps
+sanitize: deps-test
 	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
 		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=address -DHEARTH_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
@@ -49,10 +53,12 @@ sanitize: deps
 	cmake --build $(BUILD_DIR)-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	cd $(BUILD_DIR)-tsan && for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 tests/$$t || exit 1; done
 
-demo: deps build
+# The demo needs the host program alone (`hearth dev` packs in-process).
+demo: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target hearth
 	bash scripts/run-demo $(BUILD_DIR)
 
-bench: deps
+bench: deps-test
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DHEARTH_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target benchmarks
 	bash scripts/run-bench $(BUILD_DIR)-bench

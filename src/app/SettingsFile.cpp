@@ -1,5 +1,6 @@
 #include "app/SettingsFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <pugixml.hpp>
 #include <vector>
@@ -18,6 +19,13 @@ struct SettingCollector : pugi::xml_tree_walker {
         return true;
     }
 };
+
+// The 1-based line of a byte offset into the text, for messages a person finds in an editor.
+long LineOf(std::string_view text, std::ptrdiff_t offset) {
+    if (offset < 0) return 0;
+    const std::size_t end = std::min(text.size(), static_cast<std::size_t>(offset));
+    return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
 
 // A decimal integer that fits an int: optional sign and digits, white space around allowed.
 bool ParseBuild(std::string_view text, int& out) {
@@ -44,8 +52,8 @@ bool SettingsFile::Parse(std::string_view bytes, Settings& out, std::string* err
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed)
-        return fail(std::string("not an XML document: ") + parsed.description() + " at offset " +
-                    std::to_string(parsed.offset));
+        return fail("line " + std::to_string(LineOf(bytes, parsed.offset)) + ": not an XML document: " +
+                    parsed.description());
     SettingCollector collector;
     doc.traverse(collector);
     if (collector.found.empty()) return fail("no \"setting\" element");
@@ -58,7 +66,8 @@ bool SettingsFile::Parse(std::string_view bytes, Settings& out, std::string* err
         result.channel = node.attribute("channel").as_string();
         result.bytecode = std::string_view(node.attribute("bytecode").as_string()) == "1";
         pugi::xml_attribute build = node.attribute("build");
-        std::string where = "\"setting\" element " + std::to_string(i + 1);
+        std::string where = "line " + std::to_string(LineOf(bytes, node.offset_debug())) + ": \"setting\" element " +
+                            std::to_string(i + 1);
         if (!build) return fail(where + " has no \"build\" attribute");
         if (!ParseBuild(build.value(), result.build))
             return fail(where + ": \"build\" is not a decimal integer: \"" + build.value() + "\"");

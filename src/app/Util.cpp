@@ -20,6 +20,7 @@
 #include "app/AppConst.h"
 #include "engine/AppFacts.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -178,12 +179,15 @@ DebugOverlay* FindOverlay(engine::Engine& engine) {
     return overlay;
 }
 
-// Where the line under a screen point meets the rect's plane, in world space. The camera
-// looks along +z; without a main camera the screen point is the world point (overlay canvas).
+// Where the line under a screen point meets the rect's plane, in world space. A rect under a
+// canvas lives in the canvas's world, which is the screen's pixel space (the renderer draws
+// canvases unprojected), so the screen point is the world point there. Any other rect is placed
+// through the main camera, which looks along +z; without one the screen point is the world point.
 bool ScreenToRectPlane(engine::UIRect* rect, glm::vec2 screen, glm::vec3& hit) {
     if (!rect) return false;
     glm::vec3 origin(screen, 0.0f);
-    if (engine::Camera* cam = engine::Camera::Main()) {
+    engine::Camera* cam = engine::Canvas::Of(rect->GetNode()) ? nullptr : engine::Camera::Main();
+    if (cam) {
         auto& facts = engine::AppFacts::Shared();
         glm::vec2 size(static_cast<float>(facts.ScreenWidth()), static_cast<float>(facts.ScreenHeight()));
         glm::vec3 world = cam->ScreenToWorldPoint(screen, size);

@@ -1,5 +1,7 @@
 #include "assets/AssetManager.h"
 
+#include "engine/AppFacts.h"
+
 #include "app/AppConst.h"
 #include "assets/BundleNaming.h"
 #include "engine/AssetBundle.h"
@@ -79,17 +81,33 @@ void AssetManager::Initialize() {
 
 void AssetManager::AddAssetFlag(const std::string& name) { mAssetMap[name] = true; }
 
+std::string AssetManager::FontFileFor(const std::string& fontCode) {
+    const std::string name = AppConst::FontName;
+    const auto dot = name.rfind('.');
+    return name.substr(0, dot) + "_" + fontCode + name.substr(dot);
+}
+
+void AssetManager::LogBundleNotLoaded(const std::string& path, const std::string& abname) const {
+    std::string text = "Load '" + path + "' failed! Please load the AssetBundle '" + abname + "' first.";
+    // The font bundle opens the current language's file: name the file that is really missing.
+    const std::string full = GetAssetPath(abname);
+    const std::string file = full.substr(full.find_last_of('/') + 1);
+    if (!file.empty() && file != abname) text += " (its file for this language, " + file + ", did not open)";
+    Util::Log(text);
+}
+
 std::string AssetManager::GetAssetPath(const std::string& abname) const {
     std::string name = abname;
     if (abname == AppConst::FontName && AppConst::IsMultiLanguage) {
         auto& source = FontCodeSource();
         std::string code = source ? source() : std::string();
-        if (!code.empty()) {
-            auto dot = name.rfind('.');
-            name = name.substr(0, dot) + "_" + code + name.substr(dot);
-        }
+        if (!code.empty()) name = FontFileFor(code);
     }
-    return (mAssetMap.count(name) ? AppConst::CachePath() : AppConst::AssetsPath()) + name;
+    if (mAssetMap.count(name)) return AppConst::CachePath() + name;
+    // Without a packaged data folder (hearth exec with no --package) there is no packaged
+    // bundle folder: "/ab/" would be the file system's root.
+    if (engine::AppFacts::Shared().PackagedDataPath().empty()) return {};
+    return AppConst::AssetsPath() + name;
 }
 
 void AssetManager::ReportCachedFailure(const std::string& path, const std::string& reason) {
@@ -154,6 +172,10 @@ const std::string& AssetManager::GetAssetBundleName(const std::string& path) {
 
 AssetManager::Bundle AssetManager::LoadRawAssetBundle(const std::string& abname) {
     const std::string path = GetAssetPath(abname);
+    if (path.empty()) {
+        Util::Log("Load AssetBundle failed: " + abname + " (no packaged data folder)");
+        return nullptr;
+    }
     std::string error;
     Bundle bundle = IsPlainFileName(abname) ? AssetBundle::LoadFromFile(path, &error) : nullptr;
     if (!bundle) {
@@ -248,7 +270,7 @@ AnyAsset AssetManager::LoadAsset(const std::string& path, AssetType type) {
     if (abname.empty()) return {};
     Bundle bundle = GetAssetBundle(abname);
     if (!bundle) {
-        Util::Log("Load '" + path + "' failed! Please load the AssetBundle '" + abname + "' first.");
+        LogBundleNotLoaded(path, abname);
         return {};
     }
     AnyAsset asset = bundle->LoadAsset(AssetNameOf(path), type);
@@ -296,7 +318,7 @@ std::vector<AnyAsset> AssetManager::LoadAll(const std::string& path) {
     if (abname.empty()) return {};
     Bundle bundle = GetAssetBundle(abname);
     if (!bundle) {
-        Util::Log("Load '" + path + "' failed! Please load the AssetBundle '" + abname + "' first.");
+        LogBundleNotLoaded(path, abname);
         return {};
     }
     std::vector<AnyAsset> all = bundle->LoadAssetWithSubAssets(AssetNameOf(path));

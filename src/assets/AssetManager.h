@@ -114,12 +114,20 @@ public:
     // Reports that an asset of the bundle `abname` that the bundle lists did not read (a caller
     // that loads from the bundle itself, like the Lua loader). Nothing when the bundle is packaged.
     void ReportUnreadableAsset(const std::string& abname, const std::string& name);
+    // The file of the font bundle (AppConst::FontName) for a font code: "fonts_text_th.ab" for
+    // "th". With the multi-language switch on, that file opens under the neutral name.
+    static std::string FontFileFor(const std::string& fontCode);
 
     // Drops the manifest and closes every open bundle, keeping the assets loaded from them.
     void OnDestroy() override;
 
 private:
+    // The bundle file's full path; empty when it is not in the cache folder and there is no
+    // packaged data folder to look in.
     std::string GetAssetPath(const std::string& abname) const;
+    // "Load '<path>' failed! Please load the AssetBundle '<abname>' first.", naming the language
+    // file of the font bundle when that is the file that did not open.
+    void LogBundleNotLoaded(const std::string& path, const std::string& abname) const;
     void LoadAssetManifest(const std::string& path);
     void LoadAssetConfig(const std::string& path);
     Bundle LoadRawAssetBundle(const std::string& abname);

@@ -117,6 +117,8 @@ AssetConfigMap ParseAssetConfig(std::string_view text, std::vector<AssetConfigPr
                 report(number, "the rule \"" + std::string(value) + "\" of \"" + key + "\" is not an integer");
             else if (!config.emplace(key, rule).second)
                 report(number, "repeated key \"" + key + "\"");
+            else if (rule < 1 || rule > 4)
+                report(number, "the rule " + std::to_string(rule) + " of \"" + key + "\" is not 1 to 4");
         }
         if (end == std::string_view::npos) break;
         start = end + 1;

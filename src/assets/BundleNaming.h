@@ -28,7 +28,8 @@ struct AssetConfigProblem {
 
 // Parses an asset config text. Every well-formed line adds its entry; a malformed one (no "|",
 // an empty key, a rule that is not a decimal integer, a repeated key, a blank line, also one at
-// the very end) adds nothing and is reported. The first of two lines with the same key holds.
+// the very end) adds nothing and is reported. The first of two lines with the same key holds. A
+// rule outside 1 to 4 is entered (it names no bundle) and reported.
 AssetConfigMap ParseAssetConfig(std::string_view text, std::vector<AssetConfigProblem>* problems);
 
 // ASCII letters to lower case, as every bundle name and memo key is compared; other bytes (UTF-8

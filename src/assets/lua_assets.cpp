@@ -1,4 +1,7 @@
 // The asset bundle manager as Lua sees it: AssetManager, in the order of its Lua member list.
+#include <optional>
+#include <string>
+
 #include "assets/AssetManager.h"
 #include "engine/AssetBundle.h"
 #include "engine/AudioClip.h"
@@ -18,7 +21,12 @@ void RegisterAssetBindings(Registry& r) {
         .Method<&AssetManager::UnloadAssetBundle>("UnloadAssetBundle")
         .Method<&AssetManager::UnloadAllAssetBundle>("UnloadAllAssetBundle")
         .Method<&AssetManager::GetAssetBundle>("GetAssetBundle")
-        .Method<[](AssetManager* m, const std::string& path) { return m->GetAssetBundleName(path); }>("GetAssetBundleName")
+        // Nothing (a path whose folder has no naming rule) is nil in Lua, not an empty string.
+        .Method<[](AssetManager* m, const std::string& path) -> std::optional<std::string> {
+            const std::string& name = m->GetAssetBundleName(path);
+            if (name.empty()) return std::nullopt;
+            return name;
+        }>("GetAssetBundleName")
         .Method<[](AssetManager* m, const std::string& path) { return m->LoadAsset(path); }>("LoadAsset")
         .Method<&AssetManager::LoadSprite>("LoadSprite")
         .Method<&AssetManager::LoadSprites>("LoadSprites")

@@ -14,6 +14,7 @@ void RegisterEffectsBindings(Registry& registry);   // effects/lua_effects.cpp
 void RegisterSceneBindings(Registry& registry);     // scene/lua_scene.cpp
 void RegisterAudioBindings(Registry& registry);     // audio/lua_audio.cpp
 void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
+void RegisterNetBindings(Registry& registry);       // net/lua_net.cpp
 } // namespace hearth::lua
 
 namespace hearth {
@@ -27,6 +28,7 @@ void InstallBinders() {
         {"engine_values", &RegisterEngineValueBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
+        {"engine services", &RegisterEngineServiceBindings},
         {"app", &RegisterAppBindings},
         {"luahost", &RegisterScriptBindings},
         {"platform", &RegisterPlatformBindings},
@@ -37,6 +39,7 @@ void InstallBinders() {
         {"scene", &RegisterSceneBindings},
         {"audio", &RegisterAudioBindings},
         {"update", &RegisterUpdateBindings},
+        {"net", &RegisterNetBindings},
     });
 }
 

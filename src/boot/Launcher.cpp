@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "boot/HostComponents.h"
+#include "boot/StartupError.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSystem.h"
 #include "engine/ComponentRegistry.h"
@@ -89,7 +90,17 @@ int Launcher::Run(const LaunchOptions& options) {
     if (injected) injected->Install(engine.GetService<Input>());
     if (!options.screenshotPath.empty()) renderer.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
     SceneList::Install(engine, {"FirstScene"});
+    StartupError::SetAlwaysShown(options.showStartupErrors);
+    StartupError::Clear();
     if (!engine.LoadScene(0)) return Fail("the first scene failed to load");
+    // Headless, nobody looks at the screen: after a failed start the run is over once the
+    // screenshot (which shows the message) is taken.
+    if (options.everyFrame) engine.AddStageHook(Stage::Input, options.everyFrame);
+    if (options.headless && options.endOnStartupError)
+        engine.AddStageHook(Stage::Input, [&engine, &renderer] {
+            if (StartupError::Occurred() && renderer.GetScreenshotState() != Renderer::ScreenshotState::Pending)
+                engine.RequestQuit();
+        });
 
     RunOptions run;
     run.maxFrames = options.frames;
@@ -106,6 +117,10 @@ int Launcher::Run(const LaunchOptions& options) {
     if (shot == Renderer::ScreenshotState::Pending)
         return Fail("screenshot: the run ended before frame " + std::to_string(options.screenshotFrame));
     if (shot == Renderer::ScreenshotState::Failed) return Fail("screenshot: " + options.screenshotPath + " was not written");
+    if (StartupError::Occurred()) {
+        std::fprintf(stderr, "hearth: the game failed to start (Lua error above)\n");
+        return StartupError::EXIT_CODE;
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the host from parsed command-line options: log sink, device facts, folders,
 // preferences, the engine with its first scene, then the frame loop.
+#include <functional>
 #include <string>
 
 namespace hearth {
@@ -18,12 +19,20 @@ struct LaunchOptions {
     std::string screenshotPath;     // --screenshot FILE[@FRAME]
     long long screenshotFrame = 0;  // the frame (from 1) to take
     std::string inputPath;          // --input FILE.json: injected input events
+    bool showStartupErrors = false; // a Lua error at start shows on screen even without
+                                    // AppConst::IsDebug (`hearth dev`)
+    bool endOnStartupError = true;  // headless: stop after a failed start (the watching dev
+                                    // loop waits for the fix instead)
+    std::function<void()> everyFrame;  // at the input stage of every frame, before the game's
+                                       // input (`hearth dev --watch` looks for edits there)
 };
 
 class Launcher {
 public:
     // Runs the host to its end; returns the process exit code. Fatal set-up problems print a
-    // one-line reason on stderr and return non-zero.
+    // one-line reason on stderr and return 1; a missing package folder returns 2. When the
+    // latest start of the game failed with a Lua error (StartupError) the code is 3; a headless
+    // run then stops once a requested screenshot is written (at once without one).
     static int Run(const LaunchOptions& options);
 };
 

@@ -6,8 +6,10 @@
 #include "app/IManager.h"
 #include "boot/ManagerOrder.h"
 #include "boot/PreloadMediator.h"
+#include "boot/StartupError.h"
 #include "engine/Node.h"
 #include "app/Util.h"
+#include "script/LuaFunction.h"
 
 namespace hearth {
 
@@ -18,12 +20,22 @@ void StartupCommand::Execute(const engine::mvc::Notification&) {
     // managers the others are.
     std::vector<std::pair<const std::string*, IManager*>> managers;
     for (const std::string& name : StartupManagers()) managers.emplace_back(&name, facade.GetManagerByName(name));
+    StartupError::Clear();
     for (auto& [name, manager] : managers) {
-        if (manager)
-            manager->Initialize();
-        else
+        if (!manager) {
             Util::LogWarning("Startup: no " + *name + " to initialize");
+            continue;
+        }
+        try {
+            manager->Initialize();
+        } catch (const lua::LuaError& e) {
+            // "main.lua" or `main` failed: the game's own error, shown over the preload view,
+            // which stays (nothing else would draw). The other managers still start, so the
+            // host keeps a consistent state for a restart.
+            StartupError::Report(e.what());
+        }
     }
+    if (StartupError::Occurred()) return;
 
     auto mediator = facade.RetrieveMediator(PreloadMediator::NAME);
     if (auto* preload = dynamic_cast<PreloadMediator*>(mediator.get()))

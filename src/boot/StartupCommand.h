@@ -1,7 +1,8 @@
 #pragma once
 // "Startup": initializes the managers of StartupManagers() in order (languages, assets, the Lua
 // host, which runs the Lua program, network, audio), then removes the preload view and its
-// mediator. Main thread only; a new command per notification.
+// mediator. A Lua error of the Lua host's start goes to StartupError and the preload view stays,
+// with the error shown over it. Main thread only; a new command per notification.
 #include "engine/mvc/Command.h"
 
 namespace hearth {

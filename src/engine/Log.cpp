@@ -21,6 +21,21 @@ Sink& GetSink() {
     static Sink sink;
     return sink;
 }
+// Writes `text` as lines of "[level] ...": every line of a multi-line text carries the prefix,
+// so a console or file reader can tell where each line came from. A final line end adds no
+// empty line; a "\r" before a line end is dropped.
+void WriteLines(FILE* out, const char* name, std::string_view text) {
+    std::size_t start = 0;
+    do {
+        std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::fprintf(out, "[%s] %.*s\n", name, static_cast<int>(line.size()), line.data());
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    } while (start < text.size());
+    std::fflush(out);
+}
 } // namespace
 
 const char* Log::LevelName(LogLevel level) {
@@ -39,14 +54,9 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::lock_guard<std::mutex> guard(s.lock);
         const char* name = LevelName(level);
         if (s.console) {
-            FILE* out = level == LogLevel::Info ? stdout : stderr;
-            std::fprintf(out, "[%s] %.*s\n", name, static_cast<int>(text.size()), text.data());
-            std::fflush(out);
+            WriteLines(level == LogLevel::Info ? stdout : stderr, name, text);
         }
-        if (s.file) {
-            std::fprintf(s.file, "[%s] %.*s\n", name, static_cast<int>(text.size()), text.data());
-            std::fflush(s.file);
-        }
+        if (s.file) WriteLines(s.file, name, text);
         listeners.reserve(s.listeners.size());
         for (auto& [handle, fn] : s.listeners) listeners.push_back(fn);
     }

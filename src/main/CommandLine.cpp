@@ -2,32 +2,114 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "engine/Spelling.h"
 
 namespace hearth {
 
+namespace {
+
+// The options shared by run and dev, as both usage texts show them.
+constexpr const char* RUN_OPTIONS =
+    "  --headless        no window: GL drawing offscreen\n"
+    "  --frames N        stop after N frames\n"
+    "  --fixed-dt S      advance the clock by S seconds per frame (deterministic runs)\n"
+    "  --device FILE     device profile JSON (platform, identifier, systemLanguage, ...)\n"
+    "  --log FILE        also write the log to FILE\n"
+    "  --size WxH        window or surface size in pixels (default: the device screen, 720x1280)\n"
+    "  --screenshot FILE[@FRAME]\n"
+    "                    write a PNG of frame FRAME (default: the last of --frames)\n"
+    "  --input FILE      injected pointer and key events by frame (JSON, docs/formats.md)\n"
+    "  --native FILE     scripted native side: replies per native method, calls logged\n"
+    "                    (JSON, docs/native.md); without it the default plugins serve\n"
+    "  -h, --help        this text\n";
+
+constexpr const char* EXIT_CODES =
+    "exit status: 0 normal end; 1 a set-up problem (reason on stderr); 2 a bad command line or a\n"
+    "missing --package folder; 3 the game failed to start (a Lua error in main.lua or main)\n";
+
+struct CommandHelp {
+    const char* command;
+    std::string text;
+};
+
+const std::vector<CommandHelp>& CommandHelps() {
+    static const std::vector<CommandHelp> helps = {
+        {"run", std::string("usage: hearth run --package DIR --data DIR [options]\n"
+                            "\n"
+                            "Runs the host: --package is the packaged data folder (Setting.xml, ab.zip, ab/) or a\n"
+                            "\"://\" location such as file:///..., --data the writable data folder (created).\n"
+                            "\n"
+                            "options:\n") +
+                    RUN_OPTIONS + "\n" + EXIT_CODES},
+        {"dev", std::string("usage: hearth dev GAMEDIR [run options] [--keep] [--build DIR] [--watch]\n"
+                            "\n"
+                            "Packs GAMEDIR, serves its server tree on a free loopback port, writes a package whose\n"
+                            "settings point at it and runs the host on it with a data folder of its own. A Lua error\n"
+                            "at start-up is shown on screen.\n"
+                            "\n"
+                            "options:\n"
+                            "  --build DIR       where to pack (default: build/dev/<game> beside GAMEDIR, in the\n"
+                            "                    folder that holds the game)\n"
+                            "  --keep            keep DIR/data from the last run (no first install)\n"
+                            "  --watch           keep the window open; an edit under GAMEDIR is packed again, the\n"
+                            "                    host downloads it as an update and restarts the game\n") +
+                    RUN_OPTIONS + "\n" + EXIT_CODES},
+        {"exec", "usage: hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S]\n"
+                 "                         [--device FILE] [--native FILE]\n"
+                 "\n"
+                 "Runs a Lua file in a headless host with the whole binding surface and without the update\n"
+                 "flow (docs/lua.md). Bundles come from --package only; without it none are opened.\n"
+                 "\n"
+                 "options:\n"
+                 "  --package DIR     packaged data folder whose ab/ bundles the script may load\n"
+                 "  --data DIR        writable data folder (default: a temporary one)\n"
+                 "  --frames N        frames to run after the script (default 0)\n"
+                 "  --fixed-dt S      seconds per frame (default 1/60)\n"
+                 "  --device FILE     device profile JSON\n"
+                 "  --native FILE     scripted native side (JSON, docs/native.md)\n"
+                 "  -h, --help        this text\n"
+                 "\n"
+                 "exit status: 0 normal end; 1 a Lua error; the code given to Engine.Application.Quit;\n"
+                 "2 a bad command line or a missing --package folder\n"},
+        {"serve", "usage: hearth serve DIR [--port N] [--faults FILE.json]\n"
+                  "\n"
+                  "Serves DIR over HTTP on 127.0.0.1 until interrupted (a content server for development).\n"
+                  "\n"
+                  "options:\n"
+                  "  --port N          the port (default 8000; 0: a free one, printed)\n"
+                  "  --faults FILE     fault rules: statuses, drops, delays (JSON, docs/formats.md)\n"
+                  "  -h, --help        this text\n"},
+        {"lua-api", "usage: hearth lua-api [FILE]\n"
+                    "\n"
+                    "Writes the Lua API reference (Markdown) of every bound class and member to FILE, or to\n"
+                    "standard output.\n"
+                    "\n"
+                    "options:\n"
+                    "  -h, --help        this text\n"},
+    };
+    return helps;
+}
+
+} // namespace
+
 const char* UsageText() {
-    return "usage: hearth run --package DIR --data DIR [options]\n"
-           "       hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S] [--device FILE]\n"
-           "                         [--native FILE]\n"
-           "       hearth lua-api [FILE]   (the Lua API reference, Markdown)\n"
-           "       hearth serve DIR [--port N] [--faults FILE.json]\n"
-           "                         (a content server on 127.0.0.1, default port 8000; 0: a free one)\n"
-           "       hearth dev GAMEDIR [run options] [--keep] [--build DIR]\n"
-           "                         (packs GAMEDIR into DIR (default build/dev/<name>), serves its server\n"
-           "                         tree on a free loopback port and runs the host on it; --keep keeps\n"
-           "                         DIR/data from the last run)\n"
-           "options:\n"
-           "  --headless        no window: GL drawing offscreen\n"
-           "  --frames N        stop after N frames\n"
-           "  --fixed-dt S      advance the clock by S seconds per frame (deterministic runs)\n"
-           "  --device FILE     device profile JSON (platform, identifier, systemLanguage, ...)\n"
-           "  --log FILE        also write the log to FILE\n"
-           "  --size WxH        window or surface size in pixels (default: the device screen, 720x1280)\n"
-           "  --screenshot FILE[@FRAME]\n"
-           "                    write a PNG of frame FRAME (default: the last of --frames)\n"
-           "  --input FILE      injected pointer and key events by frame (JSON, docs/formats.md)\n"
-           "  --native FILE     scripted native side: replies per native method, calls logged\n"
-           "                    (JSON, docs/native.md); without it the default plugins serve\n";
+    return "usage: hearth run --package DIR --data DIR [options]   run the host\n"
+           "       hearth dev GAMEDIR [options]                    pack, serve and run a game folder\n"
+           "       hearth exec SCRIPT.lua [options]                run a Lua file headless\n"
+           "       hearth serve DIR [--port N]                     a content server on 127.0.0.1\n"
+           "       hearth lua-api [FILE]                           the Lua API reference\n"
+           "\n"
+           "hearth COMMAND --help (or hearth help COMMAND) shows a command's options.\n";
+}
+
+std::string CommandUsage(const std::string& command) {
+    for (const CommandHelp& help : CommandHelps())
+        if (command == help.command) return help.text;
+    return UsageText();
 }
 
 namespace {
@@ -61,11 +143,36 @@ const std::string* NextValue(const std::vector<std::string>& args, std::size_t& 
     return &args[++i];
 }
 
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+
+// The option names each command accepts, for "did you mean" hints.
+const std::vector<std::string_view> SHARED_OPTIONS = {"--package", "--data", "--device", "--native", "--frames",
+                                                      "--fixed-dt", "--help"};
+const std::vector<std::string_view> RUN_ONLY_OPTIONS = {"--headless", "--log", "--size", "--screenshot", "--input"};
+const std::vector<std::string_view> DEV_ONLY_OPTIONS = {"--keep", "--build", "--watch"};
+const std::vector<std::string_view> SERVE_OPTIONS = {"--port", "--faults", "--help"};
+const std::vector<std::string_view> LUA_API_OPTIONS = {"--help"};
+
+std::vector<std::string_view> Join(std::initializer_list<const std::vector<std::string_view>*> lists) {
+    std::vector<std::string_view> all;
+    for (const auto* list : lists) all.insert(all.end(), list->begin(), list->end());
+    return all;
+}
+
+// `unknown option "--frame" (did you mean --frames?)`, the hint when one is near enough.
+std::string UnknownOption(const std::string& a, const std::vector<std::string_view>& known) {
+    std::string error = "unknown option \"" + a + "\"";
+    std::string nearest = engine::NearestOption(a, known);
+    if (!nearest.empty()) error += " (did you mean " + nearest + "?)";
+    return error;
+}
+
 // A word that is no option into `slot`, which takes one; false with `error` set for an unknown
-// option or a second word (`onlyOne` says why).
-bool TakeOperand(const std::string& a, std::string& slot, const char* onlyOne, std::string& error) {
+// option (among `known`) or a second word (`onlyOne` says why).
+bool TakeOperand(const std::string& a, std::string& slot, const char* onlyOne,
+                 const std::vector<std::string_view>& known, std::string& error) {
     if (!a.empty() && a[0] == '-') {
-        error = "unknown option \"" + a + "\"";
+        error = UnknownOption(a, known);
         return false;
     }
     if (!slot.empty()) {
@@ -74,6 +181,22 @@ bool TakeOperand(const std::string& a, std::string& slot, const char* onlyOne, s
     }
     slot = a;
     return true;
+}
+
+// A package folder must be there: a run on a mistyped path would only show a preload view that
+// never ends. A "://" location is checked by the host when it reads it, except a file:// one,
+// whose folder is local.
+bool CheckPackage(const std::string& package, std::string& error) {
+    if (package.empty()) return true;
+    std::string folder = package;
+    if (folder.rfind("file://", 0) == 0)
+        folder = folder.substr(7);
+    else if (folder.find("://") != std::string::npos)
+        return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    error = "--package: no such folder: " + package;
+    return false;
 }
 
 // The options "run" and "exec" share. Returns true when `a` was one of them (with `error` set
@@ -122,17 +245,22 @@ bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::strin
     ExecOptions& o = cl.exec;
     const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath, &o.frames, 0, &o.fixedDt};
     for (std::size_t i = 1; i < args.size(); ++i) {
+        if (IsHelp(args[i])) {
+            cl.helpTopic = cl.command;
+            cl.command = "help";
+            return true;
+        }
         if (ParseSharedOption(args, i, shared, error)) {
             if (!error.empty()) return false;
             continue;
         }
-        if (!TakeOperand(args[i], o.script, "exec runs one script", error)) return false;
+        if (!TakeOperand(args[i], o.script, "exec runs one script", SHARED_OPTIONS, error)) return false;
     }
     if (o.script.empty()) {
         error = "exec needs a Lua script";
         return false;
     }
-    return true;
+    return CheckPackage(o.packageDir, error);
 }
 
 // hearth serve DIR [--port N] [--faults FILE.json]
@@ -141,6 +269,11 @@ bool ParseServe(const std::vector<std::string>& args, CommandLine& cl, std::stri
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) { return NextValue(args, i, what, error); };
+        if (IsHelp(a)) {
+            cl.helpTopic = cl.command;
+            cl.command = "help";
+            return true;
+        }
         if (a == "--port") {
             const std::string* v = value("a port number");
             if (!v) return false;
@@ -154,7 +287,7 @@ bool ParseServe(const std::vector<std::string>& args, CommandLine& cl, std::stri
             const std::string* v = value("a JSON file");
             if (!v) return false;
             o.faultsPath = *v;
-        } else if (!TakeOperand(a, o.root, "serve serves one folder", error)) {
+        } else if (!TakeOperand(a, o.root, "serve serves one folder", SERVE_OPTIONS, error)) {
             return false;
         }
     }
@@ -174,6 +307,11 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) { return NextValue(args, i, what, error); };
+        if (IsHelp(a)) {
+            cl.helpTopic = cl.command;
+            cl.command = "help";
+            return true;
+        }
         if (dev && (a == "--package" || a == "--data")) {
             error = "dev makes its own " + a.substr(2) + " folder (under --build DIR)";
             return false;
@@ -184,9 +322,6 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
         }
         if (a == "--headless") {
             o.headless = true;
-        } else if (a == "--help" || a == "-h") {
-            cl.command = "help";
-            return true;
         } else if (a == "--log") {
             const std::string* v = value("a path");
             if (!v) return false;
@@ -229,10 +364,19 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
             const std::string* v = value("a folder");
             if (!v) return false;
             cl.dev.buildDir = *v;
+        } else if (dev && a == "--watch") {
+            cl.dev.watch = true;
         } else if (dev) {
-            if (!TakeOperand(a, cl.dev.gameDir, "dev runs one game folder", error)) return false;
+            static const auto known = [] {
+                std::vector<std::string_view> all = Join({&SHARED_OPTIONS, &RUN_ONLY_OPTIONS, &DEV_ONLY_OPTIONS});
+                std::erase_if(all, [](std::string_view n) { return n == "--package" || n == "--data"; });
+                return all;
+            }();
+            if (!TakeOperand(a, cl.dev.gameDir, "dev runs one game folder", known, error)) return false;
         } else {
-            error = "unknown option \"" + a + "\"";
+            static const auto known = Join({&SHARED_OPTIONS, &RUN_ONLY_OPTIONS});
+            error = a.empty() || a[0] != '-' ? "run takes no folder or file of its own (\"" + a + "\"); use --package DIR"
+                                             : UnknownOption(a, known);
             return false;
         }
     }
@@ -264,7 +408,7 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
         error = "run needs --data DIR";
         return false;
     }
-    return true;
+    return CheckPackage(o.packageDir, error);
 }
 
 } // namespace
@@ -276,22 +420,29 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
     }
     cl.command = args[0];
-    if (cl.command == "help" || cl.command == "--help" || cl.command == "-h") {
+    if (cl.command == "help" || IsHelp(cl.command)) {
         cl.command = "help";
+        if (args.size() > 1) cl.helpTopic = args[1];
         return cl;
     }
     if (cl.command == "exec") return ParseExec(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
     if (cl.command == "lua-api") {
-        if (args.size() > 2) {
-            error = "lua-api takes at most one output file";
-            return std::nullopt;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (IsHelp(args[i])) {
+                cl.helpTopic = cl.command;
+                cl.command = "help";
+                return cl;
+            }
+            if (!TakeOperand(args[i], cl.outputPath, "lua-api writes one file", LUA_API_OPTIONS, error))
+                return std::nullopt;
         }
-        if (args.size() == 2) cl.outputPath = args[1];
         return cl;
     }
     if (cl.command == "serve") return ParseServe(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
     if (cl.command != "run" && cl.command != "dev") {
         error = "unknown command \"" + cl.command + "\"";
+        std::string nearest = engine::NearestSpelling(cl.command, {"run", "dev", "exec", "serve", "lua-api", "help"});
+        if (!nearest.empty()) error += " (did you mean " + nearest + "?)";
         return std::nullopt;
     }
     return ParseRun(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;

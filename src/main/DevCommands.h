@@ -18,8 +18,9 @@ struct ServeOptions {
 
 struct DevOptions {
     std::string gameDir;
-    std::string buildDir;    // empty: build/dev/<game folder name>, relative to the current folder
+    std::string buildDir;    // empty: build/dev/<game folder name> in the folder that holds the game
     bool keep = false;       // keep the data folder of the previous run
+    bool watch = false;      // repack and update the running host on every edit of the game
     LaunchOptions launch;    // packageDir and dataDir are set by the command
 };
 

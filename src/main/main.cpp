@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cl->command == "help") {
-        std::fputs(hearth::UsageText(), stdout);
+        std::fputs(cl->helpTopic.empty() ? hearth::UsageText() : hearth::CommandUsage(cl->helpTopic).c_str(), stdout);
         return 0;
     }
     if (!cl->nativePath.empty()) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/Clipboard.h"
+#include "engine/PackagedData.h"
 #include "platform/SDKAdapter.h"
 
 namespace hearth {
@@ -43,8 +44,16 @@ std::optional<NativeResult> DefaultPlugins::CopyText(const NativeArgs& args) {
 
 std::optional<NativeResult> DefaultPlugins::LoadAsset(const NativeArgs& args) {
     const std::string* path = FirstText(args);
+    if (!path || path->empty()) return std::nullopt;
+    // Packaged files as the packaged data reader reads them: a "://" location (an APK's assets,
+    // a file:// package) and a path relative to the package go through it.
+    if (path->find("://") != std::string::npos || path->front() != '/') {
+        std::optional<std::string> read = engine::PackagedData::Shared().ReadBytes(*path);
+        if (!read) return std::nullopt;
+        return NativeBytes(read->begin(), read->end());
+    }
     std::error_code ec;
-    if (!path || !std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
     std::ifstream in(*path, std::ios::binary);
     if (!in) return std::nullopt;
     NativeBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

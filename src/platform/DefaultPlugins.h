@@ -2,7 +2,9 @@
 // The native side when there is none (desktop, headless, tests): only the three calls that make
 // sense locally are served; every other method does nothing and gives nothing.
 //   "copyText"          -> the clipboard: the system one with a window, in memory headless
-//   "loadAsset"         -> the bytes of the file at args[0], nothing when it does not exist
+//   "loadAsset"         -> the bytes of the file at args[0], nothing when it does not exist; a
+//                          "://" location or a path relative to the package is read through
+//                          the packaged data reader (engine/PackagedData.h), as on a phone
 //   "requestPermission" -> SDKAdapter's onPermission(true) at once, when it is set
 #include <functional>
 #include <map>

@@ -33,8 +33,14 @@ std::string LangManager::CodeForSystemLanguage(const std::string& name) {
     return DEFAULT;
 }
 
+const std::map<std::string, std::string>& LangManager::FontTable() {
+    static const std::map<std::string, std::string> table = {
+        {ZH_CN, "zh"}, {ZH_HK, "hk"}, {ENG, "zh"}, {TH, "th"}, {KR, "kr"}};
+    return table;
+}
+
 void LangManager::Initialize() {
-    mFonts = {{ZH_CN, "zh"}, {ZH_HK, "hk"}, {ENG, "zh"}, {TH, "th"}, {KR, "kr"}};
+    mFonts = FontTable();
     mCurrency = {{ZH_CN, "\xEF\xBF\xA5"}, {ZH_HK, "$"}, {ENG, "$"}, {TH, "$"}, {KR, "$"}};
     std::string saved = engine::Preferences::Shared().GetString(SAVE_KEY);
     if (!saved.empty()) {

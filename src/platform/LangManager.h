@@ -36,6 +36,9 @@ public:
 
     // The starting code for a device's system language name ("Korean", "Thai", ...).
     static std::string CodeForSystemLanguage(const std::string& name);
+    // Language code -> font code, the table Initialize fills mFonts with; its distinct values are
+    // the font bundle's language files the packer builds.
+    static const std::map<std::string, std::string>& FontTable();
 
 private:
     std::map<std::string, std::string> mFonts;

@@ -38,6 +38,9 @@ void RegisterEngineAudioBindings(Registry& registry);  // namespace Engine: scri
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
 void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
 void RegisterEngineValueBindings(Registry& registry);  // script/lua_engine_values.cpp: Engine.Padding
+// Key codes, sprite renderers, settings, scene and bundle loads, WWW, containers; the tween
+// engine's path enumerations (script/lua_engine_services.cpp).
+void RegisterEngineServiceBindings(Registry& registry);
 
 // The exit code Engine.Application.Quit asked for, if any (hearth exec returns it).
 std::optional<int> RequestedExitCode();

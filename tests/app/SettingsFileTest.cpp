@@ -89,6 +89,12 @@ TEST_F(SettingsFileTest, BadFilesFailAndChangeNothing) {
         {"unclosed element", "<setting build=\"3\">", "not an XML document"},
         {"empty file", "", "not an XML document"},
         {"no setting element", "<config><other build=\"3\"/></config>", "no \"setting\" element"},
+        // Where in the file, by line, as an editor shows it.
+        {"the line of an element without build", "<r>\n  <setting version=\"1.0\" build=\"5\"/>\n  <setting version=\"2.0\"/>\n</r>",
+         "line 3: \"setting\" element 2 has no \"build\""},
+        {"the line of a bad build", "<settings>\n\n<setting build=\"x\"/></settings>", "line 3: \"setting\" element 1:"},
+        {"the line of an XML fault", "<settings>\n<setting build=\"3\"/>\n<setting build=\"3\" </settings>",
+         "line 3: not an XML document"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

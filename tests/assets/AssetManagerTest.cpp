@@ -312,6 +312,28 @@ TEST_F(FontVariant, TheLanguagesFontFileOpensUnderTheNeutralName) {
     }
 }
 
+// A language without its font file: the log names the file that did not open, not only the
+// language-neutral bundle name the load asked for.
+TEST_F(FontVariant, AMissingLanguageFileIsNamedInTheLog) {
+    WriteConfig("UI|3\nFonts|2");
+    AppConst::IsMultiLanguage = true;
+    AssetManager::SetFontCodeSource([] { return std::string("kr"); });
+    AssetManager* m = MakeInitializedManager();
+    logs.Clear();
+    EXPECT_FALSE(m->LoadText("Fonts/text.ttf"));
+    EXPECT_TRUE(logs.Contains("Load AssetBundle failed: " + Packaged() + "fonts_text_kr.ab"));
+    EXPECT_TRUE(logs.Contains("Load 'Fonts/text.ttf' failed! Please load the AssetBundle 'fonts_text.ab' first. "
+                              "(its file for this language, fonts_text_kr.ab, did not open)"))
+        << ::testing::PrintToString(logs.Texts());
+    // With the switch off the neutral file is the file: nothing more to say.
+    AppConst::IsMultiLanguage = false;
+    fs::remove(Packaged() + "fonts_text.ab");
+    logs.Clear();
+    EXPECT_FALSE(m->LoadText("Fonts/text.ttf"));
+    EXPECT_TRUE(logs.Contains("Load 'Fonts/text.ttf' failed! Please load the AssetBundle 'fonts_text.ab' first."));
+    EXPECT_FALSE(logs.Contains("its file for this language"));
+}
+
 TEST_F(FontVariant, AnOpenFontBundleStaysAcrossALanguageChange) {
     AppConst::IsMultiLanguage = true;
     AssetManager* m = MakeInitializedManager();

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConfigText, ::testing::Values(
     ConfigCase{"Good", "UI|1\nSprites/Role|3\nAudio|3", {{"UI", 1}, {"Sprites/Role", 3}, {"Audio", 3}}, {}},
     ConfigCase{"NoBar", "UI|1\nAudio3\nMaps|4", {{"UI", 1}, {"Maps", 4}}, {2}},
     ConfigCase{"NotAnInteger", "UI|x\nA|1x\nB|\nC| 1\nD|1\r\nE|2", {{"E", 2}}, {1, 2, 3, 4, 5}},
-    ConfigCase{"OutOfRangeIsStillAnEntry", "UI|9\nA|-1", {{"UI", 9}, {"A", -1}}, {}},
+    ConfigCase{"OutOfRangeIsStillAnEntryAndReported", "UI|9\nA|-1", {{"UI", 9}, {"A", -1}}, {1, 2}},
     ConfigCase{"RepeatedKeyKeepsTheFirst", "UI|1\nUI|2", {{"UI", 1}}, {2}},
     ConfigCase{"KeysAreCaseSensitive", "UI|1\nui|2", {{"UI", 1}, {"ui", 2}}, {}},
     ConfigCase{"BlankLines", "UI|1\n\nA|2\n", {{"UI", 1}, {"A", 2}}, {2, 4}},

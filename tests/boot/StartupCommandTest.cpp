@@ -6,7 +6,12 @@
 #include "BootFixture.h"
 #include "app/Manager.h"
 #include "app/NotiConst.h"
+#include "boot/PreloadCommand.h"
 #include "boot/PreloadMediator.h"
+#include "boot/StartupError.h"
+#include "engine/Node.h"
+#include "engine/Text.h"
+#include "script/LuaFunction.h"
 
 namespace hearth::boot_test {
 
@@ -107,5 +112,67 @@ INSTANTIATE_TEST_SUITE_P(Table, StartupOrder, ::testing::Values(
                 {"LangManager", "LuaManager", "AudioManager"}},
     StartupCase{"None", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// A Lua host whose "main.lua" does not compile: the error is the game's own, shown over the
+// preload view when display is on (dev, or the debug switch), and the other managers still start.
+namespace failing {
+class LuaManager : public Manager {
+public:
+    void Initialize() override {
+        if (gInitialized) gInitialized->push_back("LuaManager");
+        throw lua::LuaError("main.lua:13: ')' expected near '.'");
+    }
+};
+} // namespace failing
+
+TEST_F(StartupOrder, LuaErrorAtStartIsTheGamesErrorAndShowsWhenAskedTo) {
+    struct Case {
+        const char* name;
+        bool alwaysShown, debug, shown;
+    };
+    const Case cases[] = {
+        {"run", false, false, false},
+        {"run with the debug switch", false, true, true},
+        {"dev", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.Step(DT);
+        AddPresent({"LangManager", "AudioManager"});
+        Facade().AddManager<failing::LuaManager>();
+        auto mediator = std::dynamic_pointer_cast<PreloadMediator>(Facade().RetrieveMediator(PreloadMediator::NAME));
+        ASSERT_NE(mediator, nullptr);
+        engine::WeakRef<engine::Node> view(mediator->View()->GetNode());
+        StartupError::SetAlwaysShown(c.alwaysShown);
+        AppConst::IsDebug = c.debug;
+        initialized.clear();
+        lines.clear();
+
+        Facade().SendNotification(NotiConst::STARTUP);
+        AppConst::IsDebug = false;
+        StartupError::SetAlwaysShown(false);
+
+        EXPECT_TRUE(StartupError::Occurred());
+        EXPECT_EQ(initialized, (std::vector<std::string>{"LangManager", "LuaManager", "AudioManager"}));
+        EXPECT_EQ(CountOf("main.lua:13: ')' expected near '.'"), 1) << ::testing::PrintToString(Texts());
+        for (const std::string& text : Texts()) EXPECT_EQ(text.find("task"), std::string::npos) << text;
+        EXPECT_TRUE(view) << "the preload view stays under the message";
+        engine::Node* shown = engine::Node::FindByName("StartupErrorView");
+        EXPECT_EQ(shown != nullptr, c.shown);
+        if (shown) {
+            auto* text = shown->Find("Message")->Get<engine::Text>();
+            EXPECT_EQ(text->GetText(), "main.lua:13: ')' expected near '.'");
+        }
+
+        // The next start (a restart) begins clean: the message goes, the failure is forgotten.
+        Facade().RemoveManagerByName("LuaManager");
+        Facade().SendNotification(NotiConst::STARTUP);
+        EXPECT_FALSE(StartupError::Occurred());
+        engine.Step(DT);
+        EXPECT_EQ(engine::Node::FindByName("StartupErrorView"), nullptr);
+        PreloadCommand::ShowPreloadView(Facade());  // as the restart does
+    }
+}
 
 } // namespace hearth::boot_test

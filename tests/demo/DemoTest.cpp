@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,25 @@ protected:
         return run;
     }
     static fs::path Demo() { return fs::weakly_canonical(fs::path(HEARTH_FIXTURES) / ".." / ".." / "demo"); }
+    // A copy of the demo to change, as a studio starts its own game: "game" in this test's folder.
+    fs::path CopyDemo() {
+        const fs::path game = dir.Path() / "game";
+        fs::copy(Demo(), game, fs::copy_options::recursive);
+        return game;
+    }
+    // Replaces the first `from` in the copy's lua/main.lua by `to`; returns the line it was on
+    // (0 when it is not there, which fails the test).
+    int EditMain(const std::string& from, const std::string& to) {
+        const fs::path file = dir.Path() / "game" / "lua" / "main.lua";
+        std::string main = test::ReadFile(file);
+        const std::size_t at = main.find(from);
+        EXPECT_NE(at, std::string::npos) << "no \"" << from << "\" in " << file;
+        if (at == std::string::npos) return 0;
+        const int line = 1 + static_cast<int>(std::count(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        main.replace(at, from.size(), to);
+        dir.Write("game/lua/main.lua", main);
+        return line;
+    }
     fs::path BuildDir() const { return dir.Path() / "build"; }
 
     Shot Load(const std::string& name) {
@@ -176,8 +196,7 @@ TEST_F(DemoRun, KeptDataFolderSkipsTheFirstInstall) {
 
 TEST_F(DemoRun, ChangedDataFileReachesTheKeptCacheAndTheScreen) {
     // A copy of the demo whose title data then changes, as a studio would publish an update.
-    const fs::path game = dir.Path() / "game";
-    fs::copy(Demo(), game, fs::copy_options::recursive);
+    const fs::path game = CopyDemo();
     DevRun first = Dev("--keep", "first.png", game);
     ASSERT_EQ(first.exitCode, 0) << first.output;
 
@@ -334,6 +353,64 @@ TEST_F(DemoRun, ListScreenScrollsItsTenThousandRowsAndTurnsAPage) {
     EXPECT_TRUE(Near(shot.At(360, 960), {74, 143, 227}, 3)) << "the second page: " << Show(shot.At(360, 960));
     EXPECT_TRUE(Near(shot.At(360, 1210), {255, 255, 255}, 3)) << "its dot lit: " << Show(shot.At(360, 1210));
     EXPECT_FALSE(Near(shot.At(320, 1210), {255, 255, 255}, 60)) << "the first dot dim: " << Show(shot.At(320, 1210));
+}
+
+TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
+    // A studio's typo: the game's own error line, exit code 3, the message over the preload view.
+    const fs::path game = CopyDemo();
+    const int line = EditMain("Util.Log(\"demo: main\")", "Util.Log(\"demo: main\".)");
+    ASSERT_GT(line, 0);
+
+    DevRun run = Dev("", "broken.png", game);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_TRUE(run.Has("[error] main.lua:" + std::to_string(line) + ": ')' expected near '.'")) << run.output;
+    EXPECT_FALSE(run.Has("task of")) << run.output;
+    EXPECT_FALSE(run.Has("[info] demo: main")) << run.output;
+
+    Shot shot = Load("broken.png");
+    ASSERT_EQ(shot.width, 720);
+    // The dark red panel covers the screen; its title and the message are drawn on it.
+    EXPECT_TRUE(Near(shot.At(360, 1200), {83, 10, 11}, 12)) << Show(shot.At(360, 1200));
+    int title = 0;
+    for (int y = 40; y < 90; ++y)
+        for (int x = 20; x < 700; ++x) title += Near(shot.At(x, y), {255, 217, 102}, 40);
+    EXPECT_GT(title, 300) << "no title on the error panel";
+    EXPECT_GT(WhitePixels(shot, 20, 100, 700, 140), 300) << "no message on the error panel";
+}
+
+// The multi-language switch on: a run switched to English (saved), and the next run switched
+// back to Chinese. Each start opens the font bundle from the file of its language's font code
+// (English uses the Chinese font) and the banner shows that language's image.
+TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
+    const fs::path game = CopyDemo();
+    ASSERT_GT(EditMain("function main()\n", R"(function main()
+  AppConst.IsMultiLanguage = true
+  local lang = LuaHelper.GetLangManager()
+  lang:Change(lang:Current() == "en" and "zh" or "en")
+  Util.Log("demo: language " .. lang:Current() .. ", font " .. lang:Font())
+)"), 0);
+
+    struct Step {
+        const char* language;
+        Rgb banner;
+    };
+    const Step steps[] = {{"en", {52, 96, 200}}, {"zh", {236, 180, 52}}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.language);
+        const std::string shot = std::string(step.language) + ".png";
+        DevRun run = Dev("--keep", shot, game);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.Has("demo: language " + std::string(step.language) + ", font zh")) << run.output;
+        EXPECT_TRUE(run.Has("Load AssetBundle: " + (BuildDir() / "package/ab/fonts_text_zh.ab").string()))
+            << run.output;
+        EXPECT_FALSE(run.Has("failed")) << run.output;
+        EXPECT_FALSE(run.Has("[error]")) << run.output;
+        Shot seen = Load(shot);
+        ASSERT_EQ(seen.width, 720);
+        EXPECT_TRUE(Near(seen.At(150, 560), step.banner, 3)) << Show(seen.At(150, 560));
+        // The texts still draw in the language's font file.
+        EXPECT_GT(WhitePixels(seen, 20, 300, 700, 420), 2000) << "no title text drawn";
+    }
 }
 
 } // namespace hearth::demo_test

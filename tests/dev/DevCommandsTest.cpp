@@ -64,69 +64,152 @@ TEST(ServeCommandTest, ServesWithItsFaultFileUntilASignal) {
     }
 }
 
-TEST(ServeCommandTest, BadArgumentsExitTwoWithOneLine) {
+// Every command answers --help with its own text on standard output and exit 0, and writes
+// nothing else (lua-api does not take "--help" for its output file).
+TEST(CommandLineTest, EveryCommandHasItsOwnHelp) {
+    test::TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        const char* usage;  // how the text starts
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: hearth run --package DIR --data DIR [options]   run the host"},
+        {{"help"}, "usage: hearth run --package DIR --data DIR [options]   run the host"},
+        {{"run", "--help"}, "usage: hearth run --package DIR --data DIR [options]\n"},
+        {{"run", "--frames", "3", "-h"}, "usage: hearth run "},
+        {{"help", "run"}, "usage: hearth run "},
+        {{"dev", "--help"}, "usage: hearth dev GAMEDIR"},
+        {{"dev", "no-such-game", "--help"}, "usage: hearth dev GAMEDIR"},
+        {{"exec", "--help"}, "usage: hearth exec SCRIPT.lua"},
+        {{"serve", "--help"}, "usage: hearth serve DIR"},
+        {{"lua-api", "--help"}, "usage: hearth lua-api [FILE]"},
+        {{"help", "lua-api"}, "usage: hearth lua-api [FILE]"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command = {HEARTH_EXE};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        test::CommandResult r = test::RunCommand(command, dir.Path(), dir.Path(), 30);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    std::error_code ec;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2)
+        << "only the command's own output files";
+
+    // hearth-pack the same way.
+    test::CommandResult r = test::RunCommand({HEARTH_PACK_EXE, "--help"}, dir.Path(), dir.Path(), 30);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.rfind("usage: hearth-pack GAMEDIR --out DIR", 0), 0u) << r.out;
+}
+
+// A bad command line is exit code 2 and one line on stderr, naming the nearest option when an
+// unknown one is a slip; a --package folder that is not there is one of them.
+TEST(CommandLineTest, BadArgumentsExitTwoWithOneLine) {
     test::TempDir dir;
     const std::string root = dir.Write("root/a.txt", "a").parent_path().string();
     const std::string badFaults = dir.Write("bad.json", R"([{"path": "/a"}])").string();
     const std::string missing = (dir.Path() / "missing").string();
-    const std::vector<std::vector<std::string>> cases = {
-        {"serve"},
-        {"serve", missing},
-        {"serve", root, "--port", "http"},
-        {"serve", root, "--port", "70000"},
-        {"serve", root, "--port"},
-        {"serve", root, "--faults", badFaults},
-        {"serve", root, "--faults", missing},
-        {"serve", root, "--verbose"},
-        {"serve", root, root},
-        {"dev"},
-        {"dev", missing},
-        {"dev", GAME.string(), "--package", root},
-        {"dev", GAME.string(), "--data", root},
-        {"dev", GAME.string(), "--frames", "0"},
-        {"dev", GAME.string(), GAME.string()},
-        {"dev", GAME.string(), "--build"},
+    const std::string script = dir.Write("t.lua", "").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;  // a part of the line
     };
-    for (const auto& args : cases) {
+    const std::vector<Case> cases = {
+        {{"serve"}, "serve needs a folder"},
+        {{"serve", missing}, "no such folder"},
+        {{"serve", root, "--port", "http"}, "--port needs a port number"},
+        {{"serve", root, "--port", "70000"}, "--port needs a port number"},
+        {{"serve", root, "--port"}, "--port needs"},
+        {{"serve", root, "--faults", badFaults}, ""},
+        {{"serve", root, "--faults", missing}, ""},
+        {{"serve", root, "--verbose"}, "unknown option \"--verbose\""},
+        {{"serve", root, "--prot", "0"}, "(did you mean --port?)"},
+        {{"serve", root, root}, "serve serves one folder"},
+        {{"dev"}, "dev needs a game folder"},
+        {{"dev", missing}, "no such game folder"},
+        {{"dev", GAME.string(), "--package", root}, "dev makes its own package folder"},
+        {{"dev", GAME.string(), "--data", root}, "dev makes its own data folder"},
+        {{"dev", GAME.string(), "--frames", "0"}, "--frames needs a positive whole number"},
+        {{"dev", GAME.string(), GAME.string()}, "dev runs one game folder"},
+        {{"dev", GAME.string(), "--build"}, "--build needs"},
+        {{"dev", GAME.string(), "--wacth"}, "(did you mean --watch?)"},
+        {{"dev", GAME.string(), "-headless"}, "(did you mean --headless?)"},
+        {{"run", "--package", missing, "--data", root}, "--package: no such folder: " + missing},
+        {{"run", "--package", "file://" + missing, "--data", root}, "--package: no such folder: file://"},
+        {{"run", "--package", root}, "run needs --data DIR"},
+        {{"run", "--data", root}, "run needs --package DIR"},
+        {{"run", "--package", root, "--data", root, "--frame", "3"}, "unknown option \"--frame\" (did you mean --frames?)"},
+        {{"run", "--package", root, "--data", root, "--fixed-dt=0.1"}, "(did you mean --fixed-dt?)"},
+        {{"run", "--package", root, "--data", root, "--xyzzy"}, "unknown option \"--xyzzy\""},
+        {{"run", "--package", root, "--data", root, "--keep"}, "unknown option \"--keep\""},
+        {{"run", "--package", root, "--data", root, "--size", "wide"}, "--size needs WxH"},
+        {{"run", "--package", root, "--data", root, "game"}, "run takes no folder or file of its own"},
+        {{"exec"}, "exec needs a Lua script"},
+        {{"exec", script, "--package", missing}, "--package: no such folder: " + missing},
+        {{"exec", script, "--pakage", root}, "(did you mean --package?)"},
+        {{"exec", script, script}, "exec runs one script"},
+        {{"lua-api", "--out", "x.md"}, "unknown option \"--out\""},
+        {{"lua-api", "a.md", "b.md"}, "lua-api writes one file"},
+        {{"rnu"}, "unknown command \"rnu\" (did you mean run?)"},
+    };
+    for (const auto& c : cases) {
         std::vector<std::string> command = {HEARTH_EXE};
-        command.insert(command.end(), args.begin(), args.end());
-        std::string shown;
-        for (const auto& a : args) shown += a + " ";
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         test::CommandResult r = test::RunCommand(command, dir.Path(), dir.Path(), 30);
-        EXPECT_EQ(r.code, 2) << shown << r.err;
-        EXPECT_EQ(Lines(r.err).size(), 1u) << shown << r.err;
-        EXPECT_EQ(r.err.rfind("hearth: ", 0), 0u) << shown << r.err;
-        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("hearth: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(fs::exists(dir.Path() / "build")) << "a refused dev command writes nothing";
+    EXPECT_FALSE(fs::exists(GAME.parent_path() / "build")) << "nor beside the game";
+
+    test::CommandResult r = test::RunCommand({HEARTH_PACK_EXE, GAME.string(), "--otu", root}, dir.Path(), dir.Path(), 30);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("unknown option --otu (did you mean --out?)"), std::string::npos) << r.err;
 }
 
 class DevCommandTest : public ::testing::Test {
 public:
-    test::CommandResult Dev(const std::vector<std::string>& extra, const fs::path& game = GAME) {
+    // The fixture game copied into the test's folder: dev's build folder goes beside the game.
+    void SetUp() override {
+        game = dir.Path() / "games" / "served_game";
+        fs::create_directories(game.parent_path());
+        fs::copy(GAME, game, fs::copy_options::recursive);
+        fs::create_directories(dir.Path() / "elsewhere");
+    }
+    test::CommandResult Dev(const std::vector<std::string>& extra) { return Dev(extra, game); }
+    test::CommandResult Dev(const std::vector<std::string>& extra, const fs::path& game) {
         std::vector<std::string> command = {HEARTH_EXE, "dev", game.string(), "--headless", "--frames", "200",
                                             "--fixed-dt", "0.02"};
         command.insert(command.end(), extra.begin(), extra.end());
-        return test::RunCommand(command, dir.Path(), dir.Path());
+        return test::RunCommand(command, dir.Path() / "elsewhere", dir.Path());
     }
     test::TempDir dir;
+    fs::path game;
 };
 
 TEST_F(DevCommandTest, PacksServesAndRunsTheGameWithAFreshOrKeptDataFolder) {
+    // Started in another folder: the build folder is still build/dev/<game> beside the game.
     test::CommandResult r = Dev({});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const fs::path build = dir.Path() / "games/build/dev/served_game";
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_GE(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "dev: packed " + GAME.string() + " into build/dev/served_game");
-    const std::string serving = "dev: serving build/dev/served_game/server at http://127.0.0.1:";
+    EXPECT_EQ(lines[0], "dev: packed " + game.string() + " into " + build.string());
+    const std::string serving = "dev: serving " + build.string() + "/server at http://127.0.0.1:";
     ASSERT_EQ(lines[1].rfind(serving, 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2], "dev: data folder build/dev/served_game/data (fresh)");
+    EXPECT_EQ(lines[2], "dev: data folder " + build.string() + "/data (fresh)");
+    EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere/build"));
     const std::string output = r.out + r.err;
     EXPECT_NE(output.find("App Startup..."), std::string::npos) << output;
     EXPECT_NE(output.find("served_game: main hello from the data folder"), std::string::npos) << output;
 
     // The package points at the server that was running (its address without the slash).
-    const fs::path build = dir.Path() / "build/dev/served_game";
     std::string url = lines[1].substr(lines[1].find(" at ") + 4);
     url.pop_back();
     Settings settings;
@@ -138,26 +221,27 @@ TEST_F(DevCommandTest, PacksServesAndRunsTheGameWithAFreshOrKeptDataFolder) {
     std::ofstream(build / "data/left-by-the-game.txt") << "x";
     r = Dev({"--keep"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("dev: data folder build/dev/served_game/data (kept)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dev: data folder " + build.string() + "/data (kept)"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(build / "data/left-by-the-game.txt"));
     r = Dev({});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("(fresh)"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(build / "data/left-by-the-game.txt"));
 
-    // --build puts it all elsewhere; a screenshot option reaches the host.
-    r = Dev({"--build", "elsewhere", "--screenshot", "shot.png@10", "--size", "90x160"});
+    // --build puts it all elsewhere (relative to the current folder); a screenshot option
+    // reaches the host.
+    r = Dev({"--build", "out", "--screenshot", "shot.png@10", "--size", "90x160"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("dev: packed " + GAME.string() + " into elsewhere\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(fs::exists(dir.Path() / "elsewhere/package/Setting.xml"));
-    EXPECT_TRUE(fs::exists(dir.Path() / "shot.png"));
+    EXPECT_NE(r.out.find("dev: packed " + game.string() + " into out\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(dir.Path() / "elsewhere/out/package/Setting.xml"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "elsewhere/shot.png"));
 }
 
 TEST_F(DevCommandTest, PackingProblemsAndForeignBuildFoldersExitOne) {
-    const fs::path game = dir.Path() / "broken";
-    fs::copy(GAME, game, fs::copy_options::recursive);
-    fs::remove(game / "assetconfig.txt");
-    test::CommandResult r = Dev({}, game);
+    const fs::path broken = dir.Path() / "broken";
+    fs::copy(GAME, broken, fs::copy_options::recursive);
+    fs::remove(broken / "assetconfig.txt");
+    test::CommandResult r = Dev({}, broken);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("hearth-pack: assetconfig.txt"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("dev: serving"), std::string::npos) << r.out;
@@ -168,6 +252,57 @@ TEST_F(DevCommandTest, PackingProblemsAndForeignBuildFoldersExitOne) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("not an earlier hearth-pack output"), std::string::npos) << r.err;
     EXPECT_EQ(std::distance(fs::directory_iterator(foreign), fs::directory_iterator()), 1);
+}
+
+// --watch: the game itself edits a data file and a Lua module of its folder in a frame; between
+// the next frames dev notices, packs again, and the running host restarts the game through its
+// update path: the changed files are downloaded from the dev server and main runs again with them.
+TEST_F(DevCommandTest, WatchPacksAnEditAndTheHostRestartsWithIt) {
+    const std::string greeting = (game / "data/greeting.txt").string();
+    const std::string module = (game / "lua/version.lua").string();
+    dir.Write("games/served_game/lua/version.lua", "return 'v1'\n");
+    dir.Write("games/served_game/lua/main.lua", R"(
+local version = require "version"
+function main()
+  Util.Log("served_game: main " .. Util.GetFileText(AppConst.CachePath .. "greeting.txt") .. " " .. version)
+  local started = Engine.Time.frameCount
+  function Update()
+    if Engine.Time.frameCount ~= started + 20 or version == "v2" then return end
+    local f = assert(io.open(")" + greeting + R"(", "w")); f:write("edited"); f:close()
+    f = assert(io.open(")" + module + R"(", "w")); f:write("return 'v2'\n"); f:close()
+  end
+end
+)");
+    test::CommandResult r = Dev({"--watch", "--frames", "400"});
+    const std::string output = r.out + r.err;
+    ASSERT_EQ(r.code, 0) << output;
+    const std::size_t watching = output.find("dev: watching ");
+    const std::size_t first = output.find("served_game: main hello from the data folder v1");
+    const std::size_t changed = output.find("[info] dev: changed ");
+    const std::size_t restart = output.find("[info] dev: packed again; restarting the game");
+    const std::size_t downloaded = output.find("Update file: ", restart);
+    const std::size_t second = output.find("served_game: main edited v2");
+    ASSERT_NE(watching, std::string::npos) << output;
+    ASSERT_NE(first, std::string::npos) << output;
+    ASSERT_NE(changed, std::string::npos) << output;
+    ASSERT_NE(restart, std::string::npos) << output;
+    ASSERT_NE(downloaded, std::string::npos) << output;
+    ASSERT_NE(second, std::string::npos) << output;
+    EXPECT_LT(first, changed);
+    EXPECT_LT(changed, restart);
+    EXPECT_LT(restart, downloaded);
+    EXPECT_LT(downloaded, second);
+    // The package stays as installed: the changed Lua bundle and data file come as an update and
+    // the bundle is then read from the cache folder.
+    EXPECT_NE(output.find("Update file: ", restart), std::string::npos);
+    EXPECT_NE(output.find("/android/lua64.ab?r=", restart), std::string::npos) << output;
+    EXPECT_NE(output.find("/data/greeting.txt?r=", restart), std::string::npos) << output;
+    EXPECT_NE(output.find("/data/cache/1.0.0/lua64.ab", restart), std::string::npos) << output;
+    // Both edits are seen in one poll, the game restarts once, and the host stays up.
+    EXPECT_NE(output.find("dev: changed data/greeting.txt and 1 more; packing again"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[info] dev: changed ", changed + 1), std::string::npos) << output;
+    EXPECT_NE(output.find("stopped after 400 frames"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[error]"), std::string::npos) << output;
 }
 
 } // namespace

@@ -97,13 +97,14 @@ TEST_F(PackTest, NamesBundlesAndRecordsDependencies) {
     const fs::path out = dir.Path() / "out";
     Result run = Pack(out);
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("[11/11] ui_main.ab"), std::string::npos) << run.out;  // progress
+    EXPECT_NE(run.out.find("[15/15] ui_main.ab"), std::string::npos) << run.out;  // progress
 
     std::set<std::string> files;
     for (auto& e : fs::directory_iterator(out / "package" / "ab")) files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"assetconfig.ab", "audio_sound.ab", "config_item.ab", "fonts_text.ab", "index.ab",
-                                            "lua32.ab", "lua64.ab", "luaconfig.ab", "shaders.ab", "ui_common.ab", "ui_main.ab",
-                                            "version.txt"}));
+    EXPECT_EQ(files, (std::set<std::string>{"assetconfig.ab", "audio_sound.ab", "config_item.ab", "fonts_text.ab",
+                                            "fonts_text_hk.ab", "fonts_text_kr.ab", "fonts_text_th.ab", "fonts_text_zh.ab",
+                                            "index.ab", "lua32.ab", "lua64.ab", "luaconfig.ab", "shaders.ab", "ui_common.ab",
+                                            "ui_main.ab", "version.txt"}));
 
     auto index = engine::AssetBundle::LoadFromFile((out / "package/ab/index.ab").string());
     ASSERT_NE(index, nullptr);
@@ -145,7 +146,7 @@ TEST_F(PackTest, ManifestsAgreeWithMd5sum) {
         fs::path folder;
         std::size_t entries;
     };
-    for (const Tree& t : {Tree{out / "server/android/version.txt", out / "server/android", 11},
+    for (const Tree& t : {Tree{out / "server/android/version.txt", out / "server/android", 15},
                           Tree{out / "server/data/xversion.txt", out / "server/data", 2}}) {
         std::istringstream lines(test::ReadFile(t.manifest));
         std::size_t n = 0;
@@ -383,6 +384,112 @@ TEST_F(PackTest, ShadersPackBesideTheirMaterials) {
     ASSERT_NE(material, nullptr);
     ASSERT_NE(material->GetShaderAsset(), nullptr);  // found in the material's own bundle
     EXPECT_EQ(material->GetShaderAsset()->GetName(), "Glow");
+}
+
+// One fault, one error line, with the line of the file it is on; nothing that only follows from
+// it (a folder whose key is on a bad line, files named by a rule out of range).
+// The error lines of the packer's standard error (its warnings aside).
+std::size_t ErrorLines(const std::string& err) {
+    std::size_t n = 0;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        n += line.starts_with("hearth-pack: ") && !line.starts_with("hearth-pack: warning: ");
+    return n;
+}
+
+TEST_F(PackTest, EachFaultIsOneErrorNamingItsLine) {
+    struct Case {
+        const char* name;
+        std::string file, text;
+        std::string errors;  // the whole standard error
+    };
+    const std::string head = "Lua64|1\nLua32|1\nShaders|1\nConfig|2\nAudio|3\nFonts|2\n";
+    const Case cases[] = {
+        {"a key without its rule", "assetconfig.txt", head + "UI\n",
+         "hearth-pack: assetconfig.txt line 7: no \"|\" in \"UI\"\n"},
+        {"a rule out of range", "assetconfig.txt", head + "UI|7\n",
+         "hearth-pack: assetconfig.txt line 7: the rule 7 of \"UI\" is not 1 to 4\n"},
+        {"two faults, two lines", "assetconfig.txt", head + "UI|x\n\nUI|1\n",
+         "hearth-pack: assetconfig.txt line 7: the rule \"x\" of \"UI\" is not an integer\n"
+         "hearth-pack: assetconfig.txt line 8: blank line\n"},
+        {"a repeated key", "assetconfig.txt", head + "UI|1\nUI|3\n",
+         "hearth-pack: assetconfig.txt line 8: repeated key \"UI\"\n"},
+        {"a settings element without build", "settings.xml",
+         "<settings>\n  <setting version=\"1.0.0\" server=\"s\"/>\n</settings>\n",
+         "hearth-pack: settings.xml: line 2: \"setting\" element 1 has no \"build\" attribute\n"},
+        {"a settings file that is no XML", "settings.xml", "<settings>\n<setting build=\"1\"\n",
+         "hearth-pack: settings.xml: line 2: not an XML document: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = test::ReadFile(game / c.file);
+        WriteFile(c.file, c.text);
+        Result run = Pack(dir.Path() / "out");
+        WriteFile(c.file, original);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err.substr(0, c.errors.size()), c.errors);
+        std::size_t expected = 0;
+        for (std::size_t at = 0; (at = c.errors.find("hearth-pack: ", at)) != std::string::npos; ++at) ++expected;
+        EXPECT_EQ(ErrorLines(run.err), expected) << run.err;
+    }
+
+    // A folder without a key is one fault however many files it holds.
+    WriteFile("content/Maps/town.txt", "x");
+    WriteFile("content/Maps/castle.txt", "y");
+    Result run = Pack(dir.Path() / "out");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(ErrorLines(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find("no key \"Maps\""), std::string::npos) << run.err;
+}
+
+// The font bundle's language files, opened by the host under the neutral name when the game
+// turns the multi-language switch on: each holds the font asset under its own name, from the
+// language's own file beside it when there is one, else the shared font; the language copy is
+// packed nowhere else, and the dependency manifest knows the neutral bundle only.
+TEST_F(PackTest, FontBundleLanguageFilesFromOwnOrSharedFonts) {
+    const std::string shared = test::ReadFile(game / "content/Fonts/text.ttf");
+    WriteFile("content/Fonts/text_th.ttf", "thai font bytes");
+    const fs::path out = dir.Path() / "out";
+    Result run = Pack(out);
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    auto entries = [&](const std::string& bundle) {
+        std::set<std::string> bytes;
+        int code = 0;
+        zip_t* z = zip_open((out / "package/ab" / bundle).c_str(), ZIP_RDONLY, &code);
+        EXPECT_NE(z, nullptr) << bundle;
+        if (!z) return bytes;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, i, 0, &st);
+            std::string data(st.size, '\0');
+            zip_file_t* f = zip_fopen_index(z, i, 0);
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+            bytes.insert(data);
+        }
+        zip_discard(z);
+        return bytes;
+    };
+    const std::string manifest = test::ReadFile(out / "package/ab/version.txt");
+    for (const char* code : {"zh", "hk", "th", "kr"}) {
+        SCOPED_TRACE(code);
+        const std::string file = std::string("fonts_text_") + code + ".ab";
+        auto bundle = engine::AssetBundle::LoadFromFile((out / "package/ab" / file).string());
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_TRUE(bundle->Contains("text"));
+        const bool own = std::string(code) == "th";
+        EXPECT_EQ(entries(file).count(own ? "thai font bytes" : shared), 1u);
+        EXPECT_EQ(entries(file).count(own ? shared : "thai font bytes"), 0u);
+        EXPECT_NE(manifest.find(file + "|"), std::string::npos) << "updates reach it";
+        EXPECT_TRUE(fs::exists(out / "server/android" / file));
+    }
+    EXPECT_EQ(entries("fonts_text.ab").count(shared), 1u);
+    EXPECT_EQ(entries("fonts_text.ab").count("thai font bytes"), 0u);
+    auto index = engine::AssetBundle::LoadFromFile((out / "package/ab/index.ab").string());
+    auto deps = index->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+    ASSERT_NE(deps, nullptr);
+    EXPECT_EQ(deps->ToJson().find("fonts_text_"), std::string::npos) << deps->ToJson();
 }
 
 TEST_F(PackTest, CommandLine) {

@@ -8,6 +8,8 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Camera.h"
+#include "engine/CanvasScaler.h"
+#include "engine/Canvas.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/NodeTemplate.h"
@@ -289,6 +291,67 @@ TEST_F(UtilNodeTest, ScreenPointsThroughTheMainCamera) {
     rect->SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     EXPECT_EQ(Util::ScreenPointToLocal(rect, {460, 840}), glm::vec2(0));
     EXPECT_EQ(Util::ScreenPointToLocal(nullptr, {1, 1}), glm::vec2(0));
+}
+
+// A button on the host's UI canvas (root canvas with its scaler, a layer, the scene camera beside
+// it): screen points and the button's own space convert both ways, on the reference screen and
+// on a screen half its size, where one canvas unit is half a pixel.
+TEST_F(UtilNodeTest, ScreenPointsOnAScaledCanvasRoundTrip) {
+    struct Case {
+        const char* name;
+        int width, height;
+        glm::vec2 anchored;   // the button's place in the layer, canvas units from its centre
+        glm::vec2 centre;     // where that is on the screen, pixels from the lower left
+        float pixelsPerUnit;
+    };
+    const Case cases[] = {
+        {"reference screen", 720, 1280, {0, -160}, {360, 480}, 1.0f},
+        {"half-size screen", 360, 640, {0, -160}, {180, 240}, 0.5f},
+        {"wide screen, matched by width", 1080, 1280, {100, 0}, {690, 640}, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFacts::Shared().SetScreenSize(c.width, c.height);
+        Node* uiRoot = Node::Create("UIRoot", nullptr, Node::Kind::UI);
+        uiRoot->Add<Canvas>();
+        uiRoot->Add<CanvasScaler>()->Refresh();
+        Node* layer = Node::Create("UIModule", uiRoot, Node::Kind::UI);
+        layer->GetRect()->SetAnchorMin({0, 0});
+        layer->GetRect()->SetAnchorMax({1, 1});
+        layer->GetRect()->SetSizeDelta({0, 0});
+        layer->Add<Canvas>()->overrideSorting = true;
+        Node* button = Node::Create("Button", layer, Node::Kind::UI);
+        UIRect* rect = button->GetRect();
+        rect->SetAnchoredPosition(c.anchored);
+        rect->SetSizeDelta({200, 80});
+        Node* camNode = Node::Create("Main Camera");
+        camNode->SetTag("MainCamera");
+        camNode->GetTransform()->SetLocalPosition({0, 0, -10});
+        camNode->Add<Camera>();
+
+        // The corners are in screen pixels: their middle is the button's centre on screen.
+        auto corners = rect->GetWorldCorners();
+        glm::vec3 middle = (corners[0] + corners[2]) * 0.5f;
+        EXPECT_NEAR(middle.x, c.centre.x, 1e-3f);
+        EXPECT_NEAR(middle.y, c.centre.y, 1e-3f);
+        EXPECT_NEAR(corners[2].x - corners[0].x, 200 * c.pixelsPerUnit, 1e-3f);
+
+        const glm::vec2 locals[] = {{0, 0}, {100, 40}, {-100, -40}, {37.5f, -12.25f}};
+        for (glm::vec2 local : locals) {
+            glm::vec2 screen = glm::vec2(rect->TransformPoint(glm::vec3(local, 0.0f)));
+            EXPECT_NEAR(screen.x, c.centre.x + local.x * c.pixelsPerUnit, 1e-3f);
+            EXPECT_NEAR(screen.y, c.centre.y + local.y * c.pixelsPerUnit, 1e-3f);
+            glm::vec2 back = Util::ScreenPointToLocal(rect, screen);
+            EXPECT_NEAR(back.x, local.x, 1e-3f);
+            EXPECT_NEAR(back.y, local.y, 1e-3f);
+            EXPECT_EQ(Util::ScreenPointToLocalPoint(rect, screen), back);
+            glm::vec2 world = Util::ScreenPointToWorld(rect, screen);
+            EXPECT_NEAR(world.x, screen.x, 1e-3f);
+            EXPECT_NEAR(world.y, screen.y, 1e-3f);
+        }
+        engine.DestroyImmediate(uiRoot);
+        engine.DestroyImmediate(camNode);
+    }
 }
 
 TEST(UtilDeviceTest, ReachabilityFromTheDeviceFacts) {

@@ -30,6 +30,8 @@ protected:
         r.output = test::ReadFile(out);
         return r;
     }
+    // An empty package folder (no settings file): start-up waits on the preload view.
+    void SetUp() override { std::filesystem::create_directories(dir.Path() / "pkg"); }
     static std::string Common() { return "run --headless --fixed-dt 0.016 --package pkg --data data "; }
 
     struct Png {

@@ -70,6 +70,24 @@ TEST(ExecPackage, RequiresTheGamesChunksFromThePackagesBundles) {
     EXPECT_EQ(ScriptRunner::Run(options), 30) << testing::PrintToString(log.Texts());
 }
 
+// Without --package there is no packaged bundle folder: nothing is looked for at "/ab/", and a
+// path without a naming rule gives nil.
+TEST(ExecPackage, WithoutAPackageNoBundleIsLookedFor) {
+    test::LogCapture log;
+    test::TempDir dir;
+    ExecOptions options;
+    options.script = dir.Write("no_package.lua", R"(
+        local assets = LuaHelper.GetAssetManager()
+        assert(assets:LoadAssetBundle("ui.ab") == nil)
+        assert(assets:LoadSprite("UI/Main/bg.png") == nil)
+        assert(assets:GetAssetBundleName("UI/Main/bg.png") == nil)
+    )").string();
+    EXPECT_EQ(ScriptRunner::Run(options), 0) << testing::PrintToString(log.Texts());
+    EXPECT_TRUE(log.Contains("Load AssetBundle failed: ui.ab (no packaged data folder)"))
+        << testing::PrintToString(log.Texts());
+    for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("/ab/"), std::string::npos) << line;
+}
+
 // The executable itself: arguments, stderr, exit status.
 TEST(ExecCommand, RunsAScriptEndToEnd) {
     std::filesystem::path hearth = std::filesystem::path(HEARTH_BINARY_DIR) / "src/main/hearth";

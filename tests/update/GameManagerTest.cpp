@@ -109,6 +109,25 @@ TEST_F(UpdateTest, MatchingManifestsDownloadNothingAndWriteNoManifest) {
     EXPECT_TRUE(Has("fixture: main hello from data"));
 }
 
+// A package at a "://" location (as an APK's assets are): its manifest is read through the
+// packaged data reader, so a current package downloads nothing and its bundles stay packaged.
+TEST_F(UpdateTest, FileUrlPackageIsReadLikeAFolderAndDownloadsNothing) {
+    packageUrl = "file://" + PackageDir();
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        Launch();
+        ASSERT_TRUE(StepUntilLine(MAIN)) << ::testing::PrintToString(log);
+        EXPECT_EQ(launch == 0, Has("Extract zip file: " + packageUrl + "/ab.zip"));
+        EXPECT_FALSE(Has("Update file: ")) << ::testing::PrintToString(log);
+        EXPECT_FALSE(Has("Total Download Bytes"));
+        EXPECT_TRUE(Has("Load AssetBundle: " + packageUrl + "/ab/")) << ::testing::PrintToString(log);
+        EXPECT_FALSE(Has("Load AssetBundle: " + CacheDir())) << ::testing::PrintToString(log);
+        EXPECT_TRUE(Has("fixture: main hello from data"));
+        for (const auto& entry : fs::directory_iterator(CacheDir()))
+            EXPECT_NE(entry.path().extension(), ".ab") << entry.path();
+    }
+}
+
 // A fault on the first attempt of a download: retried after 2 s, the failed attempt's bytes never
 // count, and nothing but the checked file ever takes the target's place.
 TEST_F(ChangedServer, FailedDownloadsAreRetriedAndNeverInstalled) {

@@ -96,6 +96,8 @@ protected:
     std::string OutDir() const { return (tmp.Path() / "out").string(); }
     std::string ServerDir() const { return OutDir() + "/server"; }
     std::string PackageDir() const { return OutDir() + "/package"; }
+    // Where the host finds the package: the folder, or `packageUrl` ("file://...") when set.
+    std::string PackageLocation() const { return packageUrl.empty() ? PackageDir() : packageUrl; }
     std::string DataDir() const { return (tmp.Path() / "data").string(); }
     std::string CacheDir(const std::string& version = "1.0.0") const { return DataDir() + "/cache/" + version + "/"; }
 
@@ -148,12 +150,12 @@ protected:
         engine::AppFacts& facts = engine::AppFacts::Shared();
         facts.Reset();
         facts.SetWritableDataPath(DataDir());
-        facts.SetPackagedDataPath(PackageDir());
+        facts.SetPackagedDataPath(PackageLocation());
         AppConst::IsVerify = false;
         AppConst::IsLogger = true;
         fs::create_directories(DataDir());
         engine::Preferences::Shared().Open(DataDir());
-        engine::PackagedData::Shared().Initialize(PackageDir());
+        engine::PackagedData::Shared().Initialize(PackageLocation());
         engine::RegisterEngineComponents();
         RegisterHostComponents();
         mListener = engine::Log::AddListener([this](engine::LogLevel, std::string_view text) {
@@ -226,6 +228,7 @@ protected:
     std::vector<std::string> log;
     std::vector<View> views;
     std::function<void(const std::string&)> onLine;
+    std::string packageUrl;
 
 private:
     int mListener = 0;

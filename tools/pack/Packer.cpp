@@ -15,6 +15,7 @@
 #include "app/AppConst.h"
 #include "boot/HostComponents.h"
 #include "app/SettingsFile.h"
+#include "assets/AssetManager.h"
 #include "assets/BundleNaming.h"
 #include "engine/AssetBundleManifest.h"
 #include "engine/BundleWriter.h"
@@ -27,6 +28,7 @@
 #include "engine/NodeTemplate.h"
 #include "engine/Shader.h"
 #include "app/Util.h"
+#include "platform/LangManager.h"
 #include "sproto/SprotoSchema.h"
 #include "TiledImport.h"
 #include "TiledMap.h"
@@ -428,6 +430,54 @@ bool ClaimOutputFolder(const std::filesystem::path& outDir, std::ostream& err) {
     return MarkOutputFolder(outDir, problems);
 }
 
+// The font bundle's language files. With the multi-language switch on, the host opens the font
+// bundle (AppConst::FontName) from the file of the current language's font code
+// (AssetManager::FontFileFor: fonts_text_th.ab) under the neutral name, so each such file holds
+// the font bundle's assets under their own names. A content file beside a font asset named
+// <name>_<code><ext> (Fonts/text_th.ttf beside Fonts/text.ttf) is that language's copy and goes
+// into that language's file only; a language without one gets the shared font. The switch is
+// Lua's to turn on at run time, so the files are always built when there is a font bundle.
+using FontFiles = std::vector<std::pair<std::string, std::vector<Asset>>>;
+FontFiles TakeFontLanguageFiles(std::vector<Asset>& assets) {
+    std::set<std::string> codes;
+    for (const auto& [language, font] : LangManager::FontTable()) codes.insert(font);
+    auto variantPath = [](const std::string& path, const std::string& code) {
+        const std::string file = engine::AssetFileOf(path);
+        const std::string ext = file.substr(engine::AssetNameOf(path).size());
+        return path.substr(0, path.size() - ext.size()) + "_" + code + ext;
+    };
+    std::set<std::string> fontPaths;
+    for (const Asset& a : assets)
+        if (a.bundle == AppConst::FontName) fontPaths.insert(a.path);
+    if (fontPaths.empty()) return {};
+    std::map<std::string, std::string> variantBytes;  // variant path -> bytes
+    for (const std::string& path : fontPaths)
+        for (const std::string& code : codes) variantBytes[variantPath(path, code)];
+    std::set<std::string> taken;
+    for (const Asset& a : assets)
+        if (auto it = variantBytes.find(a.path); it != variantBytes.end() && !fontPaths.count(a.path)) {
+            it->second = a.bytes;
+            taken.insert(a.path);
+        }
+    FontFiles files;
+    for (const std::string& code : codes) {
+        std::vector<Asset> copies;
+        for (const Asset& a : assets) {
+            if (a.bundle != AppConst::FontName) continue;
+            Asset copy = a;
+            copy.bundle = AssetManager::FontFileFor(code);
+            if (const std::string& own = variantBytes[variantPath(a.path, code)]; taken.count(variantPath(a.path, code))) {
+                copy.bytes = own;
+                copy.source = "content/" + variantPath(a.path, code);
+            }
+            copies.push_back(std::move(copy));
+        }
+        files.emplace_back(AssetManager::FontFileFor(code), std::move(copies));
+    }
+    std::erase_if(assets, [&](const Asset& a) { return taken.count(a.path) != 0; });
+    return files;
+}
+
 bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     Problems problems{err};
     std::error_code ec;
@@ -464,8 +514,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<AssetConfigProblem> configProblems;
     const AssetConfigMap config = ParseAssetConfig(configText, &configProblems);
     for (auto& p : configProblems) problems.Add("assetconfig.txt line " + std::to_string(p.line) + ": " + p.why);
-    for (auto& [key, rule] : config)
-        if (rule < 1 || rule > 4) problems.Add("assetconfig.txt: the rule " + std::to_string(rule) + " of \"" + key + "\" is not 1 to 4");
+    // Content checked against a config with faults would only repeat them, file by file.
+    if (!configProblems.empty()) return false;
 
     engine::RegisterEngineComponents();
     RegisterHostComponents();
@@ -474,6 +524,7 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<Asset> assets;
     std::set<std::string> sidecars;
     ShaderCheck shaderCheck;
+    std::set<std::string> unnamedFolders;
     const std::vector<std::string> contentFiles = ListFiles(game, "content", problems);
     for (const std::string& rel : contentFiles) {
         if (rel.ends_with(SIDECAR) && TypeOf(rel.substr(0, rel.size() - 5)) == AssetType::Texture) {
@@ -489,7 +540,11 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
         a.type = IsTiledMap(rel) ? AssetType::NodeTemplate : TypeOf(a.path);
         a.bundle = BundleNameFor(a.path, config);
         if (a.bundle.empty()) {
-            problems.Add(a.source + ": no entry of assetconfig.txt names its bundle");
+            // One fault, a folder without a key: named once, with the first file met.
+            const std::string folder = rel.substr(0, rel.find('/'));
+            if (unnamedFolders.insert(folder).second)
+                problems.Add(a.source + ": no entry of assetconfig.txt names its bundle (no key \"" + folder +
+                             "\"; the other files under content/" + folder + "/ need one too)");
             continue;
         }
         if (!ReadBytes(game / a.source, &a.bytes)) {
@@ -568,6 +623,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     // data/ ------------------------------------------------------------------------------------
     const std::vector<std::string> dataFiles = ListFiles(game, "data", problems);
 
+    const FontFiles fontFiles = TakeFontLanguageFiles(assets);
+
     // Names that would collide --------------------------------------------------------------------
     // The asset manager memoizes paths in lower case, and a cache folder may not tell case apart.
     {
@@ -638,6 +695,18 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
             for (const std::string& d : direct[next]) todo.push_back(d);
         }
         dependencies[name] = {all.begin(), all.end()};
+    }
+
+    // The font bundle's language files are bundles of their own, outside the dependency manifest
+    // (the host knows them by the neutral name).
+    for (const auto& [file, copies] : fontFiles) {
+        if (bundles.count(file)) {
+            problems.Add(bundles[file].front()->source + ": its bundle " + file +
+                         " is the font bundle's file for a language (name the font " +
+                         std::string(AppConst::FontName) + "'s language copies <name>_<code>.<ext>)");
+            continue;
+        }
+        for (const Asset& a : copies) bundles[file].push_back(&a);
     }
 
     // The output folder -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "Packer.h"
 #include "update/ContentSignature.h"
+#include "engine/Spelling.h"
 
 namespace {
 
@@ -58,7 +59,12 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        if (arg.starts_with("-")) return Usage("unknown option " + std::string(arg));
+        if (arg.starts_with("-")) {
+            std::string why = "unknown option " + std::string(arg);
+            std::string nearest = hearth::engine::NearestOption(arg, {"--out", "--version", "--server", "--help"});
+            if (!nearest.empty()) why += " (did you mean " + nearest + "?)";
+            return Usage(why);
+        }
         if (haveGame) return Usage("one game folder only (got a second: " + std::string(arg) + ")");
         options.gameDir = std::string(arg);
         haveGame = true;
