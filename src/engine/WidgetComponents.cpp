@@ -166,6 +166,9 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<Toggle>("Toggle", SelectableFields<Toggle>({
         {"isOn", [](Component& c, const nlohmann::json& j, TemplateContext&) {
              static_cast<Toggle&>(c).SetIsOn(fields::Read<bool>(j), false);
+         },
+         [](const Component& from, Component& to, CloneContext&) {
+             static_cast<Toggle&>(to).SetIsOn(static_cast<const Toggle&>(from).GetIsOn(), false);
          }},
         NodeSetter<Toggle>("graphic", &Toggle::SetGraphicNode),
         NodeSetter<Toggle>("group", &Toggle::SetGroupNode),
@@ -178,6 +181,9 @@ void RegisterWidgetComponents() {
         fields::Setter("wholeNumbers", &Slider::SetWholeNumbers, &Slider::GetWholeNumbers),
         {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
              static_cast<Slider&>(c).SetValue(fields::Read<float>(j), false);
+         },
+         [](const Component& from, Component& to, CloneContext&) {
+             static_cast<Slider&>(to).SetValue(static_cast<const Slider&>(from).GetValue(), false);
          }},
         Enum("direction", &Slider::SetDirection, &Slider::GetDirection,
              {{"LeftToRight", Dir::LeftToRight}, {"RightToLeft", Dir::RightToLeft}, {"BottomToTop", Dir::BottomToTop},
@@ -189,6 +195,9 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<Scrollbar>("Scrollbar", SelectableFields<Scrollbar>({
         {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
              static_cast<Scrollbar&>(c).SetValue(fields::Read<float>(j), false);
+         },
+         [](const Component& from, Component& to, CloneContext&) {
+             static_cast<Scrollbar&>(to).SetValue(static_cast<const Scrollbar&>(from).GetValue(), false);
          }},
         fields::Setter("size", &Scrollbar::SetSize, &Scrollbar::GetSize),
         fields::Setter("numberOfSteps", &Scrollbar::SetNumberOfSteps, &Scrollbar::GetNumberOfSteps),

@@ -5,6 +5,9 @@
 #include "engine/Image.h"
 #include "engine/NodeClone.h"
 #include "engine/ScrollView.h"
+#include "engine/Scrollbar.h"
+#include "engine/Slider.h"
+#include "engine/Toggle.h"
 
 namespace hearth::list_test {
 namespace {
@@ -82,6 +85,24 @@ TEST_F(ListTest, ALiveNodeTemplateIsCopiedWithItsSubtreeAndFields) {
     EXPECT_EQ(item->GetRect()->GetSizeDelta(), glm::vec2(400, 100));
     EXPECT_EQ(Eval("layout.ItemRenderer == proto"), "true");
     EXPECT_FALSE(Eval("proto").empty());
+}
+
+// A copied row keeps its widgets' values as the row had them, not their template defaults.
+TEST_F(ListTest, CopiesKeepWidgetValues) {
+    Node* row = View(Box("Row", 0, 0, 100, 100, ""));
+    auto* toggle = row->Add<engine::Toggle>();
+    auto* slider = row->Add<engine::Slider>();
+    auto* bar = row->Add<engine::Scrollbar>();
+    toggle->SetIsOn(false, false);
+    slider->SetMaxValue(10);
+    slider->SetValue(7, false);
+    bar->SetValue(0.25f, false);
+    Node* copy = engine::Instantiate(row, row->GetParent());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->Get<engine::Toggle>()->GetIsOn());
+    EXPECT_FLOAT_EQ(copy->Get<engine::Slider>()->GetMaxValue(), 10);
+    EXPECT_FLOAT_EQ(copy->Get<engine::Slider>()->GetValue(), 7);
+    EXPECT_FLOAT_EQ(copy->Get<engine::Scrollbar>()->GetValue(), 0.25f);
 }
 
 TEST_F(ListTest, CopiesPointAtTheirOwnSubtreeAndKeepOutsideReferences) {
