@@ -7,6 +7,7 @@ namespace hearth::lua {
 void RegisterAppBindings(Registry& registry);       // app/lua_app.cpp
 void RegisterScriptBindings(Registry& registry);    // luahost/lua_luahost.cpp
 void RegisterPlatformBindings(Registry& registry);  // platform/lua_platform.cpp
+void RegisterNetBindings(Registry& registry);       // net/lua_net.cpp
 void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp
 void RegisterListBindings(Registry& registry);      // ui/lua_ui_lists.cpp
 void RegisterAssetBindings(Registry& registry);     // assets/lua_assets.cpp
@@ -30,6 +31,7 @@ void InstallBinders() {
         {"app", &RegisterAppBindings},
         {"luahost", &RegisterScriptBindings},
         {"platform", &RegisterPlatformBindings},
+        {"net", &RegisterNetBindings},
         {"ui", &RegisterUIBindings},
         {"ui_lists", &RegisterListBindings},
         {"assets", &RegisterAssetBindings},

@@ -13,6 +13,7 @@ struct State {
     std::condition_variable changed;
     int busy = 0;
     std::uint64_t events = 0;  // Begin, End and Notify calls so far
+    std::uint64_t waited = 0;  // `events` when the last Wait returned
 };
 State& Shared() {
     static State state;
@@ -43,8 +44,13 @@ bool BackgroundWork::Wait(double seconds) {
     State& s = Shared();
     std::unique_lock guard(s.lock);
     if (s.busy <= 0) return false;
-    const std::uint64_t seen = s.events;
-    return s.changed.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return s.events != seen; });
+    // Something that moved while the frame ran (a socket message arriving) counts: the next
+    // frame should see it at once rather than after a whole wait.
+    const std::uint64_t seen = s.waited;
+    const bool moved =
+        s.changed.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return s.events != seen; });
+    s.waited = s.events;
+    return moved;
 }
 
 } // namespace hearth::engine

@@ -1,5 +1,6 @@
 #pragma once
-// A process-wide count of work under way on other threads (the worker thread's jobs), so that
+// A process-wide count of work under way on other threads (the worker thread's jobs, an open
+// socket connection, which reports each event it queues), so that
 // an unpaced frame loop can wait for it between frames instead of spinning through frames
 // while the work has not moved: a headless run then needs about as many frames for a job as a
 // paced one would. Any thread.
@@ -12,7 +13,8 @@ public:
     static void End();
     static bool IsBusy();
     // Waits up to `seconds` for the work under way to end or make a report (Notify); false at
-    // once when nothing is under way.
+    // once when nothing is under way. A report made since the previous Wait returned ends the
+    // wait at once, so a report made between two waits is never slept through.
     static bool Wait(double seconds);
     // Something moved (a progress report): wakes a Wait.
     static void Notify();

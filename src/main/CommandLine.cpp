@@ -12,6 +12,8 @@ const char* UsageText() {
            "       hearth lua-api [FILE]   (the Lua API reference, Markdown)\n"
            "       hearth serve DIR [--port N] [--faults FILE.json]\n"
            "                         (a content server on 127.0.0.1, default port 8000; 0: a free one)\n"
+           "       hearth echo [--port N] [--faults FILE.json]\n"
+           "                         (a game server on 127.0.0.1 echoing each frame, default port 9000)\n"
            "       hearth dev GAMEDIR [run options] [--keep] [--build DIR]\n"
            "                         (packs GAMEDIR into DIR (default build/dev/<name>), serves its server\n"
            "                         tree on a free loopback port and runs the host on it; --keep keeps\n"
@@ -135,31 +137,52 @@ bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::strin
     return true;
 }
 
+// The options the servers share: --port N and --faults FILE. Returns true when `a` was one of
+// them (with `error` set when its value is bad), false when it is not one of them.
+bool ParseServerOption(const std::vector<std::string>& args, std::size_t& i, int& port, std::string& faultsPath,
+                       std::string& error) {
+    const std::string& a = args[i];
+    if (a == "--port") {
+        const std::string* v = NextValue(args, i, "a port number", error);
+        long long number = 0;
+        if (v && (!ParseInt(*v, number) || number < 0 || number > 65535))
+            error = "--port needs a port number from 0 to 65535, not \"" + *v + "\"";
+        if (error.empty()) port = static_cast<int>(number);
+        return true;
+    }
+    if (a == "--faults") {
+        if (const std::string* v = NextValue(args, i, "a JSON file", error)) faultsPath = *v;
+        return true;
+    }
+    return false;
+}
+
 // hearth serve DIR [--port N] [--faults FILE.json]
 bool ParseServe(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
     ServeOptions& o = cl.serve;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* what) { return NextValue(args, i, what, error); };
-        if (a == "--port") {
-            const std::string* v = value("a port number");
-            if (!v) return false;
-            long long port = 0;
-            if (!ParseInt(*v, port) || port < 0 || port > 65535) {
-                error = "--port needs a port number from 0 to 65535, not \"" + *v + "\"";
-                return false;
-            }
-            o.port = static_cast<int>(port);
-        } else if (a == "--faults") {
-            const std::string* v = value("a JSON file");
-            if (!v) return false;
-            o.faultsPath = *v;
-        } else if (!TakeOperand(a, o.root, "serve serves one folder", error)) {
-            return false;
+        if (ParseServerOption(args, i, o.port, o.faultsPath, error)) {
+            if (!error.empty()) return false;
+            continue;
         }
+        if (!TakeOperand(args[i], o.root, "serve serves one folder", error)) return false;
     }
     if (o.root.empty()) {
         error = "serve needs a folder to serve";
+        return false;
+    }
+    return true;
+}
+
+// hearth echo [--port N] [--faults FILE.json]
+bool ParseEcho(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
+    EchoOptions& o = cl.echo;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (ParseServerOption(args, i, o.port, o.faultsPath, error)) {
+            if (!error.empty()) return false;
+            continue;
+        }
+        error = args[i][0] == '-' ? "unknown option \"" + args[i] + "\"" : "echo takes no operand; \"" + args[i] + "\" is one";
         return false;
     }
     return true;
@@ -290,6 +313,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return cl;
     }
     if (cl.command == "serve") return ParseServe(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
+    if (cl.command == "echo") return ParseEcho(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
     if (cl.command != "run" && cl.command != "dev") {
         error = "unknown command \"" + cl.command + "\"";
         return std::nullopt;
