@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "engine/BackgroundWork.h"
 #include "net/ByteBuffer.h"
 #include "net/Protocal.h"
 #include "net/SocketClient.h"
@@ -38,7 +37,6 @@ void NetworkManager::AddEvent(int code, std::shared_ptr<ByteBuffer> data) {
         std::lock_guard guard(m_lockObject);
         mEvents.emplace_back(code, std::move(data));
     }
-    engine::BackgroundWork::Notify();
 }
 
 std::size_t NetworkManager::PendingEvents() {

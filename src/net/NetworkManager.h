@@ -30,7 +30,7 @@ public:
 
     // Prepares the client: its reassembly buffer and the connect time-out on the timer manager.
     void Initialize() override;
-    // Queues an event (code, buffer or null) under the lock; wakes an unpaced frame loop.
+    // Queues an event (code, buffer or null) under the lock.
     static void AddEvent(int code, std::shared_ptr<ByteBuffer> data);
     // Starts connecting (SocketClient::Connect).
     void Connect(const std::string& host, int port);

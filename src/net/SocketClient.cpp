@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <asio.hpp>
 #include <cstring>
 #include <deque>
@@ -102,6 +103,7 @@ struct SocketClient::Impl {
     mutable std::mutex lock;
     std::shared_ptr<Connection> client;  // the current connection (under `lock`)
     FrameAssembler memStream;            // the reassembly buffer (completion thread)
+    std::atomic<std::uint64_t> received{0};
     engine::WeakRef<TimerManager> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
 
@@ -110,6 +112,12 @@ struct SocketClient::Impl {
         if (conn.closed) return;
         conn.closed = true;
         engine::BackgroundWork::End();
+    }
+
+    // Hands an event to the sink and wakes an unpaced frame loop waiting between frames.
+    void Queue(int code, std::shared_ptr<ByteBuffer> data) {
+        sink(code, std::move(data));
+        engine::BackgroundWork::Notify();
     }
 
     // Completion thread ----------------------------------------------------------------------
@@ -141,7 +149,7 @@ struct SocketClient::Impl {
         // A partial frame of an earlier connection must not prefix this one's data.
         memStream.Clear();
         BeginRead(conn);
-        sink(Protocal::Connect, nullptr);
+        Queue(Protocal::Connect, nullptr);
     }
 
     void BeginRead(const std::shared_ptr<Connection>& conn) {
@@ -157,12 +165,16 @@ struct SocketClient::Impl {
         try {
             memStream.Append(std::span<const std::uint8_t>(conn->byteBuffer.data(), n),
                              [this](std::span<const std::uint8_t> body) {
-                                 sink(Protocal::Message, std::make_shared<ByteBuffer>(body));
+                                 Queue(Protocal::Message, std::make_shared<ByteBuffer>(body));
                              });
             BeginRead(conn);
         } catch (const std::exception&) {
             Lose(conn, DisType::Exception);
         }
+        // Counted once the read's frames are queued: whoever sees the count sees them. A read
+        // without a whole frame wakes the frame loop too.
+        received += n;
+        engine::BackgroundWork::Notify();
     }
 
     // Under `lock`: the connection is lost; the event carries a writing buffer with the code.
@@ -174,7 +186,7 @@ struct SocketClient::Impl {
         const int code = cause == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
         auto data = std::make_shared<ByteBuffer>();
         data->WriteShort(static_cast<std::uint16_t>(code));
-        sink(code, std::move(data));
+        Queue(code, std::move(data));
     }
 
     void QueueWrite(const std::shared_ptr<Connection>& conn, std::vector<std::uint8_t> frame) {
@@ -292,7 +304,7 @@ void SocketClient::Connect(const std::string& host, int port) {
 void SocketClient::ConnectFailed() {
     Close();
     if (TimerManager* timers = m->timerManager.Get()) timers->RemoveTimerEvent(m->timerInfo);
-    m->sink(Protocal::ConnectFailed, nullptr);
+    m->Queue(Protocal::ConnectFailed, nullptr);
 }
 
 void SocketClient::CheckConnectTimeout() {
@@ -352,6 +364,8 @@ void SocketClient::Close() {
             conn->socket.close(e);
         });
 }
+
+std::uint64_t SocketClient::BytesReceived() const { return m->received; }
 
 bool SocketClient::IsConnected() const {
     std::lock_guard guard(m->lock);

@@ -18,6 +18,7 @@
 // Ownership: owned by the network manager; owns its connection, its thread and its timer entry
 // (unregistered when it goes). Asio stays in SocketClient.cpp.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -64,6 +65,9 @@ public:
     // Closes the connection, if any, and forgets it. Queues nothing.
     void Close();
     bool IsConnected() const;
+    // Bytes read from connections so far, all connections together (any thread). Every read also
+    // wakes an unpaced frame loop's wait (engine::BackgroundWork), frame complete or not.
+    std::uint64_t BytesReceived() const;
 
     // The time-out check (the timer entry's callback; public for tests).
     void CheckConnectTimeout();
