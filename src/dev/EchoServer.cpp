@@ -44,7 +44,7 @@ private:
         mSocket.async_read_some(asio::buffer(mIn), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
             if (ec) return self->Close();
             self->mFrames.Append(std::span<const std::uint8_t>(self->mIn.data(), n),
-                                 [&](std::span<const std::uint8_t> body) { self->Echo(body); });
+                                 [&](const std::vector<std::uint8_t>& body) { self->Echo(body); });
             if (self->mSocket.is_open()) self->Read();
         });
     }

@@ -4,6 +4,9 @@
 // an unpaced frame loop can wait for it between frames instead of spinning through frames
 // while the work has not moved: a headless run then needs about as many frames for a job as a
 // paced one would. Any thread.
+#include <chrono>
+#include <thread>
+
 namespace hearth::engine {
 
 class BackgroundWork {
@@ -18,6 +21,21 @@ public:
     static bool Wait(double seconds);
     // Something moved (a progress report): wakes a Wait.
     static void Notify();
+    // One step of a short busy wait that began `spun` ago: first the processor is told this
+    // thread spins, later the thread offers its core to others (a loaded machine must not be
+    // kept from the very thread that will report).
+    template <class Duration>
+    static void SpinStep(Duration spun) {
+        if (spun < std::chrono::microseconds(20)) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+            asm volatile("yield");
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
 };
 
 } // namespace hearth::engine

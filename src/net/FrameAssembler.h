@@ -2,19 +2,19 @@
 // The reassembly of the socket's frames: a 2-byte big-endian body length L, then L bytes of
 // body. Bytes arrive in reads of any size; Append hands every body that is complete to the
 // callback, in order, and keeps the unfinished rest for the next read. Frames split over reads
-// and several frames in one read come out the same.
+// and several frames in one read come out the same. Each body byte is copied once, from the
+// read into the body that is handed out.
 //
-// As the wire rule has it, the extraction runs while at least 3 unread bytes remain, so a frame
-// with an empty body (its 2 length bytes alone) waits until one more byte has arrived.
+// As the wire rule has it, a frame is taken only while at least 3 unread bytes remain, so a
+// frame with an empty body (its 2 length bytes alone) waits until one more byte has arrived.
 //
-// Ownership: owns its buffer. Threading: one thread (the socket's completion thread).
+// Ownership: owns the unfinished frame. Threading: one thread (the socket's completion thread).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
-
-#include "net/Converter.h"
 
 namespace hearth {
 
@@ -22,49 +22,65 @@ class FrameAssembler {
 public:
     static constexpr std::size_t HEADER_BYTES = 2;
 
-    // `onFrame(std::span<const std::uint8_t> body)` for each complete frame; the span is valid
-    // during the call only. An exception from the callback leaves the frames after it unread
-    // and the assembler empty.
+    // `onFrame(std::vector<std::uint8_t>& body)` for each complete frame; the callback may move
+    // the body away. An exception from the callback leaves the frames after it unread and the
+    // assembler empty.
     template <class OnFrame>
     void Append(std::span<const std::uint8_t> data, OnFrame&& onFrame) {
-        if (mPending.empty()) {
-            // Nothing kept from before: frames are read straight from the data, and only an
-            // unfinished rest is copied.
-            std::size_t used = Extract(data, onFrame);
-            mPending.assign(data.begin() + static_cast<std::ptrdiff_t>(used), data.end());
-            return;
+        std::size_t at = 0;
+        if (mEmptyWaiting && !data.empty()) {
+            mEmptyWaiting = false;
+            Deliver(onFrame);
         }
-        mPending.insert(mPending.end(), data.begin(), data.end());
-        std::vector<std::uint8_t> all;
-        all.swap(mPending);  // an exception in the callback leaves the assembler empty
-        std::size_t used = Extract(all, onFrame);
-        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(used));
-        mPending.swap(all);
+        while (at < data.size()) {
+            if (mHeadFill < HEADER_BYTES) {
+                mHead[mHeadFill++] = data[at++];
+                if (mHeadFill < HEADER_BYTES) continue;
+                mLength = static_cast<std::size_t>(mHead[0]) << 8 | mHead[1];
+                mBody.reserve(mLength);
+                if (mLength == 0) {
+                    if (at == data.size()) {
+                        mEmptyWaiting = true;
+                        return;
+                    }
+                    Deliver(onFrame);
+                }
+                continue;
+            }
+            const std::size_t take = std::min(mLength - mBody.size(), data.size() - at);
+            mBody.insert(mBody.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                         data.begin() + static_cast<std::ptrdiff_t>(at + take));
+            at += take;
+            if (mBody.size() == mLength) Deliver(onFrame);
+        }
     }
 
-    // Forgets the unfinished rest (a new connection starts from a frame boundary).
-    void Clear() { mPending.clear(); }
+    // Forgets the unfinished frame (a new connection starts from a frame boundary).
+    void Clear() {
+        mHeadFill = 0;
+        mLength = 0;
+        mEmptyWaiting = false;
+        mBody.clear();
+    }
     // Bytes kept for the next read.
-    std::size_t Pending() const { return mPending.size(); }
+    std::size_t Pending() const { return mHeadFill + mBody.size(); }
 
 private:
-    // Hands out the complete frames at the start of `data`; returns the bytes they took.
+    // Hands out the frame in hand; the assembler is ready for the next one first.
     template <class OnFrame>
-    static std::size_t Extract(std::span<const std::uint8_t> data, OnFrame& onFrame) {
-        std::size_t at = 0;
-        while (data.size() - at > HEADER_BYTES) {
-            std::uint16_t length = 0;
-            std::memcpy(&length, data.data() + at, HEADER_BYTES);
-            length = Converter::GetBigEndian(length);
-            if (data.size() - at - HEADER_BYTES < length) break;
-            at += HEADER_BYTES;
-            onFrame(data.subspan(at, length));
-            at += length;
-        }
-        return at;
+    void Deliver(OnFrame& onFrame) {
+        std::vector<std::uint8_t> body = std::move(mBody);
+        mBody = {};
+        mHeadFill = 0;
+        mLength = 0;
+        onFrame(body);
     }
 
-    std::vector<std::uint8_t> mPending;  // the unread rest: the start of an unfinished frame
+    std::uint8_t mHead[HEADER_BYTES] = {};
+    std::size_t mHeadFill = 0;           // length bytes of the current frame read so far
+    std::size_t mLength = 0;             // the current frame's body length, once its header is read
+    std::vector<std::uint8_t> mBody;     // the current frame's body so far
+    bool mEmptyWaiting = false;          // an empty-body frame read, waiting for one more byte
 };
 
 } // namespace hearth

@@ -1,11 +1,13 @@
 #include "net/SocketClient.h"
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <asio.hpp>
 #include <cstring>
 #include <deque>
@@ -30,6 +32,9 @@ namespace hearth {
 namespace {
 
 using asio::ip::tcp;
+
+// How long the completion thread polls after its last completion before it blocks.
+constexpr auto SPIN = std::chrono::microseconds(100);
 
 std::mutex gResolverLock;
 SocketClient::Resolver gResolver;  // empty: the system's
@@ -115,9 +120,9 @@ struct SocketClient::Impl {
     }
 
     // Hands an event to the sink and wakes an unpaced frame loop waiting between frames.
-    void Queue(int code, std::shared_ptr<ByteBuffer> data) {
+    void Queue(int code, std::shared_ptr<ByteBuffer> data, bool wake = true) {
         sink(code, std::move(data));
-        engine::BackgroundWork::Notify();
+        if (wake) engine::BackgroundWork::Notify();
     }
 
     // Completion thread ----------------------------------------------------------------------
@@ -164,15 +169,15 @@ struct SocketClient::Impl {
         if (ec) return Lose(conn, DisType::Exception);
         try {
             memStream.Append(std::span<const std::uint8_t>(conn->byteBuffer.data(), n),
-                             [this](std::span<const std::uint8_t> body) {
-                                 Queue(Protocal::Message, std::make_shared<ByteBuffer>(body));
+                             [this](std::vector<std::uint8_t>& body) {
+                                 Queue(Protocal::Message, std::make_shared<ByteBuffer>(std::move(body)), false);
                              });
             BeginRead(conn);
         } catch (const std::exception&) {
             Lose(conn, DisType::Exception);
         }
-        // Counted once the read's frames are queued: whoever sees the count sees them. A read
-        // without a whole frame wakes the frame loop too.
+        // Counted once the read's frames are queued: whoever sees the count sees them. One
+        // wake-up for the read, whether it completed frames or not.
         received += n;
         engine::BackgroundWork::Notify();
     }
@@ -220,7 +225,24 @@ struct SocketClient::Impl {
         if (!conn->writes.empty()) WriteNext(conn);
     }
 
-    void Run() { io.run(); }
+    // The completion loop. After each completion it keeps polling for a short while before it
+    // blocks: a reply or the next frame to write usually follows within microseconds, and a
+    // blocked thread costs a kernel wake-up each time (measured by bench_net).
+    void Run() {
+        ::pthread_setname_np(::pthread_self(), "hearth-socket");
+        auto last = std::chrono::steady_clock::now();
+        while (!io.stopped()) {
+            const auto idle = std::chrono::steady_clock::now() - last;
+            if (io.poll() > 0) {
+                last = std::chrono::steady_clock::now();
+            } else if (idle > SPIN) {
+                io.run_one();
+                last = std::chrono::steady_clock::now();
+            } else {
+                engine::BackgroundWork::SpinStep(idle);
+            }
+        }
+    }
 };
 
 SocketClient::Resolver SocketClient::SetResolver(Resolver resolver) {

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> Feed(FrameAssembler& a, const Bytes& data) {
     std::vector<std::string> out;
-    a.Append(data, [&](std::span<const std::uint8_t> body) { out.emplace_back(body.begin(), body.end()); });
+    a.Append(data, [&](const Bytes& body) { out.emplace_back(body.begin(), body.end()); });
     return out;
 }
 
@@ -83,7 +83,7 @@ TEST(FrameAssemblerTest, SoakOfRandomSplitsLosesAndReordersNothing) {
     std::size_t next = 0, mismatches = 0;
     for (std::size_t at = 0; at < stream.size();) {
         const std::size_t n = std::min<std::size_t>(stream.size() - at, rng() % 700 + 1);
-        a.Append(std::span<const std::uint8_t>(stream.data() + at, n), [&](std::span<const std::uint8_t> body) {
+        a.Append(std::span<const std::uint8_t>(stream.data() + at, n), [&](const Bytes& body) {
             if (next >= bodies.size() || !std::equal(body.begin(), body.end(), bodies[next].begin(), bodies[next].end()))
                 ++mismatches;
             ++next;
