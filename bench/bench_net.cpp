@@ -27,7 +27,7 @@
 
 #include "BenchRunner.h"
 #include "app/AppFacade.h"
-#include "app/HostComponents.h"
+#include "boot/HostComponents.h"
 #include "app/NotiConst.h"
 #include "dev/EchoServer.h"
 #include "engine/AppFacts.h"
@@ -38,7 +38,7 @@
 #include "engine/mvc/Facade.h"
 #include "net/NetworkManager.h"
 #include "net/TimerManager.h"
-#include "script/LuaManager.h"
+#include "luahost/LuaManager.h"
 #include "script/LuaRuntime.h"
 #include "script/LuaState.h"
 
