@@ -142,6 +142,11 @@ std::vector<std::uint8_t> ByteBuffer::ToBytes() {
     return stream;
 }
 
+std::span<const std::uint8_t> ByteBuffer::WrittenBytes() const {
+    CheckWriter("ToBytes");
+    return stream;
+}
+
 void ByteBuffer::Flush() { CheckWriter("Flush"); }
 
 } // namespace hearth

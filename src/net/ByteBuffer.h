@@ -56,6 +56,8 @@ public:
 
     // Everything written so far (a writing buffer).
     std::vector<std::uint8_t> ToBytes();
+    // The same without a copy, valid until the next write or Close (the socket frames it).
+    std::span<const std::uint8_t> WrittenBytes() const;
     // Writes are never held back; checks the kind like every writer operation.
     void Flush();
 

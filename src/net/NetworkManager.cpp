@@ -60,8 +60,13 @@ void NetworkManager::SendMessage(const std::shared_ptr<ByteBuffer>& buffer) {
         Util::LogError("NetworkManager.SendMessage: no buffer to send");
         return;
     }
-    Socket().SendMessage(buffer->Bytes());
-    buffer->Close();
+    // Closed however this ends; a buffer made for reading, or closed already, is refused like
+    // any other writer operation on it (a Lua error).
+    struct CloseAtEnd {
+        ByteBuffer& buffer;
+        ~CloseAtEnd() { buffer.Close(); }
+    } closeAtEnd{*buffer};
+    Socket().SendMessage(buffer->WrittenBytes());
 }
 
 void NetworkManager::SendMessage(std::span<const std::uint8_t> bytes) { Socket().SendMessage(bytes); }

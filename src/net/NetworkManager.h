@@ -36,7 +36,8 @@ public:
     void Connect(const std::string& host, int port);
     // Closes the connection; no event is queued.
     void Disconnect();
-    // Frames and sends the buffer's bytes, then closes the buffer (in every case).
+    // Frames and sends the buffer's bytes, then closes the buffer (in every case). A buffer made
+    // for reading, or already closed, throws std::logic_error (after it is closed).
     void SendMessage(const std::shared_ptr<ByteBuffer>& buffer);
     // Frames and sends the bytes as they are.
     void SendMessage(std::span<const std::uint8_t> bytes);

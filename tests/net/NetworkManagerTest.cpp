@@ -117,6 +117,8 @@ TEST_F(NetworkManagerTest, ByteBufferMisuseIsALuaError) {
         {"ByteBuffer.New():WriteShort(65536)", "out of range"},
         {"ByteBuffer.New({})", "invalid arguments to ctor method: ByteBuffer.New"},
         {"net:SendMessage({})", "invalid arguments to method: NetworkManager.SendMessage"},
+        {"net:SendMessage(ByteBuffer.New('x'))", "ByteBuffer.ToBytes: the buffer was made from bytes, for reading"},
+        {"local b = ByteBuffer.New(); b:Close(); net:SendMessage(b)", "ByteBuffer.ToBytes: the buffer is closed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
