@@ -167,19 +167,21 @@ struct SocketClient::Impl {
         if (conn->closed) return;  // our own close (or a newer connection) ended it
         if (ec == asio::error::eof || (!ec && n < 1)) return Lose(conn, DisType::Disconnect);
         if (ec) return Lose(conn, DisType::Exception);
+        bool queued = false;
         try {
             memStream.Append(std::span<const std::uint8_t>(conn->byteBuffer.data(), n),
-                             [this](std::vector<std::uint8_t>& body) {
+                             [this, &queued](std::vector<std::uint8_t>& body) {
                                  Queue(Protocal::Message, std::make_shared<ByteBuffer>(std::move(body)), false);
+                                 queued = true;
                              });
             BeginRead(conn);
         } catch (const std::exception&) {
             Lose(conn, DisType::Exception);
         }
         // Counted once the read's frames are queued: whoever sees the count sees them. One
-        // wake-up for the read, whether it completed frames or not.
+        // wake-up for the read's frames; a read that completed none wakes no one.
         received += n;
-        engine::BackgroundWork::Notify();
+        if (queued) engine::BackgroundWork::Notify();
     }
 
     // Under `lock`: the connection is lost; the event carries a writing buffer with the code.

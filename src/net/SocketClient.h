@@ -65,8 +65,8 @@ public:
     // Closes the connection, if any, and forgets it. Queues nothing.
     void Close();
     bool IsConnected() const;
-    // Bytes read from connections so far, all connections together (any thread). Every read also
-    // wakes an unpaced frame loop's wait (engine::BackgroundWork), frame complete or not.
+    // Bytes read from connections so far, all connections together (any thread). A read that
+    // completes frames wakes an unpaced frame loop's wait (engine::BackgroundWork) once.
     std::uint64_t BytesReceived() const;
 
     // The time-out check (the timer entry's callback; public for tests).
