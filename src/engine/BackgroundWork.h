@@ -1,9 +1,9 @@
 #pragma once
 // A process-wide count of work under way on other threads (the worker thread's jobs, an open
-// socket connection, which reports each event it queues), so that
-// an unpaced frame loop can wait for it between frames instead of spinning through frames
-// while the work has not moved: a headless run then needs about as many frames for a job as a
-// paced one would. Any thread.
+// socket connection, which reports the events it queues), so that an unpaced frame loop can wait
+// for it between frames instead of spinning through frames while the work has not moved: a
+// headless run then needs about as many frames for a job as a paced one would. A wait watches
+// for a report for up to 100 microseconds before it sleeps (see BackgroundWork.cpp). Any thread.
 #include <chrono>
 #include <thread>
 
@@ -15,8 +15,8 @@ public:
     static void Begin();
     static void End();
     static bool IsBusy();
-    // Waits up to `seconds` for the work under way to end or make a report (Notify); false at
-    // once when nothing is under way. A report made since the previous Wait returned ends the
+    // Waits up to `seconds` for the work under way to start, end or make a report (Notify);
+    // false at once when nothing is under way. A report made since the previous Wait returned ends the
     // wait at once, so a report made between two waits is never slept through.
     static bool Wait(double seconds);
     // Something moved (a progress report): wakes a Wait.
