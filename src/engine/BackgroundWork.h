@@ -21,9 +21,10 @@ public:
     static bool Wait(double seconds);
     // Something moved (a progress report): wakes a Wait.
     static void Notify();
-    // One step of a short busy wait that began `spun` ago: first the processor is told this
-    // thread spins, later the thread offers its core to others (a loaded machine must not be
-    // kept from the very thread that will report).
+    // One step of a short busy wait (at most the 100-microsecond watch) that began `spun` ago:
+    // first the processor is told this thread spins; after 20 microseconds the thread offers its
+    // core instead, so that on a loaded machine it does not keep out the very thread whose report
+    // it waits for (pure spinning measured far worse there).
     template <class Duration>
     static void SpinStep(Duration spun) {
         if (spun < std::chrono::microseconds(20)) {
