@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <glm/vec2.hpp>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -222,6 +223,7 @@ public:
                                 const LuaCallValue& c);
     // The buffer reaches Lua as one Lua string of its bytes.
     static void CallLuaFunction(const std::string& name, const std::vector<std::uint8_t>& buffer);
+    static void CallLuaFunction(const std::string& name, std::span<const std::uint8_t> bytes);
     // The function's first result, converted to R (bool, an arithmetic type, std::string or
     // LuaCallValue); R{} when undefined or when the result does not convert.
     template <class R>

@@ -87,7 +87,23 @@ void Util::CallLuaFunction(const std::string& name, const LuaCallValue& a, const
 }
 
 void Util::CallLuaFunction(const std::string& name, const std::vector<std::uint8_t>& buffer) {
-    CallIfDefined(name, {LuaCallValue(std::string(buffer.begin(), buffer.end()))});
+    CallLuaFunction(name, std::span<const std::uint8_t>(buffer));
+}
+
+void Util::CallLuaFunction(const std::string& name, std::span<const std::uint8_t> bytes) {
+    // Straight from the bytes into one Lua string: message bodies take this path every frame.
+    lua::LuaFunctionPtr f = Lookup(name);
+    if (!f) return;
+    lua_State* L = f->State();
+    if (!L) return;
+    int handler = f->Prepare(L);
+    lua_pushlstring(L, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string error;
+    if (!f->Finish(L, handler, 1, 0, error)) {
+        lua_settop(L, handler - 1);
+        throw lua::LuaError(error);
+    }
+    lua_settop(L, handler - 1);
 }
 
 LuaCallValue Util::InvokeLuaFunctionValue(const std::string& name, const std::vector<LuaCallValue>& args) {

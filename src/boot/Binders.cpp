@@ -7,6 +7,7 @@ namespace hearth::lua {
 void RegisterAppBindings(Registry& registry);       // app/lua_app.cpp
 void RegisterScriptBindings(Registry& registry);    // luahost/lua_luahost.cpp
 void RegisterPlatformBindings(Registry& registry);  // platform/lua_platform.cpp
+void RegisterNetBindings(Registry& registry);       // net/lua_net.cpp
 void RegisterUIBindings(Registry& registry);        // ui/lua_ui.cpp
 void RegisterListBindings(Registry& registry);      // ui/lua_ui_lists.cpp
 void RegisterAssetBindings(Registry& registry);     // assets/lua_assets.cpp
@@ -14,7 +15,6 @@ void RegisterEffectsBindings(Registry& registry);   // effects/lua_effects.cpp
 void RegisterSceneBindings(Registry& registry);     // scene/lua_scene.cpp
 void RegisterAudioBindings(Registry& registry);     // audio/lua_audio.cpp
 void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
-void RegisterNetBindings(Registry& registry);       // net/lua_net.cpp
 } // namespace hearth::lua
 
 namespace hearth {
@@ -32,6 +32,7 @@ void InstallBinders() {
         {"app", &RegisterAppBindings},
         {"luahost", &RegisterScriptBindings},
         {"platform", &RegisterPlatformBindings},
+        {"net", &RegisterNetBindings},
         {"ui", &RegisterUIBindings},
         {"ui_lists", &RegisterListBindings},
         {"assets", &RegisterAssetBindings},
@@ -39,7 +40,6 @@ void InstallBinders() {
         {"scene", &RegisterSceneBindings},
         {"audio", &RegisterAudioBindings},
         {"update", &RegisterUpdateBindings},
-        {"net", &RegisterNetBindings},
     });
 }
 

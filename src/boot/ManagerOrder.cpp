@@ -4,6 +4,7 @@
 #include "assets/AssetManager.h"
 #include "audio/AudioManager.h"
 #include "assets/PoolManager.h"
+#include "net/NetworkManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
 #include "platform/LangManager.h"
@@ -29,7 +30,7 @@ const std::vector<ManagerSlot>& PreloadManagers() {
         {"LuaManager", &Add<LuaManager>},
         {"AudioManager", &Add<AudioManager>},
         {"TimerManager", &Add<TimerManager>},
-        {"NetworkManager", nullptr},
+        {"NetworkManager", &Add<NetworkManager>},
         {"ThreadManager", &Add<ThreadManager>},
         {"PoolManager", &Add<PoolManager>},
         {"GameManager", &Add<GameManager>},

@@ -1,8 +1,12 @@
 #pragma once
-// A process-wide count of work under way on other threads (the worker thread's jobs), so that
-// an unpaced frame loop can wait for it between frames instead of spinning through frames
-// while the work has not moved: a headless run then needs about as many frames for a job as a
-// paced one would. Any thread.
+// A process-wide count of work under way on other threads (the worker thread's jobs, an open
+// socket connection, which reports the events it queues), so that an unpaced frame loop can wait
+// for it between frames instead of spinning through frames while the work has not moved: a
+// headless run then needs about as many frames for a job as a paced one would. A wait watches
+// for a report for up to 100 microseconds before it sleeps (see BackgroundWork.cpp). Any thread.
+#include <chrono>
+#include <thread>
+
 namespace hearth::engine {
 
 class BackgroundWork {
@@ -11,11 +15,28 @@ public:
     static void Begin();
     static void End();
     static bool IsBusy();
-    // Waits up to `seconds` for the work under way to end or make a report (Notify); false at
-    // once when nothing is under way.
+    // Waits up to `seconds` for the work under way to start, end or make a report (Notify);
+    // false at once when nothing is under way. A report made since the previous Wait returned ends the
+    // wait at once, so a report made between two waits is never slept through.
     static bool Wait(double seconds);
     // Something moved (a progress report): wakes a Wait.
     static void Notify();
+    // One step of a short busy wait (at most the 100-microsecond watch) that began `spun` ago:
+    // first the processor is told this thread spins; after 20 microseconds the thread offers its
+    // core instead, so that on a loaded machine it does not keep out the very thread whose report
+    // it waits for (pure spinning measured far worse there).
+    template <class Duration>
+    static void SpinStep(Duration spun) {
+        if (spun < std::chrono::microseconds(20)) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+            asm volatile("yield");
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
 };
 
 } // namespace hearth::engine

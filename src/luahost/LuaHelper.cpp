@@ -2,6 +2,7 @@
 
 #include "app/AppFacade.h"
 #include "assets/AssetManager.h"
+#include "net/NetworkManager.h"
 
 namespace hearth {
 
@@ -12,7 +13,7 @@ engine::Component* LuaHelper::GetManagerComponent(const std::string& className) 
 engine::Component* LuaHelper::GetLangManager() { return GetManagerComponent("LangManager"); }
 engine::Component* LuaHelper::GetLayerManager() { return GetManagerComponent("LayerManager"); }
 AssetManager* LuaHelper::GetAssetManager() { return AppFacade::Instance().GetManager<AssetManager>(); }
-engine::Component* LuaHelper::GetNetManager() { return GetManagerComponent("NetworkManager"); }
+NetworkManager* LuaHelper::GetNetManager() { return dynamic_cast<NetworkManager*>(GetManagerComponent("NetworkManager")); }
 engine::Component* LuaHelper::GetAudioManager() { return GetManagerComponent("AudioManager"); }
 engine::Component* LuaHelper::GetGameManager() { return GetManagerComponent("GameManager"); }
 

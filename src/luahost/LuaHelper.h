@@ -13,13 +13,14 @@ class Component;
 namespace hearth {
 
 class AssetManager;
+class NetworkManager;
 
 class LuaHelper {
 public:
     static engine::Component* GetLangManager();
     static engine::Component* GetLayerManager();
     static AssetManager* GetAssetManager();
-    static engine::Component* GetNetManager();
+    static NetworkManager* GetNetManager();
     static engine::Component* GetAudioManager();
     static engine::Component* GetGameManager();
     // The manager component registered under a class name, or null.

@@ -2,6 +2,7 @@
 #include "assets/AssetManager.h"
 #include "luahost/LuaHelper.h"
 #include "luahost/LuaManager.h"
+#include "net/NetworkManager.h"
 #include "script/LuaBindings.h"
 #include "script/LuaRuntime.h"
 

@@ -83,6 +83,15 @@ const std::vector<CommandHelp>& CommandHelps() {
                   "  --port N          the port (default 8000; 0: a free one, printed)\n"
                   "  --faults FILE     fault rules: statuses, drops, delays (JSON, docs/formats.md)\n"
                   "  -h, --help        this text\n"},
+        {"echo", "usage: hearth echo [--port N] [--faults FILE.json]\n"
+                 "\n"
+                 "A game server for development on 127.0.0.1: it reads frames (a 2-byte big-endian length,\n"
+                 "then the body) and sends each back, until interrupted (docs/content.md).\n"
+                 "\n"
+                 "options:\n"
+                 "  --port N          the port (default 9000; 0: a free one, printed)\n"
+                 "  --faults FILE     fault rules: split, merge, drop, delay (JSON, docs/content.md)\n"
+                 "  -h, --help        this text\n"},
         {"lua-api", "usage: hearth lua-api [FILE]\n"
                     "\n"
                     "Writes the Lua API reference (Markdown) of every bound class and member to FILE, or to\n"
@@ -101,6 +110,7 @@ const char* UsageText() {
            "       hearth dev GAMEDIR [options]                    pack, serve and run a game folder\n"
            "       hearth exec SCRIPT.lua [options]                run a Lua file headless\n"
            "       hearth serve DIR [--port N]                     a content server on 127.0.0.1\n"
+           "       hearth echo [--port N]                          a game server on 127.0.0.1 echoing frames\n"
            "       hearth lua-api [FILE]                           the Lua API reference\n"
            "\n"
            "hearth COMMAND --help (or hearth help COMMAND) shows a command's options.\n";
@@ -263,36 +273,64 @@ bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::strin
     return CheckPackage(o.packageDir, error);
 }
 
+// The options the servers share: --port N and --faults FILE. Returns true when `a` was one of
+// them (with `error` set when its value is bad), false when it is not one of them.
+bool ParseServerOption(const std::vector<std::string>& args, std::size_t& i, int& port, std::string& faultsPath,
+                       std::string& error) {
+    const std::string& a = args[i];
+    if (a == "--port") {
+        const std::string* v = NextValue(args, i, "a port number", error);
+        long long number = 0;
+        if (v && (!ParseInt(*v, number) || number < 0 || number > 65535))
+            error = "--port needs a port number from 0 to 65535, not \"" + *v + "\"";
+        if (error.empty()) port = static_cast<int>(number);
+        return true;
+    }
+    if (a == "--faults") {
+        if (const std::string* v = NextValue(args, i, "a JSON file", error)) faultsPath = *v;
+        return true;
+    }
+    return false;
+}
+
 // hearth serve DIR [--port N] [--faults FILE.json]
 bool ParseServe(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
     ServeOptions& o = cl.serve;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) { return NextValue(args, i, what, error); };
         if (IsHelp(a)) {
             cl.helpTopic = cl.command;
             cl.command = "help";
             return true;
         }
-        if (a == "--port") {
-            const std::string* v = value("a port number");
-            if (!v) return false;
-            long long port = 0;
-            if (!ParseInt(*v, port) || port < 0 || port > 65535) {
-                error = "--port needs a port number from 0 to 65535, not \"" + *v + "\"";
-                return false;
-            }
-            o.port = static_cast<int>(port);
-        } else if (a == "--faults") {
-            const std::string* v = value("a JSON file");
-            if (!v) return false;
-            o.faultsPath = *v;
-        } else if (!TakeOperand(a, o.root, "serve serves one folder", SERVE_OPTIONS, error)) {
-            return false;
+        if (ParseServerOption(args, i, o.port, o.faultsPath, error)) {
+            if (!error.empty()) return false;
+            continue;
         }
+        if (!TakeOperand(a, o.root, "serve serves one folder", SERVE_OPTIONS, error)) return false;
     }
     if (o.root.empty()) {
         error = "serve needs a folder to serve";
+        return false;
+    }
+    return true;
+}
+
+// hearth echo [--port N] [--faults FILE.json]
+bool ParseEcho(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
+    EchoOptions& o = cl.echo;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (IsHelp(args[i])) {
+            cl.helpTopic = cl.command;
+            cl.command = "help";
+            return true;
+        }
+        if (ParseServerOption(args, i, o.port, o.faultsPath, error)) {
+            if (!error.empty()) return false;
+            continue;
+        }
+        error = !args[i].empty() && args[i][0] == '-' ? UnknownOption(args[i], SERVE_OPTIONS)
+                                                      : "echo takes no operand; \"" + args[i] + "\" is one";
         return false;
     }
     return true;
@@ -439,6 +477,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return cl;
     }
     if (cl.command == "serve") return ParseServe(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
+    if (cl.command == "echo") return ParseEcho(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
     if (cl.command != "run" && cl.command != "dev") {
         error = "unknown command \"" + cl.command + "\"";
         std::string nearest = engine::NearestSpelling(cl.command, {"run", "dev", "exec", "serve", "lua-api", "help"});

@@ -11,13 +11,14 @@
 namespace hearth {
 
 struct CommandLine {
-    std::string command;          // "run", "exec", "lua-api", "serve", "dev", "help"
+    std::string command;          // "run", "exec", "lua-api", "serve", "echo", "dev", "help"
     std::string helpTopic;        // help: the command whose options to show (empty: all commands)
     LaunchOptions launch;         // run; dev (without the folders, which dev makes)
     ExecOptions exec;
     std::string outputPath;       // lua-api: the file to write (empty: standard output)
     std::string nativePath;       // run, exec, dev: scripted native side (--native FILE.json)
     ServeOptions serve;
+    EchoOptions echo;
     DevOptions dev;               // its `launch` is a copy of `launch`
 };
 

@@ -14,6 +14,7 @@
 #include "Packer.h"
 #include "app/AppFacade.h"
 #include "dev/ContentServer.h"
+#include "dev/EchoServer.h"
 #include "update/ContentSignature.h"
 #include "dev/FolderWatcher.h"
 #include "engine/Log.h"
@@ -143,6 +144,22 @@ private:
     double mNextPoll = 0;
 };
 
+// Runs until SIGINT or SIGTERM (or until the server stops by itself), then stops the server.
+template <class Server>
+void WaitForStopSignal(Server& server) {
+    std::fflush(stdout);
+    gStopRequested = 0;
+    struct sigaction action {}, oldInt{}, oldTerm{};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInt);
+    sigaction(SIGTERM, &action, &oldTerm);
+    while (!gStopRequested && server.IsRunning()) std::this_thread::sleep_for(SIGNAL_POLL);
+    server.Stop();
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+}
+
 } // namespace
 
 int RunServe(const ServeOptions& options) {
@@ -157,21 +174,23 @@ int RunServe(const ServeOptions& options) {
     }
     std::string error;
     if (!server.Start(options.root, options.port, error)) return Fail(1, "serve: " + error);
-
-    gStopRequested = 0;
-    struct sigaction action {}, oldInt{}, oldTerm{};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt);
-    sigaction(SIGTERM, &action, &oldTerm);
-
     std::printf("serving %s at %s/\n", options.root.c_str(), server.BaseUrl().c_str());
-    std::fflush(stdout);
-    while (!gStopRequested && server.IsRunning()) std::this_thread::sleep_for(SIGNAL_POLL);
-    server.Stop();
+    WaitForStopSignal(server);
+    return 0;
+}
 
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+int RunEcho(const EchoOptions& options) {
+    dev::EchoServer server;
+    if (!options.faultsPath.empty()) {
+        dev::EchoFaults faults;
+        std::string error;
+        if (!dev::EchoServer::LoadFaults(options.faultsPath, faults, error)) return Fail(2, "echo: " + error);
+        server.SetFaults(faults);
+    }
+    std::string error;
+    if (!server.Start(options.port, error)) return Fail(1, "echo: " + error);
+    std::printf("echoing frames at 127.0.0.1:%d\n", server.Port());
+    WaitForStopSignal(server);
     return 0;
 }
 

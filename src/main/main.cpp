@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     if (cl->command == "exec") return hearth::ScriptRunner::Run(cl->exec);
     if (cl->command == "lua-api") return hearth::WriteLuaApiReference(cl->outputPath);
     if (cl->command == "serve") return hearth::RunServe(cl->serve);
+    if (cl->command == "echo") return hearth::RunEcho(cl->echo);
     if (cl->command == "dev") return hearth::RunDev(cl->dev);
     return hearth::Launcher::Run(cl->launch);
 }

@@ -1,5 +1,6 @@
-// The timers and the worker thread as Lua sees them: TimerInfo, TimerManager, ThreadEvent and
-// ThreadManager, in the order of their Lua member lists.
+// The net subsystem as Lua sees it: TimerInfo, TimerManager, ThreadEvent and ThreadManager, then
+// NetworkManager and ByteBuffer, each in the order of its Lua member list. Bytes cross as Lua
+// strings both ways (Lua strings hold any bytes).
 //
 // A job's reports arrive on the worker thread, where no Lua may run: a Lua report handler is
 // wrapped so that the reports queue up and reach the Lua function on the main thread, at the
@@ -7,10 +8,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/NotiConst.h"
 #include "engine/Task.h"
+#include "net/ByteBuffer.h"
+#include "net/NetworkManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerInfo.h"
 #include "net/TimerManager.h"
@@ -21,6 +26,11 @@
 namespace hearth::lua {
 
 namespace {
+
+std::span<const std::uint8_t> AsBytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+std::string AsString(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 // Reports of one job, handed from the worker to the main thread.
 struct ReportQueue {
@@ -103,6 +113,43 @@ void RegisterNetBindings(Registry& r) {
     r.Class<ThreadManager, Manager>("", "ThreadManager", ClassKind::Object,
                                     "The worker thread; a job's reports reach Lua (name, value) on the main thread.")
         .Method<&AddEventFromLua>("AddEvent");
+
+    r.Class<NetworkManager, Manager>("", "NetworkManager", ClassKind::Object,
+                                     "The framed TCP connection to the game server; events reach the Network.On* functions.")
+        .Method<&NetworkManager::Initialize>("Initialize")
+        .Function<[](int code, std::shared_ptr<ByteBuffer> data) { NetworkManager::AddEvent(code, std::move(data)); }>(
+            "AddEvent")
+        .Method<&NetworkManager::Connect>("Connect")
+        .Method<&NetworkManager::Disconnect>("Disconnect")
+        .MethodOverloads<[](NetworkManager* m, std::shared_ptr<ByteBuffer> buffer) { m->SendMessage(buffer); },
+                         [](NetworkManager* m, std::string_view bytes) { m->SendMessage(AsBytes(bytes)); }>("SendMessage")
+        .Method<&NetworkManager::IsConnected>("IsConnected");
+
+    r.Class<ByteBuffer>("", "ByteBuffer", ClassKind::Constructible,
+                        "A message body: made empty for writing (New()) or from bytes for reading (New(bytes)).")
+        .Method<&ByteBuffer::Close>("Close")
+        .Method<&ByteBuffer::WriteByte>("WriteByte")
+        .Method<&ByteBuffer::WriteInt>("WriteInt")
+        .Method<&ByteBuffer::WriteShort>("WriteShort")
+        .Method<&ByteBuffer::WriteLong>("WriteLong")
+        .Method<&ByteBuffer::WriteFloat>("WriteFloat")
+        .Method<&ByteBuffer::WriteDouble>("WriteDouble")
+        .Method<[](ByteBuffer* b, std::string_view v) { b->WriteString(v); }>("WriteString")
+        .Method<[](ByteBuffer* b, std::string_view v) { b->WriteBytes(AsBytes(v)); }>("WriteBytes")
+        .Method<[](ByteBuffer* b, std::string_view v) { b->WriteBuffer(v); }>("WriteBuffer")
+        .Method<&ByteBuffer::ReadByte>("ReadByte")
+        .Method<&ByteBuffer::ReadInt>("ReadInt")
+        .Method<&ByteBuffer::ReadShort>("ReadShort")
+        .Method<&ByteBuffer::ReadLong>("ReadLong")
+        .Method<&ByteBuffer::ReadFloat>("ReadFloat")
+        .Method<&ByteBuffer::ReadDouble>("ReadDouble")
+        .Method<&ByteBuffer::ReadString>("ReadString")
+        .Method<[](ByteBuffer* b) { return AsString(b->ReadBytes()); }>("ReadBytes")
+        .Method<&ByteBuffer::ReadBuffer>("ReadBuffer")
+        .Method<[](ByteBuffer* b) { return AsString(b->ToBytes()); }>("ToBytes")
+        .Method<&ByteBuffer::Flush>("Flush")
+        .Constructors<[] { return std::make_shared<ByteBuffer>(); },
+                      [](std::string_view bytes) { return std::make_shared<ByteBuffer>(bytes); }>();
 }
 
 } // namespace hearth::lua

@@ -1,7 +1,12 @@
-// hearth serve and hearth dev as a user runs them: the served folder with its fault file until
-// a signal, the dev loop on a small game (packed, served, run, data folder fresh or kept), and
-// the arguments and folders they refuse.
+// hearth serve, hearth echo and hearth dev as a user runs them: the served folder with its fault
+// file until a signal, the echo server with its faults, the dev loop on a small game (packed,
+// served, run, data folder fresh or kept), and the arguments and folders they refuse.
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -82,6 +87,7 @@ TEST(CommandLineTest, EveryCommandHasItsOwnHelp) {
         {{"dev", "no-such-game", "--help"}, "usage: hearth dev GAMEDIR"},
         {{"exec", "--help"}, "usage: hearth exec SCRIPT.lua"},
         {{"serve", "--help"}, "usage: hearth serve DIR"},
+        {{"echo", "--help"}, "usage: hearth echo"},
         {{"lua-api", "--help"}, "usage: hearth lua-api [FILE]"},
         {{"help", "lua-api"}, "usage: hearth lua-api [FILE]"},
     };
@@ -104,6 +110,46 @@ TEST(CommandLineTest, EveryCommandHasItsOwnHelp) {
     EXPECT_EQ(r.out.rfind("usage: hearth-pack GAMEDIR --out DIR", 0), 0u) << r.out;
 }
 
+// A blocking loopback client for the echo server: one frame out, `count` bytes back.
+std::string EchoOnce(int port, const std::string& body, std::size_t count) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    std::string got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::string frame = {static_cast<char>(body.size() >> 8), static_cast<char>(body.size() & 0xFF)};
+        frame += body;
+        ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+        char buffer[256];
+        while (got.size() < count) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0) break;
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return got;
+}
+
+TEST(EchoCommandTest, EchoesFramesWithItsFaultFileUntilASignal) {
+    test::TempDir dir;
+    const fs::path faults = dir.Write("faults.json", R"({"split": true, "drop": 1})");
+    test::ChildProcess echo({HEARTH_EXE, "echo", "--port", "0", "--faults", faults.string()},
+                            (dir.Path() / "echo.err").string());
+    ASSERT_TRUE(echo.Started());
+    const std::string line = echo.ReadLine();
+    const std::string prefix = "echoing frames at 127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line << test::ReadFile(dir.Path() / "echo.err");
+    const int port = std::stoi(line.substr(prefix.size()));
+    // Split into one-byte writes and dropped after the one echo: the frame whole, then the end.
+    EXPECT_EQ(EchoOnce(port, "ping", 100), std::string("\0\4ping", 6));
+    EXPECT_EQ(echo.Stop(SIGTERM), 0);
+}
+
 // A bad command line is exit code 2 and one line on stderr, naming the nearest option when an
 // unknown one is a slip; a --package folder that is not there is one of them.
 TEST(CommandLineTest, BadArgumentsExitTwoWithOneLine) {
@@ -111,6 +157,7 @@ TEST(CommandLineTest, BadArgumentsExitTwoWithOneLine) {
     const std::string root = dir.Write("root/a.txt", "a").parent_path().string();
     const std::string badFaults = dir.Write("bad.json", R"([{"path": "/a"}])").string();
     const std::string missing = (dir.Path() / "missing").string();
+    const std::string badEcho = dir.Write("bad-echo.json", R"({"split": 1})").string();
     const std::string script = dir.Write("t.lua", "").string();
     struct Case {
         std::vector<std::string> args;
@@ -121,6 +168,11 @@ TEST(CommandLineTest, BadArgumentsExitTwoWithOneLine) {
         {{"serve", missing}, "no such folder"},
         {{"serve", root, "--port", "http"}, "--port needs a port number"},
         {{"serve", root, "--port", "70000"}, "--port needs a port number"},
+        {{"echo", "--port", "x"}, "--port needs a port number"},
+        {{"echo", "--faults", badEcho}, "echo:"},
+        {{"echo", "--faults", missing}, "echo:"},
+        {{"echo", "--verbose"}, "unknown option"},
+        {{"echo", "9000"}, "echo takes no operand"},
         {{"serve", root, "--port"}, "--port needs"},
         {{"serve", root, "--faults", badFaults}, ""},
         {{"serve", root, "--faults", missing}, ""},

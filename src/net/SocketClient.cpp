@@ -1,0 +1,399 @@
+#include "net/SocketClient.h"
+
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <asio.hpp>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "engine/BackgroundWork.h"
+#include "engine/Object.h"
+#include "net/ByteBuffer.h"
+#include "net/Converter.h"
+#include "net/DisType.h"
+#include "net/FrameAssembler.h"
+#include "net/Protocal.h"
+#include "net/TimerInfo.h"
+#include "net/TimerManager.h"
+#include "app/Util.h"
+
+namespace hearth {
+
+namespace {
+
+using asio::ip::tcp;
+
+// How long the completion thread polls after its last completion before it blocks.
+constexpr auto SPIN = std::chrono::microseconds(100);
+
+std::mutex gResolverLock;
+SocketClient::Resolver gResolver;  // empty: the system's
+
+std::vector<std::string> SystemResolve(const std::string& host, std::string& error) {
+    asio::io_context io;
+    tcp::resolver resolver(io);
+    asio::error_code ec;
+    auto results = resolver.resolve(host, "", ec);
+    std::vector<std::string> out;
+    if (ec) {
+        error = ec.message();
+        return out;
+    }
+    for (const auto& entry : results) {
+        std::string address = entry.endpoint().address().to_string();
+        if (std::find(out.begin(), out.end(), address) == out.end()) out.push_back(std::move(address));
+    }
+    return out;
+}
+
+std::vector<std::string> Resolve(const std::string& host, std::string& error) {
+    SocketClient::Resolver resolver;
+    {
+        std::lock_guard guard(gResolverLock);
+        resolver = gResolver;
+    }
+    return resolver ? resolver(host, error) : SystemResolve(host, error);
+}
+
+// No send coalescing, and the send and receive time-outs of the connection.
+void SetOptions(tcp::socket& socket, asio::error_code& ec) {
+    socket.set_option(tcp::no_delay(true), ec);
+    if (ec) return;
+    timeval limit{};
+    limit.tv_sec = SocketClient::SOCKET_TIMEOUT_MS / 1000;
+    limit.tv_usec = (SocketClient::SOCKET_TIMEOUT_MS % 1000) * 1000;
+    for (int option : {SO_SNDTIMEO, SO_RCVTIMEO}) {
+        if (::setsockopt(socket.native_handle(), SOL_SOCKET, option, &limit, sizeof limit) != 0) {
+            ec = asio::error_code(errno, asio::system_category());
+            return;
+        }
+    }
+}
+
+// One connection attempt and, once it succeeds, the connection. `connected` and `closed` are
+// guarded by the client's lock; the socket, the receive buffer and the write queue belong to
+// the completion thread once the attempt has been handed to it.
+struct Connection {
+    explicit Connection(asio::io_context& io) : socket(io) {}
+    tcp::socket socket;
+    std::vector<tcp::endpoint> endpoints;  // the addresses to try, of the first one's family
+    std::size_t next = 0;                  // the address being tried
+    std::array<std::uint8_t, SocketClient::MAX_READ> byteBuffer{};
+    std::deque<std::vector<std::uint8_t>> writes;  // frames waiting; the front one is being written
+    bool connected = false;
+    bool closed = false;
+};
+
+} // namespace
+
+struct SocketClient::Impl {
+    explicit Impl(EventSink s) : sink(std::move(s)) {}
+
+    // First member: it outlives every socket and the handlers that hold them.
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::thread thread;
+    EventSink sink;
+
+    mutable std::mutex lock;
+    std::shared_ptr<Connection> client;  // the current connection (under `lock`)
+    FrameAssembler memStream;            // the reassembly buffer (completion thread)
+    std::atomic<std::uint64_t> received{0};
+    engine::WeakRef<TimerManager> timerManager;
+    std::shared_ptr<TimerInfo> timerInfo;
+
+    // Under `lock`. Marks the connection as done, once: nothing it reports later is queued.
+    static void MarkClosed(Connection& conn) {
+        if (conn.closed) return;
+        conn.closed = true;
+        engine::BackgroundWork::End();
+    }
+
+    // Hands an event to the sink and wakes an unpaced frame loop waiting between frames.
+    void Queue(int code, std::shared_ptr<ByteBuffer> data, bool wake = true) {
+        sink(code, std::move(data));
+        if (wake) engine::BackgroundWork::Notify();
+    }
+
+    // Completion thread ----------------------------------------------------------------------
+
+    void StartConnect(const std::shared_ptr<Connection>& conn) {
+        conn->socket.async_connect(conn->endpoints[conn->next],
+                                   [this, conn](const asio::error_code& ec) { OnConnect(conn, ec); });
+    }
+
+    void OnConnect(const std::shared_ptr<Connection>& conn, const asio::error_code& ec) {
+        std::lock_guard guard(lock);
+        if (conn->closed) return;
+        if (ec) {
+            // The next address of the family, on a fresh socket; with none left the attempt
+            // ends without a connection, which the time-out check reports.
+            while (++conn->next < conn->endpoints.size()) {
+                asio::error_code e;
+                conn->socket.close(e);
+                conn->socket.open(conn->endpoints[conn->next].protocol(), e);
+                if (!e) SetOptions(conn->socket, e);
+                if (!e) {
+                    StartConnect(conn);
+                    return;
+                }
+            }
+            return;
+        }
+        conn->connected = true;
+        // A partial frame of an earlier connection must not prefix this one's data.
+        memStream.Clear();
+        BeginRead(conn);
+        Queue(Protocal::Connect, nullptr);
+    }
+
+    void BeginRead(const std::shared_ptr<Connection>& conn) {
+        conn->socket.async_read_some(asio::buffer(conn->byteBuffer),
+                                     [this, conn](const asio::error_code& ec, std::size_t n) { OnRead(conn, ec, n); });
+    }
+
+    void OnRead(const std::shared_ptr<Connection>& conn, const asio::error_code& ec, std::size_t n) {
+        std::lock_guard guard(lock);
+        if (conn->closed) return;  // our own close (or a newer connection) ended it
+        if (ec == asio::error::eof || (!ec && n < 1)) return Lose(conn, DisType::Disconnect);
+        if (ec) return Lose(conn, DisType::Exception);
+        bool queued = false;
+        try {
+            memStream.Append(std::span<const std::uint8_t>(conn->byteBuffer.data(), n),
+                             [this, &queued](std::vector<std::uint8_t>& body) {
+                                 Queue(Protocal::Message, std::make_shared<ByteBuffer>(std::move(body)), false);
+                                 queued = true;
+                             });
+            BeginRead(conn);
+        } catch (const std::exception&) {
+            Lose(conn, DisType::Exception);
+        }
+        // Counted once the read's frames are queued: whoever sees the count sees them. One
+        // wake-up for the read's frames; a read that completed none wakes no one.
+        received += n;
+        if (queued) engine::BackgroundWork::Notify();
+    }
+
+    // Under `lock`: the connection is lost; the event carries a writing buffer with the code.
+    void Lose(const std::shared_ptr<Connection>& conn, DisType cause) {
+        MarkClosed(*conn);
+        asio::error_code e;
+        conn->socket.close(e);
+        if (client == conn) client.reset();
+        const int code = cause == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
+        auto data = std::make_shared<ByteBuffer>();
+        data->WriteShort(static_cast<std::uint16_t>(code));
+        Queue(code, std::move(data));
+    }
+
+    void QueueWrite(const std::shared_ptr<Connection>& conn, std::vector<std::uint8_t> frame) {
+        {
+            std::lock_guard guard(lock);
+            if (conn->closed) return;
+        }
+        conn->writes.push_back(std::move(frame));
+        if (conn->writes.size() == 1) WriteNext(conn);
+    }
+
+    void WriteNext(const std::shared_ptr<Connection>& conn) {
+        asio::async_write(conn->socket, asio::buffer(conn->writes.front()),
+                          [this, conn](const asio::error_code& ec, std::size_t) { OnWrite(conn, ec); });
+    }
+
+    void OnWrite(const std::shared_ptr<Connection>& conn, const asio::error_code& ec) {
+        if (ec) {
+            bool ours = false;
+            {
+                std::lock_guard guard(lock);
+                ours = conn->closed;
+            }
+            // A write cut short by our own close is no error; a lost connection is reported by
+            // the read that notices it.
+            if (!ours) Util::LogError("OnWrite--->>>" + ec.message());
+            conn->writes.clear();
+            return;
+        }
+        conn->writes.pop_front();
+        if (!conn->writes.empty()) WriteNext(conn);
+    }
+
+    // The completion loop. After each completion it keeps polling for a short while before it
+    // blocks: a reply or the next frame to write usually follows within microseconds, and a
+    // blocked thread costs a kernel wake-up each time (measured by bench_net).
+    void Run() {
+        ::pthread_setname_np(::pthread_self(), "hearth-socket");
+        auto last = std::chrono::steady_clock::now();
+        while (!io.stopped()) {
+            const auto idle = std::chrono::steady_clock::now() - last;
+            if (io.poll() > 0) {
+                last = std::chrono::steady_clock::now();
+            } else if (idle > SPIN) {
+                io.run_one();
+                last = std::chrono::steady_clock::now();
+            } else {
+                engine::BackgroundWork::SpinStep(idle);
+            }
+        }
+    }
+};
+
+SocketClient::Resolver SocketClient::SetResolver(Resolver resolver) {
+    std::lock_guard guard(gResolverLock);
+    return std::exchange(gResolver, std::move(resolver));
+}
+
+SocketClient::SocketClient(EventSink sink) : m(std::make_unique<Impl>(std::move(sink))) {
+    m->timerInfo = std::make_shared<TimerInfo>([this] { CheckConnectTimeout(); });
+    m->thread = std::thread([impl = m.get()] { impl->Run(); });
+}
+
+SocketClient::~SocketClient() {
+    // The entry may outlive us in the timer manager's list: it must not call back.
+    m->timerInfo->callback = nullptr;
+    if (TimerManager* timers = m->timerManager.Get()) timers->RemoveTimerEvent(m->timerInfo);
+    Close();
+    m->work.reset();
+    m->io.stop();
+    if (m->thread.joinable()) m->thread.join();
+}
+
+void SocketClient::OnRegister(TimerManager* timers) {
+    // Before the thread has touched it or after; the connect completion empties it again.
+    asio::post(m->io, [impl = m.get()] { impl->memStream.Clear(); });
+    m->timerManager = timers;
+}
+
+const std::shared_ptr<TimerInfo>& SocketClient::TimeoutEntry() const { return m->timerInfo; }
+
+void SocketClient::Connect(const std::string& host, int port) {
+    // Two connections must never feed one reassembly buffer: an earlier one goes first.
+    Close();
+    std::string why;
+    std::vector<std::string> addresses = Resolve(host, why);
+    if (addresses.empty()) {
+        Util::LogError("host invalid");
+        ConnectFailed();
+        return;
+    }
+    std::string failure;
+    try {
+        if (port < 0 || port > 65535) throw std::invalid_argument("port " + std::to_string(port) + " is out of range");
+        auto conn = std::make_shared<Connection>(m->io);
+        for (const std::string& text : addresses) {
+            tcp::endpoint endpoint(asio::ip::make_address(text), static_cast<unsigned short>(port));
+            if (conn->endpoints.empty() || endpoint.protocol() == conn->endpoints.front().protocol())
+                conn->endpoints.push_back(endpoint);
+        }
+        conn->socket.open(conn->endpoints.front().protocol());
+        if (TimerManager* timers = m->timerManager.Get()) {
+            m->timerInfo->tick = 0;
+            m->timerInfo->delete_ = false;
+            m->timerInfo->stop = false;
+            timers->AddTimerEvent(m->timerInfo);
+        }
+        asio::error_code ec;
+        SetOptions(conn->socket, ec);
+        if (ec) throw asio::system_error(ec);
+        {
+            std::lock_guard guard(m->lock);
+            m->client = conn;
+            engine::BackgroundWork::Begin();
+        }
+        asio::post(m->io, [impl = m.get(), conn] {
+            {
+                std::lock_guard guard(impl->lock);
+                if (conn->closed) return;
+            }
+            impl->StartConnect(conn);
+        });
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure.empty()) {
+        Util::LogError("connect failed: " + failure);
+        ConnectFailed();
+    }
+}
+
+void SocketClient::ConnectFailed() {
+    Close();
+    if (TimerManager* timers = m->timerManager.Get()) timers->RemoveTimerEvent(m->timerInfo);
+    m->Queue(Protocal::ConnectFailed, nullptr);
+}
+
+void SocketClient::CheckConnectTimeout() {
+    bool have = false;
+    bool connected = false;
+    {
+        std::lock_guard guard(m->lock);
+        have = m->client != nullptr;
+        connected = have && m->client->connected;
+    }
+    // Connected, or closed meanwhile (Disconnect, a lost connection): nothing left to time.
+    if (connected || !have) {
+        if (TimerManager* timers = m->timerManager.Get()) timers->RemoveTimerEvent(m->timerInfo);
+        return;
+    }
+    if (m->timerInfo->tick >= CONNECT_TIMEOUT) {
+        Util::LogError("connect failed: TIMEOUT!");
+        ConnectFailed();
+    }
+}
+
+void SocketClient::SendMessage(std::span<const std::uint8_t> body) {
+    if (body.size() > MAX_BODY) {
+        Util::LogError("SendMessage: a body of " + std::to_string(body.size()) +
+                       " bytes does not fit a frame (at most 65535 bytes); not sent");
+        return;
+    }
+    std::vector<std::uint8_t> frame(FrameAssembler::HEADER_BYTES + body.size());
+    const std::uint16_t length = Converter::GetBigEndian(static_cast<std::uint16_t>(body.size()));
+    std::memcpy(frame.data(), &length, FrameAssembler::HEADER_BYTES);
+    if (!body.empty()) std::memcpy(frame.data() + FrameAssembler::HEADER_BYTES, body.data(), body.size());
+    std::shared_ptr<Connection> conn;
+    {
+        std::lock_guard guard(m->lock);
+        if (m->client && m->client->connected) conn = m->client;
+    }
+    if (!conn) {
+        Util::LogError("client.connected----->>false");
+        return;
+    }
+    asio::post(m->io, [impl = m.get(), conn, frame = std::move(frame)]() mutable {
+        impl->QueueWrite(conn, std::move(frame));
+    });
+}
+
+void SocketClient::Close() {
+    std::shared_ptr<Connection> conn;
+    {
+        std::lock_guard guard(m->lock);
+        conn = std::move(m->client);
+        m->client.reset();
+        if (conn) Impl::MarkClosed(*conn);
+    }
+    if (conn)
+        asio::post(m->io, [conn] {
+            asio::error_code e;
+            conn->socket.close(e);
+        });
+}
+
+std::uint64_t SocketClient::BytesReceived() const { return m->received; }
+
+bool SocketClient::IsConnected() const {
+    std::lock_guard guard(m->lock);
+    return m->client && m->client->connected;
+}
+
+} // namespace hearth
