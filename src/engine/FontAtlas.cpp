@@ -127,7 +127,7 @@ struct FontAtlas::Impl {
         if (f.bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
             FT_New_Memory_Face(library, data, static_cast<FT_Long>(f.bytes.size()), 0, &f.ft) != 0) {
             f.ft = nullptr;
-            Log::Error("font \"" + f.entry.font->GetName() + "\" is not a TrueType font: its texts draw nothing");
+            Log::Error("font \"" + f.entry.font->GetName() + "\" is not a TrueType font: its texts draw in the default fonts");
             return nullptr;
         }
         if (!FT_IS_SCALABLE(f.ft) || FT_Set_Pixel_Sizes(f.ft, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
