@@ -142,6 +142,16 @@ TEST_F(ScriptText, EveryThaiCharacterKeepsItsOwnQuad) {
     ASSERT_FALSE(saraAm.Empty());
     EXPECT_GT(saraAm.maxY, consonant.maxY + 4);  // the ring above the consonant ...
     EXPECT_GT(saraAm.maxX, consonant.maxX + 4);  // ... and the vowel after it, in one quad
+    // A tone mark before SARA AM: the shaper moves the ring in front of the tone mark, so the
+    // tone mark's quad holds the cluster and SARA AM's quad is empty, in its place.
+    std::vector<FontAtlas::Glyph> water;
+    FontAtlas atlas(engine::DefaultFont(), 30);
+    atlas.Shape(U"น้ำ", water);
+    ASSERT_EQ(water.size(), 3u);
+    EXPECT_TRUE(water[0].inAtlas && water[1].inAtlas);
+    EXPECT_FALSE(water[2].inAtlas);
+    EXPECT_TRUE(water[2].joinsPrevious);
+    EXPECT_GT(water[0].advance + water[1].right, water[0].right + 4);  // the vowel after the consonant is in it
     // Ten characters and the space: eleven quads, the space empty, the others drawn.
     ASSERT_EQ(word->stream.size(), 11u * 6u);
     for (std::size_t q = 0; q < 11; ++q) EXPECT_EQ(QuadBox(word->stream, q).Empty(), q == 6) << "quad " << q;
