@@ -7,6 +7,7 @@ namespace {
 
 struct Char {
     char32_t cp;
+    FontAtlas::Glyph glyph;
     float x = 0;   // pen position in its line, atlas pixels
     int line = 0;
 };
@@ -25,58 +26,68 @@ void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontA
     const float perUnit = atlas.PixelSize() / s.fontSize;  // atlas pixels per canvas unit
     const float width = s.rect.width * perUnit, height = s.rect.height * perUnit;
 
-    // Characters and line breaks; a break is kept as the end of its line, not as a character.
+    // Characters, shaped a paragraph (the text between line breaks) at a time; a break is kept
+    // as the end of its line, not as a character.
     static thread_local std::vector<Char> chars;
     static thread_local std::vector<Line> lines;
+    static thread_local std::u32string paragraph;
+    static thread_local std::vector<FontAtlas::Glyph> shaped;
     chars.clear();
     lines.clear();
     Line line;
     float pen = 0;
     std::size_t lastSpace = SIZE_MAX;  // a wrap may break after it
-    char32_t prev = 0;
     auto endLine = [&](std::size_t end) {
         line.end = end;
         lines.push_back(line);
         line = Line{end, end, 0};
         pen = 0;
-        prev = 0;
         lastSpace = SIZE_MAX;
     };
+    auto addParagraph = [&] {
+        atlas.Shape(paragraph, shaped);
+        for (std::size_t p = 0; p < paragraph.size(); ++p) {
+            const char32_t cp = paragraph[p];
+            const FontAtlas::Glyph& g = shaped[p];
+            float x = pen;
+            // Wrap before a character that would pass the right edge, never inside a cluster.
+            if (s.wrap && !IsSpace(cp) && !g.joinsPrevious && x + g.advance > width && chars.size() > line.begin) {
+                if (lastSpace != SIZE_MAX) {
+                    // Break after the last space: the word moves down whole.
+                    std::size_t from = lastSpace + 1;
+                    endLine(from);
+                    for (std::size_t k = from; k < chars.size(); ++k) {
+                        chars[k].x = pen;
+                        chars[k].line = static_cast<int>(lines.size());
+                        pen += chars[k].glyph.advance;
+                    }
+                } else {
+                    endLine(chars.size());
+                }
+                x = pen;
+            }
+            if (IsSpace(cp)) lastSpace = chars.size();
+            chars.push_back({cp, g, x, static_cast<int>(lines.size())});
+            pen = x + g.advance;
+        }
+        paragraph.clear();
+    };
+    paragraph.clear();
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t cp = DecodeUtf8(utf8, i);
         if (cp == '\r') continue;
         if (cp == '\n') {
+            addParagraph();
             endLine(chars.size());
             continue;
         }
-        const FontAtlas::Glyph g = atlas.Get(cp);  // a copy: later Gets may move the atlas on
-        float x = pen + (prev ? atlas.Kerning(prev, cp) : 0.0f);
-        if (s.wrap && !IsSpace(cp) && x + g.advance > width && chars.size() > line.begin) {
-            if (lastSpace != SIZE_MAX) {
-                // Break after the last space: the word moves down whole.
-                std::size_t from = lastSpace + 1;
-                endLine(from);
-                for (std::size_t k = from; k < chars.size(); ++k) {
-                    float kx = pen + (prev ? atlas.Kerning(prev, chars[k].cp) : 0.0f);
-                    chars[k].x = kx;
-                    chars[k].line = static_cast<int>(lines.size());
-                    pen = kx + atlas.Get(chars[k].cp).advance;
-                    prev = chars[k].cp;
-                }
-            } else {
-                endLine(chars.size());
-            }
-            x = pen + (prev ? atlas.Kerning(prev, cp) : 0.0f);
-        }
-        if (IsSpace(cp)) lastSpace = chars.size();
-        chars.push_back({cp, x, static_cast<int>(lines.size())});
-        pen = x + g.advance;
-        prev = cp;
+        paragraph.push_back(cp);
     }
+    addParagraph();
     endLine(chars.size());
     for (Line& l : lines) {
         for (std::size_t k = l.begin; k < l.end; ++k)
-            if (!IsSpace(chars[k].cp)) l.width = std::max(l.width, chars[k].x + atlas.Get(chars[k].cp).advance);
+            if (!IsSpace(chars[k].cp)) l.width = std::max(l.width, chars[k].x + chars[k].glyph.advance);
     }
 
     // Lines that fit the height; the block placed by the vertical alignment.
@@ -102,7 +113,7 @@ void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontA
         float left = column == 0 ? 0.0f : column == 1 ? (width - l.width) * 0.5f : width - l.width;
         float penX = std::round(left + c.x);
         float baseline = std::round(top - atlas.Ascent() - c.line * lineHeight);
-        const FontAtlas::Glyph g = atlas.Get(c.cp);
+        const FontAtlas::Glyph& g = c.glyph;
         if (c.line >= visible || !g.inAtlas) {
             UIVertex empty = at(penX, baseline, 0.0f, 0.0f);
             out.insert(out.end(), 6, empty);

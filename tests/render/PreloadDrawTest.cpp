@@ -54,4 +54,27 @@ TEST_F(PreloadDraw, BackdropLabelAndHalfBar) {
     EXPECT_EQ(all.count, label.count + bar.count);
 }
 
+TEST_F(PreloadDraw, ChineseProgressTextsShowTheirGlyphs) {
+    // The update flow's own texts are Chinese: two of the same length draw different ink (a
+    // font without the characters would draw the same missing-glyph boxes for both).
+    Frame();
+    Frame();
+    const Color32 backdrop{15, 15, 20, 255};
+    std::vector<Ink> inks;
+    std::vector<PixelImage> images;
+    for (const char* text : {"正在更新文件", "正在解压文件"}) {
+        Facade().SendNotification(NotiConst::UPDATE_PROGRESS, PreloadViewData(text, 0.5f));
+        images.push_back(Frame());
+        inks.push_back(FindInk(images.back(), backdrop, 80, 480, 640, 528));
+    }
+    for (const Ink& ink : inks) {
+        EXPECT_GT(ink.count, 400);
+        EXPECT_NEAR(ink.CenterX(), 360.0f, 8.0f);
+    }
+    int differ = 0;
+    for (int y = 480; y < 528; ++y)
+        for (int x = 80; x < 640; ++x) differ += !(At(images[0], x, y) == At(images[1], x, y));
+    EXPECT_GT(differ, 100);
+}
+
 } // namespace hearth::render_test
