@@ -1,7 +1,7 @@
 #pragma once
 // Draws the current scene through a render backend at the render stage of every frame: the
-// main camera's background, then the sprite renderers seen through the main camera, then the UI
-// canvases.
+// main camera's background, then the sprite renderers, tile maps and skeletons
+// (SkeletonAnimation.h) seen through the main camera, then the UI canvases.
 //
 // UI: every root canvas and every canvas that overrides sorting is drawn as one layer, layers in
 // sorting order (equal orders in hierarchy order); inside a layer, graphics draw in hierarchy
