@@ -161,6 +161,8 @@ struct Renderer::Impl {
     std::set<std::string> missingShaders;  // reported once each
     std::map<std::pair<const Font*, int>, AtlasEntry> atlases;
 
+    std::shared_ptr<Texture> overlay;
+
     std::string shotPath;
     long long shotFrame = 0;
     ScreenshotState shotState = ScreenshotState::None;
@@ -671,9 +673,26 @@ struct Renderer::Impl {
         ++stats.graphics;
     }
 
-    void DrawItems(DrawList& list) {
+    // The overlay picture over the whole screen: black, then the picture as large as fits.
+    void DrawOverlay() {
+        const glm::vec2 screen = ScreenSize();
+        const glm::mat4 identity(1.0f);
+        stream.clear();
+        AddQuad(stream, 0, 0, screen.x, screen.y, 0, 0, 1, 1, Color32{0, 0, 0, 255});
+        Emit(identity, 1.0f, White(), nullptr, -1);
+        const float w = static_cast<float>(overlay->Width()), h = static_cast<float>(overlay->Height());
+        if (!(w > 0.0f && h > 0.0f)) return;
+        const float k = std::min(screen.x / w, screen.y / h);
+        const float x0 = (screen.x - w * k) * 0.5f, y0 = (screen.y - h * k) * 0.5f;
+        stream.clear();
+        AddQuad(stream, x0, y0, x0 + w * k, y0 + h * k, 0, 0, 1, 1, Color32{255, 255, 255, 255});
+        Emit(identity, 1.0f, Bind(overlay, false), nullptr, -1);
+    }
+
+    void DrawItems(DrawList& list, bool withOverlay = false) {
         out = &list;
         for (const Item& item : items) DrawItem(item);
+        if (withOverlay && overlay) DrawOverlay();
         backend->Draw(list);
         out = &frame;
     }
@@ -716,7 +735,7 @@ struct Renderer::Impl {
             CollectUI(layer.node, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true, -1);
         }
 
-        DrawItems(frame);
+        DrawItems(frame, true);
         stats.drawCalls = static_cast<int>(frame.batches.size());
         stats.triangles = static_cast<int>(frame.vertices.size() / 3);
 
@@ -813,6 +832,8 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
 }
 
 RenderBackend* Renderer::GetBackend() const { return mImpl->backend.get(); }
+
+void Renderer::SetOverlay(std::shared_ptr<Texture> picture) { mImpl->overlay = std::move(picture); }
 
 void Renderer::RenderFrame() {
     if (mImpl->backend) mImpl->Frame();
