@@ -240,7 +240,8 @@ std::shared_ptr<SkeletonData> ReadSkeleton(const Json& root) {
             SkeletonAnimationData anim;
             anim.name = Text(a, "name", np, true);
             if (data->FindAnimation(anim.name)) Fail(At(np, "name"), "animation \"" + anim.name + "\" named twice");
-            anim.duration = static_cast<float>(Integer(a, "duration", 1, 0, 1000000, np)) / rate;
+            anim.exactDuration = Integer(a, "duration", 1, 0, 1000000, np) / static_cast<double>(rate);
+            anim.duration = static_cast<float>(anim.exactDuration);
             anim.playTimes = Integer(a, "playTimes", 1, 0, 1000000, np);
             if (const Json* bones = Array(a, "bone", np)) {
                 for (std::size_t j = 0; j < bones->size(); ++j) {
@@ -613,7 +614,8 @@ void SkeletonRuntime::Clear() {
 
 int SkeletonAnimation::Play(const std::string& name, bool loopPlay, int times) {
     auto data = SkeletonRuntime::FindSkeletonData(skeletonDataName);
-    float duration = data ? data->Duration(name) : -1.0f;
+    const SkeletonAnimationData* anim = data && !data->disposed ? data->FindAnimation(name) : nullptr;
+    const double duration = anim ? anim->exactDuration : -1.0;
     if (duration < 0) {
         Log::Warn("SkeletonAnimation: no animation \"" + name + "\" in skeleton data \"" + skeletonDataName + "\"");
         return 0;
@@ -623,7 +625,7 @@ int SkeletonAnimation::Play(const std::string& name, bool loopPlay, int times) {
     mCurrent = name;
     mElapsed = 0;
     mDuration = duration;
-    mLength = static_cast<double>(duration) * std::max(times, 1);
+    mLength = duration * std::max(times, 1);
     mDirty = true;
     return ++mSerial;
 }
@@ -720,6 +722,8 @@ void SkeletonAnimation::OnUpdate() {
     const double from = mElapsed;
     mElapsed += Time::DeltaTime() * timeScale;
     const int serial = mSerial;
+    // Frame steps summed in floating point may fall a hair short of the length they add up to.
+    if (!mLooping && mElapsed < mLength && mLength - mElapsed < 1e-9) mElapsed = mLength;
     FireEvents(from, mLooping ? mElapsed : std::min(mElapsed, mLength));
     if (mSerial != serial || !mPlaying) return;
     if (mLooping || mElapsed < mLength) return;

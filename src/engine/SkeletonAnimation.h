@@ -98,6 +98,7 @@ struct SkeletonSlotData {
 struct SkeletonAnimationData {
     std::string name;
     float duration = 0;  // seconds
+    double exactDuration = 0;  // the same, in double: plays are timed with it
     int playTimes = 1;   // 0: forever
     struct BoneTimelines { int bone; SkeletonTimeline translate, rotate, scale; };
     struct SlotTimelines { int slot; SkeletonTimeline display, color; };
