@@ -153,6 +153,7 @@ MoviePlayer::MoviePlayer(Engine& engine) : mImpl(std::make_unique<Impl>(engine))
     // Made before this service, so they outlive it.
     engine.GetService<Input>();
     engine.GetService<Renderer>();
+    engine.GetService<AudioSystem>();
     mImpl->hook = engine.AddStageHook(Stage::Input, [this] { mImpl->Frame(); });
 }
 

@@ -9,10 +9,12 @@
 
 #include "RenderFixture.h"
 #include "app/Util.h"
+#include "engine/AudioSystem.h"
 #include "engine/Input.h"
 #include "engine/MoviePlayer.h"
 #include "engine/PackagedData.h"
 #include "engine/Time.h"
+#include "engine/VideoDecoder.h"
 
 namespace hearth::render_test {
 
@@ -104,6 +106,31 @@ TEST_F(MovieTest, ATapEndsItAndNoInputReachesTheGame) {
     input.Push(engine::InputEvent::Pointer(engine::InputEventType::PointerDown, {10, 10}, 0));
     Frame();
     EXPECT_TRUE(input.GetMouseButtonDown(0));  // afterwards the game has its input back
+}
+
+// The sound track as the player hands it to the audio backend: a WAV the backend decodes to the
+// track's length (0.6 s of 22,050 Hz stereo, within one AAC frame).
+TEST_F(MovieTest, SoundTrackBecomesAWavTheBackendDecodes) {
+    auto bytes = std::make_shared<const std::string>(Clip());
+    const std::string wav = engine::VideoDecoder::SoundAsWav(bytes);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    const double seconds = static_cast<double>(wav.size() - 44) / (22050 * 4);
+    EXPECT_NEAR(seconds, 0.6, 1024.0 / 22050 + 1e-3);
+    std::string error;
+    auto pcm = engine.GetService<engine::AudioSystem>().Backend().Decode(wav, "wav", error);
+    ASSERT_TRUE(pcm) << error;
+    EXPECT_NEAR(pcm->Length(), seconds, 1e-3);
+    EXPECT_TRUE(engine::VideoDecoder::SoundAsWav(std::make_shared<const std::string>("no media")).empty());
+
+    // A clip without sound plays just the same.
+    const std::string silent = (clipDir->Path() / "silent.mp4").string();
+    const std::string command = "ffmpeg -v error -y -i '" + (clipDir->Path() / "intro.mp4").string() + "' -an -c:v copy '" + silent + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(engine::VideoDecoder::SoundAsWav(std::make_shared<const std::string>(test::ReadFile(silent))).empty());
+    ASSERT_TRUE(player->Play("silent.mp4", test::ReadFile(silent)));
+    PixelImage image = Frame();
+    EXPECT_TRUE(Close(At(image, 80, 120), RED)) << Show(At(image, 80, 120));
 }
 
 TEST_F(MovieTest, MissingOrUndecodableFilesEndAtOnce) {
