@@ -148,6 +148,30 @@ SkeletonTimeline ReadTimeline(const Json& owner, const char* key, float frameRat
     return timeline;
 }
 
+// A turn from one key to the next takes the shorter way round, unless the key asks for
+// "clockwise" N (N > 0: that many turns clockwise, the first one partial) or -N (the other way):
+// the keys' angles are rewritten so that blending them linearly turns that way.
+void UnwrapRotation(SkeletonTimeline& timeline) {
+    float previousRaw = 0;
+    for (std::size_t i = 0; i < timeline.keys.size(); ++i) {
+        SkeletonKey& k = timeline.keys[i];
+        const float raw = k.value[0];
+        if (i > 0) {
+            const SkeletonKey& from = timeline.keys[i - 1];
+            float d = std::remainder(raw - previousRaw, 360.0f);
+            if (const int turns = static_cast<int>(from.value[2]); turns > 0) {
+                if (d < 0) d += 360.0f;
+                d += 360.0f * static_cast<float>(turns - 1);
+            } else if (turns < 0) {
+                if (d > 0) d -= 360.0f;
+                d -= 360.0f * static_cast<float>(-turns - 1);
+            }
+            k.value[0] = from.value[0] + d;
+        }
+        previousRaw = raw;
+    }
+}
+
 std::shared_ptr<SkeletonData> ReadSkeleton(const Json& root) {
     auto data = std::make_shared<SkeletonData>();
     AsObject(root, "(file)");
@@ -259,7 +283,9 @@ std::shared_ptr<SkeletonData> ReadSkeleton(const Json& root) {
                     t.rotate = ReadTimeline(b, "rotateFrame", rate, bp, [](const Json& f, const std::string& p, SkeletonKey& k) {
                         k.value[0] = Number(f, "rotate", 0, p);
                         k.value[1] = Number(f, "skew", 0, p);
+                        k.value[2] = static_cast<float>(Integer(f, "clockwise", 0, -100, 100, p));
                     });
+                    UnwrapRotation(t.rotate);
                     t.scale = ReadTimeline(b, "scaleFrame", rate, bp, [](const Json& f, const std::string& p, SkeletonKey& k) {
                         k.value[0] = Number(f, "x", 1, p);
                         k.value[1] = Number(f, "y", 1, p);

@@ -15,7 +15,9 @@
 // Keyframes last "duration" frames each; "tweenEasing" absent or null holds the value (stepped),
 // 0 is linear, other values ease (-1 in, 1 out, linear blend between); a "curve" [x1, y1, x2, y2,
 // ...] is a cubic Bézier easing from (0, 0) to (1, 1) and wins over tweenEasing. Animated values
-// are relative to the setup pose: translations and rotations add, scales multiply. Skeleton units
+// are relative to the setup pose: translations and rotations add, scales multiply; a rotation
+// turns the shorter way to the next key unless its "clockwise" asks for N turns one way (N > 0
+// clockwise, N < 0 the other, the first turn partial). Skeleton units
 // are pixels with y down, angles degrees clockwise; a component shows them at pixelsPerUnit
 // pixels a node unit with y up.
 //

@@ -55,6 +55,11 @@ const char* CHAIN = R"({
       "bone": [{"name": "upper", "rotateFrame": [
         {"duration": 2, "curve": [0.42, 0, 0.58, 1], "rotate": 0}, {"duration": 2, "tweenEasing": 1, "rotate": 100},
         {"duration": 0, "rotate": 200}]}]
+    }, {
+      "name": "wrap", "duration": 4,
+      "bone": [{"name": "upper", "rotateFrame": [
+        {"duration": 2, "tweenEasing": 0, "rotate": 170}, {"duration": 2, "tweenEasing": 0, "clockwise": 1, "rotate": -170},
+        {"duration": 0, "rotate": 180}]}]
     }]
   }]
 })";
@@ -119,6 +124,17 @@ TEST_F(SkeletonTest, CurvesShapeTheValueBetweenKeys) {
     EXPECT_NEAR(angle(0.1f), 100 * 0.5f, 0.01f);        // symmetric: half way at half time
     EXPECT_NEAR(angle(0.2f), 100, 0.01f);
     EXPECT_NEAR(angle(0.3f), 100 + 100 * 0.75f, 0.01f);  // tweenEasing 1 eases out: 2t - t²
+
+    // Rotations: 170° to -170° the short way (through 180°), then clockwise 1 from -170° to
+    // 180°: +350° rather than the short -10° (half way: 5°).
+    const SkeletonAnimationData* wrap = data->FindAnimation("wrap");
+    ASSERT_NE(wrap, nullptr);
+    auto wrapped = [&](float t) {
+        glm::vec2 p = Origin(wrap, t, 2);
+        return std::atan2(p.y, p.x) * 180.0f / 3.14159265f;
+    };
+    EXPECT_NEAR(std::abs(wrapped(0.1f)), 180.0f, 0.01f);
+    EXPECT_NEAR(wrapped(0.3f), 5.0f, 0.01f);
 
     SkeletonCurve stepped;
     EXPECT_EQ(stepped.Apply(0.9f), 0.0f);
