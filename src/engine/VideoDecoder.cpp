@@ -212,6 +212,14 @@ int VideoDecoder::Width() const { return mImpl->c.codec ? mImpl->c.codec->width 
 int VideoDecoder::Height() const { return mImpl->c.codec ? mImpl->c.codec->height : 0; }
 double VideoDecoder::FrameDuration() const { return mImpl->frameDuration; }
 
+std::string VideoDecoder::Describe() {
+    auto version = [](unsigned v) {
+        return std::to_string(AV_VERSION_MAJOR(v)) + "." + std::to_string(AV_VERSION_MINOR(v)) + "." + std::to_string(AV_VERSION_MICRO(v));
+    };
+    return "FFmpeg (libavformat " + version(avformat_version()) + ", libavcodec " + version(avcodec_version()) + ", libswscale " +
+           version(swscale_version()) + ", libswresample " + version(swresample_version()) + ")";
+}
+
 std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, double maxSeconds) {
     Container c;
     std::string error;

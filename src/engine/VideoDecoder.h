@@ -36,6 +36,9 @@ public:
     int Height() const;
     double FrameDuration() const;  // seconds a frame shows (1 / the stream's frame rate)
 
+    // One line for the boot log: the FFmpeg libraries' versions.
+    static std::string Describe();
+
     // The file's first sound track as a WAV file (16-bit stereo at its own rate, at most
     // `maxSeconds`); empty when it has none or it cannot be decoded.
     static std::string SoundAsWav(std::shared_ptr<const std::string> bytes, double maxSeconds = 600.0);
