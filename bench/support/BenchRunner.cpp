@@ -18,7 +18,7 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             std::string name = run.benchmark_name();
             // Strip decorations such as "/real_time" or "/iterations:100".
-            for (const char* tail : {"/real_time", "/process_time"})
+            for (const char* tail : {"/real_time", "/process_time", "/manual_time"})
                 if (auto at = name.find(tail); at != std::string::npos) name.erase(at);
             if (auto at = name.find("/iterations:"); at != std::string::npos) name.erase(at);
             auto slash = name.rfind('/');

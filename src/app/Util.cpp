@@ -24,6 +24,8 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/MoviePlayer.h"
+#include "engine/PackagedData.h"
 #include "engine/NodeTemplate.h"
 #include "engine/SkeletonAnimation.h"
 #include "engine/UIRect.h"
@@ -497,7 +499,19 @@ void Util::PlayMovie(const std::string& name) {
         handler(name);
         return;
     }
-    Log("PlayMovie: no video backend, \"" + name + "\" ends at once");
+    // The packaged file, decoded by the engine's movie player; one that cannot be read or
+    // decoded has logged why and ended.
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) {
+        LogError("PlayMovie: no engine runs, \"" + name + "\" ends at once");
+        return;
+    }
+    std::optional<std::string> bytes = engine::PackagedData::Shared().ReadBytes(name);
+    if (!bytes) {
+        LogError("PlayMovie: cannot read \"" + name + "\" from the packaged data, it ends at once");
+        return;
+    }
+    engine->GetService<engine::MoviePlayer>().Play(name, std::move(*bytes));
 }
 
 void Util::PlaySkeletonAnimation(Node* node) {

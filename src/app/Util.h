@@ -194,8 +194,9 @@ public:
     static bool IsWifi();
 
     // Media ---------------------------------------------------------------------------------
-    // Plays the named video full screen on black, any touch cancelling it: the video backend's
-    // handler does that. With none (headless) it logs and ends at once.
+    // Plays the named video (a path in the packaged data) full screen on black, any touch
+    // cancelling it, through the engine's MoviePlayer (or the handler set here, when one is).
+    // A file that is missing or does not decode logs an error and ends at once.
     using MovieHandler = std::function<void(const std::string& name)>;
     static void SetMovieHandler(MovieHandler handler);
     static void PlayMovie(const std::string& name);

@@ -26,6 +26,7 @@ void InstallBinders() {
         {"engine_ui", &RegisterEngineUIBindings},
         {"engine_audio", &RegisterEngineAudioBindings},
         {"engine_values", &RegisterEngineValueBindings},
+        {"engine_skeleton", &RegisterEngineSkeletonBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
         {"engine services", &RegisterEngineServiceBindings},

@@ -16,11 +16,13 @@
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
+#include "engine/MoviePlayer.h"
 #include "engine/NullRenderBackend.h"
 #include "engine/PackagedData.h"
 #include "engine/Preferences.h"
 #include "engine/Renderer.h"
 #include "engine/SceneList.h"
+#include "engine/VideoDecoder.h"
 
 namespace hearth {
 
@@ -87,6 +89,9 @@ int Launcher::Run(const LaunchOptions& options) {
     if (!audio.Open(options.headless ? AudioOutput::Silent : AudioOutput::Mixer, audioError))
         Log::Warn("audio: " + audioError);
     Log::Info("audio backend: " + audio.Describe());
+    // Movies decode the same way with a window or without (a screenshot shows their frame).
+    engine.GetService<MoviePlayer>();
+    Log::Info("movie decoder: " + VideoDecoder::Describe());
     if (injected) injected->Install(engine.GetService<Input>());
     if (!options.screenshotPath.empty()) renderer.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
     SceneList::Install(engine, {"FirstScene"});

@@ -52,7 +52,23 @@ void Input::BeginFrame() {
     // Applying may pause the application, whose OnPause hooks may push more: those wait a frame.
     std::vector<InputEvent> batch;
     batch.swap(mPending);
-    for (const InputEvent& e : batch) Apply(e);
+    for (const InputEvent& e : batch) {
+        if (mCapture) {
+            switch (e.type) {
+            case InputEventType::FocusLost:
+            case InputEventType::FocusGained:
+            case InputEventType::Minimized:
+            case InputEventType::Restored:
+            case InputEventType::Quit: break;
+            default: {
+                auto capture = mCapture;  // it may end the capture
+                capture(e);
+                continue;
+            }
+            }
+        }
+        Apply(e);
+    }
 }
 
 void Input::Apply(const InputEvent& e) {

@@ -38,6 +38,9 @@ public:
     void RemoveSource(int handle);
     // Queues an event for the next input stage (this frame's, when called from a source).
     void Push(InputEvent event);
+    // While set, pointer, wheel, key and text events go to `capture` instead of the application
+    // (a full-screen movie takes them); focus, minimise and quit events still apply. Null ends it.
+    void SetCapture(std::function<void(const InputEvent&)> capture) { mCapture = std::move(capture); }
 
     // The primary pointer: its last known position, whether it is held down, where it went down.
     glm::vec2 GetPointerPosition() const { return mPointerPosition; }
@@ -98,6 +101,7 @@ private:
     glm::vec2 mScrollDelta{0.0f};
     bool mTextInput = false;
     std::function<void(bool)> mTextInputHook;
+    std::function<void(const InputEvent&)> mCapture;
     bool mFocused = true;
     bool mMinimized = false;
     bool mPausedByInput = false;

@@ -30,6 +30,7 @@
 #include "engine/RawImage.h"
 #include "engine/RenderTexture.h"
 #include "engine/Shader.h"
+#include "engine/SkeletonAnimation.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/TextGenerator.h"
@@ -80,7 +81,7 @@ T* EnabledOn(const Node* node) {
 } // namespace
 
 struct Renderer::Impl {
-    enum class Kind { Image, RawImage, Text, Sprite, Tilemap };
+    enum class Kind { Image, RawImage, Text, Sprite, Tilemap, Skeleton };
     struct Item {
         Component* component;
         Kind kind;
@@ -159,6 +160,8 @@ struct Renderer::Impl {
     std::unordered_map<const Shader*, ProgramEntry> programs;
     std::set<std::string> missingShaders;  // reported once each
     std::map<std::pair<const Font*, int>, AtlasEntry> atlases;
+
+    std::shared_ptr<Texture> overlay;
 
     std::string shotPath;
     long long shotFrame = 0;
@@ -388,6 +391,8 @@ struct Renderer::Impl {
                 sprites.push_back({r, Kind::Sprite, world, r->GetSortingOrder(), world[3].z, seq++});
             else if (auto* t = dynamic_cast<Tilemap*>(c.get()); t && t->TileCount())
                 sprites.push_back({t, Kind::Tilemap, world, t->GetSortingOrder(), world[3].z, seq++});
+            else if (auto* k = dynamic_cast<SkeletonAnimation*>(c.get()))
+                sprites.push_back({k, Kind::Skeleton, world, k->sortingOrder, world[3].z, seq++});
         }
         for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectSprites(node->GetChild(i), world, seq);
     }
@@ -588,7 +593,7 @@ struct Renderer::Impl {
     }
 
     static const Material* MaterialOf(const Item& item) {
-        if (item.kind == Kind::Tilemap) return nullptr;
+        if (item.kind == Kind::Tilemap || item.kind == Kind::Skeleton) return nullptr;
         if (item.kind == Kind::Sprite) return static_cast<SpriteRenderer*>(item.component)->GetMaterial().get();
         return static_cast<Graphic*>(item.component)->GetMaterial().get();
     }
@@ -628,8 +633,31 @@ struct Renderer::Impl {
         ++stats.graphics;
     }
 
+    // A posed skeleton: one quad per shown region attachment, in its draw order, all from its
+    // atlas texture (so skeletons sharing an atlas, or packed in the page, batch together).
+    // Skeleton pixels (y down) become node units at its pixels per unit (y up).
+    void DrawSkeleton(const Item& item) {
+        auto& skeleton = *static_cast<SkeletonAnimation*>(item.component);
+        const std::vector<SkeletonQuad>& quads = skeleton.GetQuads();
+        std::shared_ptr<Texture> texture = skeleton.GetTexture();
+        if (quads.empty() || !texture) return;
+        const float k = skeleton.pixelsPerUnit > 0.0f ? 1.0f / skeleton.pixelsPerUnit : 1.0f;
+        const glm::vec4 tint = skeleton.color;
+        stream.clear();
+        stream.reserve(quads.size() * 6);
+        for (const SkeletonQuad& q : quads) {
+            const Color32 color = ToColor32(q.color * tint);
+            UIVertex v[4];
+            for (int i = 0; i < 4; ++i) v[i] = UIVertex{{q.corners[i].x * k, -q.corners[i].y * k, 0.0f}, color, q.uv[i]};
+            stream.insert(stream.end(), {v[1], v[2], v[3], v[3], v[0], v[1]});
+        }
+        Emit(item.world, item.alpha, Bind(texture, true), nullptr, item.clip);
+        ++stats.graphics;
+    }
+
     void DrawItem(const Item& item) {
         if (item.kind == Kind::Tilemap) return DrawTilemap(item);
+        if (item.kind == Kind::Skeleton) return DrawSkeleton(item);
         stream.clear();
         Bound texture;
         switch (item.kind) {
@@ -637,16 +665,34 @@ struct Renderer::Impl {
         case Kind::RawImage: texture = BuildRawImage(*static_cast<RawImage*>(item.component)); break;
         case Kind::Text: texture = BuildText(*static_cast<Text*>(item.component), item.world); break;
         case Kind::Sprite: texture = BuildSprite(*static_cast<SpriteRenderer*>(item.component)); break;
-        case Kind::Tilemap: break;
+        case Kind::Tilemap:
+        case Kind::Skeleton: break;
         }
         ApplyEffects(item.component);
         Emit(item.world, item.alpha, texture, MaterialOf(item), item.clip);
         ++stats.graphics;
     }
 
-    void DrawItems(DrawList& list) {
+    // The overlay picture over the whole screen: black, then the picture as large as fits.
+    void DrawOverlay() {
+        const glm::vec2 screen = ScreenSize();
+        const glm::mat4 identity(1.0f);
+        stream.clear();
+        AddQuad(stream, 0, 0, screen.x, screen.y, 0, 0, 1, 1, Color32{0, 0, 0, 255});
+        Emit(identity, 1.0f, White(), nullptr, -1);
+        const float w = static_cast<float>(overlay->Width()), h = static_cast<float>(overlay->Height());
+        if (!(w > 0.0f && h > 0.0f)) return;
+        const float k = std::min(screen.x / w, screen.y / h);
+        const float x0 = (screen.x - w * k) * 0.5f, y0 = (screen.y - h * k) * 0.5f;
+        stream.clear();
+        AddQuad(stream, x0, y0, x0 + w * k, y0 + h * k, 0, 0, 1, 1, Color32{255, 255, 255, 255});
+        Emit(identity, 1.0f, Bind(overlay, false), nullptr, -1);
+    }
+
+    void DrawItems(DrawList& list, bool withOverlay = false) {
         out = &list;
         for (const Item& item : items) DrawItem(item);
+        if (withOverlay && overlay) DrawOverlay();
         backend->Draw(list);
         out = &frame;
     }
@@ -689,7 +735,7 @@ struct Renderer::Impl {
             CollectUI(layer.node, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true, -1);
         }
 
-        DrawItems(frame);
+        DrawItems(frame, true);
         stats.drawCalls = static_cast<int>(frame.batches.size());
         stats.triangles = static_cast<int>(frame.vertices.size() / 3);
 
@@ -786,6 +832,8 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
 }
 
 RenderBackend* Renderer::GetBackend() const { return mImpl->backend.get(); }
+
+void Renderer::SetOverlay(std::shared_ptr<Texture> picture) { mImpl->overlay = std::move(picture); }
 
 void Renderer::RenderFrame() {
     if (mImpl->backend) mImpl->Frame();

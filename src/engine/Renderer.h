@@ -1,7 +1,8 @@
 #pragma once
 // Draws the current scene through a render backend at the render stage of every frame: the
-// main camera's background, then the sprite renderers seen through the main camera, then the UI
-// canvases.
+// main camera's background, then the sprite renderers, tile maps and skeletons
+// (SkeletonAnimation.h) seen through the main camera, then the UI canvases, then the overlay
+// (a full-screen movie, MoviePlayer.h) when one is set.
 //
 // UI: every root canvas and every canvas that overrides sorting is drawn as one layer, layers in
 // sorting order (equal orders in hierarchy order); inside a layer, graphics draw in hierarchy
@@ -37,6 +38,7 @@
 namespace hearth::engine {
 
 class RenderTexture;
+class Texture;
 
 class Renderer : public EngineService {
 public:
@@ -54,6 +56,10 @@ public:
     // the Input service (in screen pixels). Null turns drawing off.
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend* GetBackend() const;
+
+    // A picture over everything else, fitted to the screen with its aspect kept, on black (a
+    // full-screen movie's frame; rows from the bottom). Null removes it.
+    void SetOverlay(std::shared_ptr<Texture> picture);
 
     // Draws the current scene now and shows it (the render stage calls this).
     void RenderFrame();

@@ -35,6 +35,7 @@ void RegisterEngineUIBindings(Registry& registry);  // namespace Engine: the inp
 // Material, so Material comes first).
 void RegisterRenderBindings(Registry& registry);
 void RegisterEngineAudioBindings(Registry& registry);  // namespace Engine: script/lua_engine_audio.cpp
+void RegisterEngineSkeletonBindings(Registry& registry);  // namespace Engine: script/lua_engine_skeleton.cpp
 void RegisterTweenBindings(Registry& registry);   // namespace Tween
 void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
 void RegisterEngineValueBindings(Registry& registry);  // script/lua_engine_values.cpp: Engine.Padding

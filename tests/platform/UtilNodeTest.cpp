@@ -151,14 +151,16 @@ class UtilSkeletonTest : public UtilNodeTest {
 protected:
     void SetUp() override {
         UtilNodeTest::SetUp();
-        auto data = std::make_shared<SkeletonData>();
-        data->name = "hero";
-        data->animations = {{"idle", 0.5f}, {"attack", 1.0f}};
-        SkeletonRuntime::RegisterSkeletonData("hero", data);
-        auto atlas = std::make_shared<SkeletonAtlas>();
-        atlas->name = "hero";
-        atlas->pages = {"hero.png"};
-        SkeletonRuntime::RegisterAtlas("hero", atlas);
+        // "idle" lasts 12 frames (0.5 s at 24 frames a second), "attack" 24 (1 s).
+        const char* skeleton = R"({"frameRate": 24, "armature": [{"name": "hero",
+            "bone": [{"name": "root"}],
+            "slot": [{"name": "body", "parent": "root"}],
+            "skin": [{"slot": [{"name": "body", "display": [{"name": "body"}]}]}],
+            "animation": [{"name": "idle", "duration": 12}, {"name": "attack", "duration": 24}]}]})";
+        const char* atlas = R"({"imagePath": "hero.png", "width": 4, "height": 4,
+            "SubTexture": [{"name": "body", "x": 0, "y": 0, "width": 4, "height": 4}]})";
+        std::string error;
+        ASSERT_TRUE(SkeletonRuntime::Load("hero", skeleton, atlas, nullptr, &error)) << error;
         anim = c->Add<SkeletonAnimation>();
         anim->skeletonDataName = "hero";
         anim->animationName = "attack";
