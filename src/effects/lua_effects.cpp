@@ -1,6 +1,9 @@
 // The frame animations that bodies of characters are made of, as Lua sees them.
+#include "effects/UIImageAnimation.h"
+#include "effects/UIScrapeImage.h"
 #include "effects/UISpriteAnimation.h"
 #include "effects/UISpriteRenderAnimation.h"
+#include "effects/UITextAnimation.h"
 #include "engine/Node.h"
 #include "script/LuaBindings.h"
 #include "script/LuaRuntime.h"
@@ -39,6 +42,37 @@ void RegisterEffectsBindings(Registry& r) {
         .ReadOnly<[](UISpriteRenderAnimation* a) { return a->Renderer(); }>("Renderer")
         .Variable<[](UISpriteRenderAnimation* a) { return a->Renderer() ? a->Renderer()->GetColor().a : 0.0f; },
                   &UISpriteRenderAnimation::SetAlpha>("Alpha");
+    using Sheet = UIImageAnimation;
+    r.Class<Sheet, engine::Component>("", "UIImageAnimation", ClassKind::Object,
+                                      "One row of a sprite sheet played frame by frame on a raw image.")
+        .Method<&Sheet::RebuildData>("RebuildData")
+        .Method<&Sheet::RebuildRect>("RebuildRect")
+        .Method<&Sheet::RebuildTexture>("RebuildTexture")
+        .Method<&Sheet::RebuildAll>("RebuildAll")
+        .Method<&Sheet::Play>("Play")
+        .Method<&Sheet::Stop>("Stop")
+        .Field<&Sheet::onComplete>("onComplete")
+        .Variable<&Sheet::GetTexture, &Sheet::SetTexture>("texture")
+        .Variable<&Sheet::GetHCount, &Sheet::SetHCount>("hCount")
+        .Variable<&Sheet::GetVCount, &Sheet::SetVCount>("vCount")
+        .Variable<&Sheet::GetFPS, &Sheet::SetFPS>("fps")
+        .Variable<&Sheet::GetDir, &Sheet::SetDir>("dir")
+        .Field<&Sheet::m_Loop>("times")
+        .Field<&Sheet::m_IsPlay>("isPlay");
+    r.Class<UIScrapeImage, engine::Component>("", "UIScrapeImage", ClassKind::Object,
+                                              "A scratch-off cover rubbed away with the pointer.")
+        .Method<&UIScrapeImage::PointerDown>("OnPointerDown")
+        .Method<&UIScrapeImage::PointerUp>("OnPointerUp")
+        .Method<&UIScrapeImage::Reset>("Reset")
+        .Field<&UIScrapeImage::padding>("padding")
+        .Field<&UIScrapeImage::radius>("radius")
+        .Field<&UIScrapeImage::percent>("percent")
+        .Field<&UIScrapeImage::onStart>("onStart")
+        .Field<&UIScrapeImage::onFinish>("onFinish");
+    r.Class<UITextAnimation, engine::Component>("", "UITextAnimation", ClassKind::Object,
+                                                "The last characters of a text appearing one by one.")
+        .Field<&UITextAnimation::time>("time")
+        .Field<&UITextAnimation::count>("count");
 }
 
 } // namespace hearth::lua
