@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/UIFogImage.h"
 #include "effects/UIGradientText.h"
 #include "effects/UIImageAnimation.h"
 #include "effects/UIScrapeImage.h"
@@ -83,6 +84,8 @@ void RegisterEffectsComponents() {
           }},
          fields::Member("radius", &UIScrapeImage::radius),
          fields::Member("percent", &UIScrapeImage::percent)});
+    ComponentRegistry::Register<UIFogImage>(
+        "UIFogImage", {fields::Member("radius", &UIFogImage::radius), fields::Member("alpha", &UIFogImage::alpha)});
     ComponentRegistry::Register<UITextAnimation>(
         "UITextAnimation", {fields::Member("time", &UITextAnimation::time), fields::Member("count", &UITextAnimation::count)});
 }

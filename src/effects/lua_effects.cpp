@@ -1,4 +1,10 @@
-// The frame animations that bodies of characters are made of, as Lua sees them.
+// The frame animations that bodies of characters are made of, and the image and text effects, as
+// Lua sees them.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effects/UIFogImage.h"
 #include "effects/UIImageAnimation.h"
 #include "effects/UIScrapeImage.h"
 #include "effects/UISpriteAnimation.h"
@@ -11,6 +17,21 @@
 namespace hearth::lua {
 
 namespace {
+
+// Pixels cross as tables of Engine.Color, rows from the bottom.
+std::vector<Color> ToColors(const std::vector<engine::Color32>& pixels) {
+    std::vector<Color> out;
+    out.reserve(pixels.size());
+    for (const auto& c : pixels) out.push_back(Color{glm::vec4(c.r, c.g, c.b, c.a) / 255.0f});
+    return out;
+}
+std::vector<engine::Color32> FromColors(const std::vector<Color>& colors) {
+    auto b = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    std::vector<engine::Color32> out;
+    out.reserve(colors.size());
+    for (const auto& c : colors) out.push_back({b(c.rgba.r), b(c.rgba.g), b(c.rgba.b), b(c.rgba.a)});
+    return out;
+}
 
 // The members both animations share, in their order.
 template <class T>
@@ -69,6 +90,15 @@ void RegisterEffectsBindings(Registry& r) {
         .Field<&UIScrapeImage::percent>("percent")
         .Field<&UIScrapeImage::onStart>("onStart")
         .Field<&UIScrapeImage::onFinish>("onFinish");
+    r.Class<UIFogImage, engine::Component>("", "UIFogImage", ClassKind::Object,
+                                           "A fog layer in which soft round holes are opened.")
+        .Method<&UIFogImage::SetPixel>("SetPixel")
+        .Method<[](UIFogImage* f, std::vector<Color> colors) { return f->SetPixels(FromColors(colors)); }>("SetPixels")
+        .Method<[](UIFogImage* f) { return ToColors(f->GetPixels()); }>("GetPixels")
+        .Method<&UIFogImage::Init>("Init")
+        .Method<&UIFogImage::GetPixelAlpha>("GetPixelAlpha")
+        .Field<&UIFogImage::radius>("radius")
+        .Field<&UIFogImage::alpha>("alpha");
     r.Class<UITextAnimation, engine::Component>("", "UITextAnimation", ClassKind::Object,
                                                 "The last characters of a text appearing one by one.")
         .Field<&UITextAnimation::time>("time")

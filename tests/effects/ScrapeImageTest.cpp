@@ -6,6 +6,8 @@
 #include "effects/UIScrapeImage.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/InputEvent.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 
@@ -17,13 +19,13 @@ using engine::Color32;
 class ScrapeImageTest : public ::testing::Test {
 protected:
     // An opaque w × h cover, started.
-    UIScrapeImage* Cover(int w, int h, bool readable = true, engine::Padding padding = {}) {
+    UIScrapeImage* Cover(int w, int h, bool readable = true, engine::Padding padding = {}, engine::Node* parent = nullptr) {
         source = engine::Texture::Create(w, h);
         source->SetName("card");
         std::vector<Color32> pixels(static_cast<std::size_t>(w * h), Color32{200, 100, 50, 255});
         source->SetPixels32(pixels);
         source->SetReadable(readable);
-        engine::Node* node = engine::Node::Create("Cover", nullptr, engine::Node::Kind::UI);
+        engine::Node* node = engine::Node::Create("Cover", parent, engine::Node::Kind::UI);
         node->Add<engine::Image>()->SetSprite(engine::Sprite::Create(source));
         auto* s = node->Add<UIScrapeImage>();
         s->padding = padding;
@@ -103,6 +105,30 @@ TEST_F(ScrapeImageTest, FinishesOnceAtTheShareAndResetStartsOver) {
     EXPECT_FALSE(Clear(s, 5, 5));
     s->Brush(50, 50);
     EXPECT_GT(s->ChangedPixels(), 0);
+}
+
+TEST_F(ScrapeImageTest, RubsOncePerPressedFrameUnderThePointer) {
+    // No camera: screen points are world points; the parent's rect sits at the origin.
+    engine::Node* panel = engine::Node::Create("Panel", nullptr, engine::Node::Kind::UI);
+    UIScrapeImage* s = Cover(64, 64, true, {}, panel);
+    int started = 0;
+    s->onStart = [&] { ++started; };
+    auto& input = eng.GetService<engine::Input>();
+    input.Push(engine::InputEvent::Pointer(engine::InputEventType::PointerMove, {5, -20}));
+    eng.Step(0.1);
+    EXPECT_EQ(s->ChangedPixels(), 0) << "not pressed";
+    s->PointerDown();  // the event system's press on the node
+    EXPECT_EQ(started, 1);
+    eng.Step(0.1);
+    EXPECT_TRUE(Clear(s, 37, 12));  // (5 + 32, -20 + 32)
+    int once = s->ChangedPixels();
+    EXPECT_GT(once, 0);
+    eng.Step(0.1);
+    EXPECT_EQ(s->ChangedPixels(), once) << "the same place again clears nothing new";
+    s->PointerUp();
+    input.Push(engine::InputEvent::Pointer(engine::InputEventType::PointerMove, {-20, 10}));
+    eng.Step(0.1);
+    EXPECT_FALSE(Clear(s, 12, 42)) << "released";
 }
 
 TEST_F(ScrapeImageTest, UnreadableCoverIsLoggedAndInert) {
