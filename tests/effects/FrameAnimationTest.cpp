@@ -204,5 +204,21 @@ TEST_F(FrameAnimationTest, SpriteListTiming) {
     EXPECT_EQ(Eval("panel:Find('Frames') == nil"), "true");
 }
 
+TEST_F(FrameAnimationTest, SpriteListsWithHolesAndBadRatesAreRefusedOrIdle) {
+    Run("node = Engine.Object.Instantiate(FRAMES, panel)\n"
+        "img = node:GetComponent('Image')\n"
+        "anim = node:GetComponent('UISpriteAnimation')\n"
+        "anim:SetSprites({SPRITES[1], SPRITES[2]})\n");
+    // A list with a hole is an argument error naming the list; the old list stays.
+    EXPECT_NE(ErrorOf("anim:SetSprites({SPRITES[1], nil, SPRITES[3]})"), "");
+    EXPECT_EQ(Eval("#anim.sprites"), "2");
+    for (const char* fps : {"0", "-8"}) {
+        Run(std::string("anim.fps = ") + fps);
+        engine.Step(1.0);
+        EXPECT_EQ(Eval("img.sprite.name"), "f0") << fps;
+        EXPECT_EQ(Eval("anim.Length"), "0") << fps;
+    }
+}
+
 } // namespace
 } // namespace hearth::effects_test
