@@ -80,6 +80,10 @@ void RegisterEffectsBindings(Registry& r) {
         .Variable<&Sheet::GetDir, &Sheet::SetDir>("dir")
         .Field<&Sheet::m_Loop>("times")
         .Field<&Sheet::m_IsPlay>("isPlay");
+    r.Class<UITextAnimation, engine::Component>("", "UITextAnimation", ClassKind::Object,
+                                                "The last characters of a text appearing one by one.")
+        .Field<&UITextAnimation::time>("time")
+        .Field<&UITextAnimation::count>("count");
     r.Class<UIScrapeImage, engine::Component>("", "UIScrapeImage", ClassKind::Object,
                                               "A scratch-off cover rubbed away with the pointer.")
         .Method<&UIScrapeImage::PointerDown>("OnPointerDown")
@@ -99,10 +103,6 @@ void RegisterEffectsBindings(Registry& r) {
         .Method<&UIFogImage::GetPixelAlpha>("GetPixelAlpha")
         .Field<&UIFogImage::radius>("radius")
         .Field<&UIFogImage::alpha>("alpha");
-    r.Class<UITextAnimation, engine::Component>("", "UITextAnimation", ClassKind::Object,
-                                                "The last characters of a text appearing one by one.")
-        .Field<&UITextAnimation::time>("time")
-        .Field<&UITextAnimation::count>("count");
 }
 
 } // namespace hearth::lua
