@@ -33,7 +33,7 @@ void SpriteListAnimation::SetSprites(Sprites sprites) {
 }
 
 float SpriteListAnimation::Length() const {
-    if (m_Sprites.empty() || m_FPS == 0) return 0.0f;
+    if (m_Sprites.empty() || m_FPS <= 0) return 0.0f;  // no rate, no run
     return static_cast<float>(m_Sprites.size()) * (1.0f / static_cast<float>(m_FPS));
 }
 

@@ -8,10 +8,9 @@
 // a whole number of triangles (a trailing partial triangle is dropped). A quad is 6 vertices:
 // upper-left, upper-right, lower-right, then lower-right, lower-left, upper-left (split along the
 // upper-left to lower-right diagonal, the split the software renderer draws fastest and
-// texel-exact). A Text's stream holds one quad per character of its string, line breaks
-// excepted, in string order; characters
-// with nothing to draw (spaces, lines cut off by the rect) keep their place as empty quads, so
-// quad i is always character i. Images give one quad, filled images the filled part of it.
+// texel-exact). A Text's stream holds one quad per character of its string ("\r" aside), in
+// string order; characters with nothing to draw (spaces, line feeds, lines cut off by the rect)
+// keep their place as empty quads, so quad i is always character i. Images give one quad, filled images the filled part of it.
 //
 // Owned by its node; main thread only (called from the render stage).
 #include <vector>

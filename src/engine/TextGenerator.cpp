@@ -26,8 +26,9 @@ void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontA
     const float perUnit = atlas.PixelSize() / s.fontSize;  // atlas pixels per canvas unit
     const float width = s.rect.width * perUnit, height = s.rect.height * perUnit;
 
-    // Characters, shaped a paragraph (the text between line breaks) at a time; a break is kept
-    // as the end of its line, not as a character.
+    // Characters, shaped a paragraph (the text between line breaks) at a time; a break is the
+    // last character of its line, drawn as an empty quad so that mesh effects can count each
+    // line's quads from the string.
     static thread_local std::vector<Char> chars;
     static thread_local std::vector<Line> lines;
     static thread_local std::u32string paragraph;
@@ -78,6 +79,7 @@ void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontA
         if (cp == '\r') continue;
         if (cp == '\n') {
             addParagraph();
+            chars.push_back({cp, FontAtlas::Glyph{}, pen, static_cast<int>(lines.size())});
             endLine(chars.size());
             continue;
         }
@@ -87,7 +89,7 @@ void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontA
     endLine(chars.size());
     for (Line& l : lines) {
         for (std::size_t k = l.begin; k < l.end; ++k)
-            if (!IsSpace(chars[k].cp)) l.width = std::max(l.width, chars[k].x + chars[k].glyph.advance);
+            if (!IsSpace(chars[k].cp) && chars[k].cp != '\n') l.width = std::max(l.width, chars[k].x + chars[k].glyph.advance);
     }
 
     // Lines that fit the height; the block placed by the vertical alignment.

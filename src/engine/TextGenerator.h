@@ -4,8 +4,8 @@
 // characters, never before a combining mark), lines that do not fit the rect's height cut off,
 // and the nine alignments. Each paragraph is shaped by the atlas (FontAtlas::Shape: fallback
 // faces, kerning, Thai marks). The output is the mesh described in MeshEffect.h: one quad (6
-// vertices) per character except line breaks, in string order, empty for characters with
-// nothing to draw; a mark is a quad of its own where the shaper put it.
+// vertices) per character, line feeds included ("\r" has none), in string order, empty for
+// characters with nothing to draw; a mark is a quad of its own where the shaper put it.
 //
 // Units: the rect and the output in the text's local space (canvas units); the atlas's pixel
 // size over fontSize is the number of atlas pixels per canvas unit, and pen positions snap to

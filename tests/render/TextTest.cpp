@@ -121,8 +121,8 @@ TEST_F(TextTest, StreamHasOneQuadPerCharacterInStringOrder) {
     Text* text = Label(0, 100, 160, 100, "ab c\nde", 20);
     auto* recorder = text->GetNode()->Add<Recorder>();
     Frame();
-    // Six characters apart from the line break; the space is an empty quad in its place.
-    ASSERT_EQ(recorder->stream.size(), 6u * 6u);
+    // Seven characters; the space and the line feed are empty quads in their places.
+    ASSERT_EQ(recorder->stream.size(), 7u * 6u);
     auto quadMinX = [&](int q) { return recorder->stream[q * 6].position.x; };
     auto quadEmpty = [&](int q) {
         for (int k = 1; k < 6; ++k)
@@ -132,8 +132,10 @@ TEST_F(TextTest, StreamHasOneQuadPerCharacterInStringOrder) {
     EXPECT_LT(quadMinX(0), quadMinX(1));  // a, b left to right
     EXPECT_TRUE(quadEmpty(2));            // the space
     EXPECT_FALSE(quadEmpty(3));           // c
-    EXPECT_GT(recorder->stream[3 * 6].position.y, recorder->stream[4 * 6].position.y);  // d on the next line
-    EXPECT_LT(quadMinX(4), quadMinX(3));
+    EXPECT_TRUE(quadEmpty(4));            // the line feed
+    EXPECT_GE(quadMinX(4), quadMinX(3));  // at the end of its line
+    EXPECT_GT(recorder->stream[3 * 6].position.y, recorder->stream[5 * 6].position.y);  // d on the next line
+    EXPECT_LT(quadMinX(5), quadMinX(3));
 
     // Hiding glyph c through its quad's colour takes it off the screen.
     struct HideThird : engine::MeshEffect {
