@@ -48,6 +48,9 @@ public:
     void SetCaptionText(WeakRef<Node> node) { mCaptionText = node; RefreshShownValue(); }
     void SetCaptionImage(WeakRef<Node> node) { mCaptionImage = node; RefreshShownValue(); }
     void SetTemplate(std::shared_ptr<NodeTemplate> list) { mTemplate = std::move(list); }
+    const std::shared_ptr<NodeTemplate>& GetTemplate() const { return mTemplate; }
+    Node* GetCaptionTextNode() const { return mCaptionText.Get(); }
+    Node* GetCaptionImageNode() const { return mCaptionImage.Get(); }
 
     void Show();
     void Hide();

@@ -42,6 +42,8 @@ public:
 
     void SetTextComponent(WeakRef<Node> node);
     void SetPlaceholder(WeakRef<Node> node);
+    Node* GetTextComponentNode() const { return mTextNode.Get(); }
+    Node* GetPlaceholderNode() const { return mPlaceholderNode.Get(); }
 
     bool IsFocused() const { return mFocused; }
     void ActivateInputField();

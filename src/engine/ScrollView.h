@@ -50,6 +50,8 @@ public:
     Node* GetViewport() const;
     void SetHorizontalScrollbar(WeakRef<Node> node);
     void SetVerticalScrollbar(WeakRef<Node> node);
+    Node* GetHorizontalScrollbar() const { return mHBar.Get(); }
+    Node* GetVerticalScrollbar() const { return mVBar.Get(); }
 
     glm::vec2 GetVelocity() const { return mVelocity; }
     void SetVelocity(glm::vec2 v) { mVelocity = v; }

@@ -23,9 +23,11 @@ public:
     void SetIsOn(bool on, bool notify = true);
     Graphic* GetGraphic() const;
     void SetGraphicNode(WeakRef<Node> node);
+    Node* GetGraphicNode() const { return mGraphicNode.Get(); }
     ToggleGroup* GetGroup() const;
     void SetGroup(ToggleGroup* group);
     void SetGroupNode(WeakRef<Node> node) { mGroupNode = node; }
+    Node* GetGroupNode() const { return mGroupNode.Get(); }
 
     void OnPointerClick(PointerEventData& event) override;
     void OnEnable() override;

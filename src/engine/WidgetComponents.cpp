@@ -170,8 +170,8 @@ void RegisterWidgetComponents() {
          [](const Component& from, Component& to, CloneContext&) {
              static_cast<Toggle&>(to).SetIsOn(static_cast<const Toggle&>(from).GetIsOn(), false);
          }},
-        NodeSetter<Toggle>("graphic", &Toggle::SetGraphicNode),
-        NodeSetter<Toggle>("group", &Toggle::SetGroupNode),
+        NodeSetter<Toggle>("graphic", &Toggle::SetGraphicNode, &Toggle::GetGraphicNode),
+        NodeSetter<Toggle>("group", &Toggle::SetGroupNode, &Toggle::GetGroupNode),
     }));
     ComponentRegistry::Register<ToggleGroup>("ToggleGroup", {fields::Member("allowSwitchOff", &ToggleGroup::allowSwitchOff)});
     using Dir = Slider::Direction;
@@ -218,14 +218,14 @@ void RegisterWidgetComponents() {
         fields::Member("inertia", &ScrollView::inertia),
         fields::Member("decelerationRate", &ScrollView::decelerationRate),
         fields::Member("scrollSensitivity", &ScrollView::scrollSensitivity),
-        NodeSetter<ScrollView>("horizontalScrollbar", &ScrollView::SetHorizontalScrollbar),
-        NodeSetter<ScrollView>("verticalScrollbar", &ScrollView::SetVerticalScrollbar),
+        NodeSetter<ScrollView>("horizontalScrollbar", &ScrollView::SetHorizontalScrollbar, &ScrollView::GetHorizontalScrollbar),
+        NodeSetter<ScrollView>("verticalScrollbar", &ScrollView::SetVerticalScrollbar, &ScrollView::GetVerticalScrollbar),
     });
     using Content = InputField::ContentType;
     using Line = InputField::LineType;
     ComponentRegistry::Register<InputField>("InputField", SelectableFields<InputField>({
-        NodeSetter<InputField>("textComponent", &InputField::SetTextComponent),
-        NodeSetter<InputField>("placeholder", &InputField::SetPlaceholder),
+        NodeSetter<InputField>("textComponent", &InputField::SetTextComponent, &InputField::GetTextComponentNode),
+        NodeSetter<InputField>("placeholder", &InputField::SetPlaceholder, &InputField::GetPlaceholderNode),
         fields::Member("characterLimit", &InputField::characterLimit),
         EnumMember<InputField, Content>("contentType", &InputField::contentType,
                                         {{"Standard", Content::Standard}, {"IntegerNumber", Content::IntegerNumber},
@@ -239,9 +239,9 @@ void RegisterWidgetComponents() {
         fields::Setter("text", &InputField::SetText, &InputField::GetText),
     }));
     ComponentRegistry::Register<Dropdown>("Dropdown", SelectableFields<Dropdown>({
-        NodeSetter<Dropdown>("captionText", &Dropdown::SetCaptionText),
-        NodeSetter<Dropdown>("captionImage", &Dropdown::SetCaptionImage),
-        fields::AssetRef("template", &Dropdown::SetTemplate),
+        NodeSetter<Dropdown>("captionText", &Dropdown::SetCaptionText, &Dropdown::GetCaptionTextNode),
+        NodeSetter<Dropdown>("captionImage", &Dropdown::SetCaptionImage, &Dropdown::GetCaptionImageNode),
+        fields::AssetRef("template", &Dropdown::SetTemplate, &Dropdown::GetTemplate),
         fields::Member("itemText", &Dropdown::itemText),
         fields::Member("itemImage", &Dropdown::itemImage),
         {"options", [](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
@@ -263,9 +263,17 @@ void RegisterWidgetComponents() {
                  d.options.push_back(std::move(option));
              }
              d.RefreshShownValue();
+         },
+         [](const Component& from, Component& to, CloneContext&) {
+             auto& d = static_cast<Dropdown&>(to);
+             d.options = static_cast<const Dropdown&>(from).options;
+             d.RefreshShownValue();
          }},
         {"value", [](Component& c, const nlohmann::json& j, TemplateContext&) {
              static_cast<Dropdown&>(c).SetValue(fields::Read<int>(j), false);
+         },
+         [](const Component& from, Component& to, CloneContext&) {
+             static_cast<Dropdown&>(to).SetValue(static_cast<const Dropdown&>(from).GetValue(), false);
          }},
     }));
 }

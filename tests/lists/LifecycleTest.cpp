@@ -8,6 +8,8 @@
 #include "engine/Scrollbar.h"
 #include "engine/Slider.h"
 #include "engine/Toggle.h"
+#include "engine/Dropdown.h"
+#include "engine/InputField.h"
 
 namespace hearth::list_test {
 namespace {
@@ -103,6 +105,30 @@ TEST_F(ListTest, CopiesKeepWidgetValues) {
     EXPECT_FLOAT_EQ(copy->Get<engine::Slider>()->GetMaxValue(), 10);
     EXPECT_FLOAT_EQ(copy->Get<engine::Slider>()->GetValue(), 7);
     EXPECT_FLOAT_EQ(copy->Get<engine::Scrollbar>()->GetValue(), 0.25f);
+}
+
+// Widget references into the row point at the copy's own nodes; drop-down options come along.
+TEST_F(ListTest, CopiesRemapWidgetReferencesAndKeepDropDownOptions) {
+    Node* row = View(Box("Row", 0, 0, 100, 100, ""));
+    Node* check = View(Box("Check", 0, 0, 10, 10, ""));
+    check->SetParent(row);
+    Node* label = View(Box("Label", 0, 0, 10, 10, ""));
+    label->SetParent(row);
+    row->Add<engine::Toggle>()->SetGraphicNode(check);
+    row->Add<engine::InputField>()->SetTextComponent(label);
+    auto* drop = row->Add<engine::Dropdown>();
+    drop->SetCaptionText(label);
+    drop->options = {{"one", nullptr}, {"two", nullptr}, {"three", nullptr}};
+    drop->SetValue(2, false);
+    Node* copy = engine::Instantiate(row, row->GetParent());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Get<engine::Toggle>()->GetGraphicNode(), copy->Find("Check"));
+    EXPECT_EQ(copy->Get<engine::InputField>()->GetTextComponentNode(), copy->Find("Label"));
+    auto* copied = copy->Get<engine::Dropdown>();
+    EXPECT_EQ(copied->GetCaptionTextNode(), copy->Find("Label"));
+    ASSERT_EQ(copied->options.size(), 3u);
+    EXPECT_EQ(copied->options[1].text, "two");
+    EXPECT_EQ(copied->GetValue(), 2);
 }
 
 TEST_F(ListTest, CopiesPointAtTheirOwnSubtreeAndKeepOutsideReferences) {
