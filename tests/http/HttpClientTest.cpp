@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -179,8 +180,14 @@ TEST_F(HttpClientTest, DownloadsSharingADigestThreadKnowTheirOwnDigest) {
     ASSERT_TRUE(StepUntil([&] {
         return std::all_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->IsDone(); });
     }));
+    // The digests finish by themselves once the transfers are done (bounded: the thread is idle soon).
+    for (int spin = 0; spin < 1000000 && !std::all_of(downloads.begin(), downloads.end(),
+                                                       [](const auto& d) { return d->IsMd5Ready(); });
+         ++spin)
+        std::this_thread::yield();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
+        EXPECT_TRUE(downloads[i]->IsMd5Ready());
         ASSERT_EQ(downloads[i]->IsSucceeded(), cases[i].ok) << downloads[i]->Error();
         EXPECT_EQ(downloads[i]->Md5(), cases[i].ok ? Util::MD5(cases[i].body) : "");
     }
@@ -208,10 +215,16 @@ TEST(StreamDigestTest, StreamsSharingAThreadKeepTheirBytesApart) {
         if (at == 2 * STEP) streams.back().reset();
     }
     ASSERT_EQ(streams.back(), nullptr);
+    for (auto& stream : streams)
+        if (stream) stream->Close();
+    // Closed streams become ready by themselves, without Finish (bounded: the thread is idle soon).
+    for (int spin = 0; spin < 1000000 && !std::all_of(streams.begin(), streams.end() - 1,
+                                                       [](const auto& s) { return s->IsReady(); });
+         ++spin)
+        std::this_thread::yield();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        streams[i]->Close();
+        EXPECT_TRUE(streams[i]->IsReady()) << i;
         EXPECT_EQ(streams[i]->Finish(), Util::MD5(bodies[i])) << i;
-        EXPECT_TRUE(streams[i]->IsReady());
     }
 }
 

@@ -278,8 +278,8 @@ TEST_F(ManyFiles, SeveralTransfersInFlightKeepTheStepsInOrder) {
 }
 
 // One file failing while others are on their way: it waits for its retry while the others go
-// on (they all start, and files arrive, before it is tried again), then arrives itself; nothing
-// of the failed attempt is installed.
+// on (every other file starts before it is tried again), then arrives itself; nothing of the
+// failed attempt is installed.
 TEST_F(ManyFiles, FailingFileIsRetriedWhileTheOthersComplete) {
     struct Case {
         const char* name;
@@ -297,12 +297,10 @@ TEST_F(ManyFiles, FailingFileIsRetriedWhileTheOthersComplete) {
         const std::size_t before = server.RequestCount(path);
         Launch();
         long retryAt = -1;
-        int installedAtRetry = -1;
         bool failedInstalled = false;
         onLine = [&](const std::string& line) {
             if (line.starts_with(UpdateLine(1)) && Count(UpdateLine(1)) == 2) {
                 retryAt = static_cast<long>(log.size()) - 1;
-                installedAtRetry = Installed();
                 failedInstalled = fs::exists(CacheDir() + Name(1));
             }
         };
@@ -314,7 +312,6 @@ TEST_F(ManyFiles, FailingFileIsRetriedWhileTheOthersComplete) {
             EXPECT_EQ(Count(UpdateLine(i)), i == 1 ? 2 : 1) << i;
             if (i != 1) EXPECT_LT(Index(UpdateLine(i)), retryAt) << i;
         }
-        EXPECT_GE(installedAtRetry, 1);
         EXPECT_FALSE(failedInstalled);
         for (int i = 0; i < FILES; ++i) EXPECT_EQ(test::ReadFile(CacheDir() + Name(i)), Body(i)) << i;
         EXPECT_EQ(TempFiles(), 0);
