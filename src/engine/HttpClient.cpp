@@ -59,7 +59,8 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::uint64
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& path,
-                                                  DownloadCheck check, std::uint64_t maxBytes) {
+                                                  DownloadCheck check, std::uint64_t maxBytes,
+                                                  const std::shared_ptr<DigestThread>& digestThread) {
     if (path.empty()) {
         auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, this, HttpRequest::Kind::Download, url, path);
         request->Fail("no file path given for the download");
@@ -68,7 +69,7 @@ std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const 
     auto request = Start(HttpRequest::Kind::Download, url, path, nullptr);
     request->mMaxBytes = maxBytes;
     // No byte moves before the next Poll, so the digest sees the whole body.
-    if (check == DownloadCheck::Md5 && !request->IsDone()) request->mDigest = std::make_unique<StreamDigest>();
+    if (check == DownloadCheck::Md5 && !request->IsDone()) request->mDigest = std::make_unique<StreamDigest>(digestThread);
     return request;
 }
 

@@ -30,6 +30,8 @@
 
 namespace hearth::engine {
 
+class DigestThread;
+
 struct HttpOptions {
     double connectTimeout = 10;   // seconds to connect (TCP and TLS)
     long lowSpeedBytes = 1;       // a transfer below this many bytes per second ...
@@ -66,9 +68,12 @@ public:
     // The body goes to `path` as it arrives; see HttpRequest.h for when the file is touched.
     // With DownloadCheck::Md5 the bytes are hashed on a helper thread while they arrive, and the
     // request's Md5() gives the file's digest when it succeeds (no second pass over the file).
+    // The helper thread is `digestThread` when given (many downloads share one), else the
+    // request's own.
     std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& path,
                                           DownloadCheck check = DownloadCheck::None,
-                                          std::uint64_t maxBytes = NO_LIMIT);
+                                          std::uint64_t maxBytes = NO_LIMIT,
+                                          const std::shared_ptr<DigestThread>& digestThread = nullptr);
     // Sends the fields URL-encoded, in the given order, as application/x-www-form-urlencoded.
     std::shared_ptr<HttpRequest> PostForm(const std::string& url, const HttpFormFields& fields);
 

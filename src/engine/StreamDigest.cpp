@@ -45,76 +45,109 @@ private:
     std::mutex mLock;
     std::vector<std::string> mFree;
 };
-} // namespace
-
-struct StreamDigest::Impl {
+// One stream's hashing state. The context is the hashing thread's while chunks of the stream
+// are outstanding, the producer's once none are.
+struct Stream {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
     bool ok = false;
-    std::string pending;  // producer side, not yet handed over
+    // Under the thread's lock:
+    std::size_t queued = 0;       // bytes handed over, not yet hashed
+    std::size_t outstanding = 0;  // chunks handed over, not yet hashed (or skipped)
+    bool closing = false;         // no more chunks come
+    bool dropped = false;         // the digest is not wanted any more
+};
 
-    mutable std::mutex lock;
+} // namespace
+
+struct DigestThread::Impl {
+    struct Job {
+        std::shared_ptr<Stream> stream;
+        std::string chunk;
+    };
+    std::mutex lock;
     std::condition_variable changed;
-    std::deque<std::string> queue;  // handed over, not yet hashed (under lock)
-    std::size_t queued = 0;         // bytes in queue (under lock)
-    bool closing = false;           // no more chunks come (under lock)
-    bool dropping = false;          // the digest is not wanted any more (under lock)
-    bool hashing = false;           // the worker holds a chunk (under lock)
+    std::deque<Job> jobs;   // under lock
+    bool stopping = false;  // under lock
     std::thread worker;
 
     void Run() {
         for (;;) {
-            std::string chunk;
+            Job job;
             {
                 std::unique_lock guard(lock);
-                changed.wait(guard, [this] { return !queue.empty() || closing || dropping; });
-                if (dropping || queue.empty()) return;
-                chunk = std::move(queue.front());
-                queue.pop_front();
-                hashing = true;
+                changed.wait(guard, [this] { return !jobs.empty() || stopping; });
+                if (stopping) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                if (job.stream->dropped) {
+                    --job.stream->outstanding;
+                    continue;
+                }
             }
-            // The context is the worker's alone while it runs.
-            if (ok) ok = EVP_DigestUpdate(ctx.get(), chunk.data(), chunk.size()) == 1;
+            Stream& s = *job.stream;
+            if (s.ok) s.ok = EVP_DigestUpdate(s.ctx.get(), job.chunk.data(), job.chunk.size()) == 1;
             {
                 std::lock_guard guard(lock);
-                queued -= chunk.size();
-                hashing = false;
+                s.queued -= job.chunk.size();
+                --s.outstanding;
             }
-            ChunkPool::Give(std::move(chunk));
+            ChunkPool::Give(std::move(job.chunk));
             changed.notify_all();
         }
     }
 
-    void HandOver() {
+    void HandOver(const std::shared_ptr<Stream>& stream, std::string chunk) {
         std::unique_lock guard(lock);
-        changed.wait(guard, [this] { return queued < MAX_QUEUED; });
-        queued += pending.size();
-        queue.push_back(std::move(pending));
-        guard.unlock();
-        pending = ChunkPool::Take();
-        changed.notify_all();
+        changed.wait(guard, [&] { return stream->queued < StreamDigest::MAX_QUEUED; });
+        stream->queued += chunk.size();
+        ++stream->outstanding;
+        jobs.push_back(Job{stream, std::move(chunk)});
         if (!worker.joinable()) worker = std::thread([this] { Run(); });
-    }
-
-    void Signal(bool drop) {
-        {
-            std::lock_guard guard(lock);
-            closing = true;
-            dropping = dropping || drop;
-        }
+        guard.unlock();
         changed.notify_all();
-    }
-    void Stop(bool drop) {
-        Signal(drop);
-        if (worker.joinable()) worker.join();
     }
 };
 
-StreamDigest::StreamDigest() : mImpl(std::make_unique<Impl>()) {
-    mImpl->ok = mImpl->ctx && EVP_DigestInit_ex(mImpl->ctx.get(), EVP_md5(), nullptr) == 1;
+DigestThread::DigestThread() : mImpl(std::make_unique<Impl>()) {}
+
+DigestThread::~DigestThread() {
+    {
+        std::lock_guard guard(mImpl->lock);
+        mImpl->stopping = true;
+    }
+    mImpl->changed.notify_all();
+    if (mImpl->worker.joinable()) mImpl->worker.join();
+}
+
+struct StreamDigest::Impl {
+    std::shared_ptr<DigestThread> thread;
+    std::shared_ptr<Stream> stream = std::make_shared<Stream>();
+    std::string pending;  // producer side, not yet handed over
+
+    DigestThread::Impl& Hasher() { return thread->Get(); }
+    void HandOver() {
+        Hasher().HandOver(stream, std::move(pending));
+        pending = ChunkPool::Take();
+    }
+};
+
+StreamDigest::StreamDigest(std::shared_ptr<DigestThread> thread) : mImpl(std::make_unique<Impl>()) {
+    mImpl->thread = thread ? std::move(thread) : std::make_shared<DigestThread>();
+    Stream& s = *mImpl->stream;
+    s.ok = s.ctx && EVP_DigestInit_ex(s.ctx.get(), EVP_md5(), nullptr) == 1;
     mImpl->pending = ChunkPool::Take();
 }
 
-StreamDigest::~StreamDigest() { mImpl->Stop(true); }
+StreamDigest::~StreamDigest() {
+    DigestThread::Impl& hasher = mImpl->Hasher();
+    {
+        std::lock_guard guard(hasher.lock);
+        mImpl->stream->dropped = true;
+    }
+    hasher.changed.notify_all();
+    ChunkPool::Give(std::move(mImpl->pending));
+    // An own thread ends here (with the last holder of the shared one otherwise).
+}
 
 void StreamDigest::Update(const char* data, std::size_t size) {
     Impl& d = *mImpl;
@@ -128,26 +161,35 @@ void StreamDigest::Update(const char* data, std::size_t size) {
 }
 
 void StreamDigest::Close() {
+    Impl& d = *mImpl;
+    {
+        std::lock_guard guard(d.Hasher().lock);
+        if (d.stream->closing) return;
+    }
     // What is left is hashed on the thread too, so the producer never waits for it here.
-    if (!mImpl->pending.empty()) mImpl->HandOver();
-    mImpl->Signal(false);
+    if (!d.pending.empty()) d.HandOver();
+    std::lock_guard guard(d.Hasher().lock);
+    d.stream->closing = true;
 }
 
 bool StreamDigest::IsReady() const {
-    std::lock_guard guard(mImpl->lock);
-    return mImpl->closing && mImpl->queue.empty() && !mImpl->hashing;
+    std::lock_guard guard(mImpl->Hasher().lock);
+    return mImpl->stream->closing && mImpl->stream->outstanding == 0;
 }
 
 std::string StreamDigest::Finish() {
     Impl& d = *mImpl;
-    d.Stop(false);  // the worker hashes what is queued, then ends
-    if (d.ok && !d.pending.empty()) d.ok = EVP_DigestUpdate(d.ctx.get(), d.pending.data(), d.pending.size()) == 1;
-    ChunkPool::Give(std::move(d.pending));
-    d.pending = std::string();
+    Close();
+    {
+        DigestThread::Impl& hasher = d.Hasher();
+        std::unique_lock guard(hasher.lock);
+        hasher.changed.wait(guard, [&] { return d.stream->outstanding == 0; });
+    }
+    Stream& s = *d.stream;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!d.ok || EVP_DigestFinal_ex(d.ctx.get(), digest, &length) != 1) return {};
-    d.ok = false;
+    if (!s.ok || EVP_DigestFinal_ex(s.ctx.get(), digest, &length) != 1) return {};
+    s.ok = false;
     static const char* HEX = "0123456789abcdef";
     std::string out;
     out.reserve(length * 2);

@@ -1,5 +1,6 @@
 #include "update/GameManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <deque>
@@ -22,6 +23,8 @@
 #include "engine/HttpClient.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
+#include "engine/StreamDigest.h"
+#include "engine/Time.h"
 #include "net/ThreadManager.h"
 #include "platform/SDKAdapter.h"
 #include "app/Util.h"
@@ -459,6 +462,9 @@ engine::Task GameManager::ExtractTask() {
 }
 
 engine::Task GameManager::VersionCheckTask() {
+    // A pass given up for a refetch may have installed some of the files already: when the next
+    // pass finds every file current, its manifests are still the ones to write.
+    bool refetched = false;
     for (;;) {
         UpdateView(LANG[4], 1);
         const std::string cache = AppConst::CachePath();
@@ -521,6 +527,12 @@ engine::Task GameManager::VersionCheckTask() {
         }
 
         if (gameFiles.empty() && dataFiles.empty()) {
+            std::string error;
+            if (refetched && (!WriteWhole(cache + AppConst::VerionName, gameText, error) ||
+                              !WriteWhole(cache + AppConst::XVersionName, dataText, error))) {
+                Util::LogError("Cannot write the version files: " + error);
+                co_return;
+            }
             UpdateComplete();
             co_return;
         }
@@ -538,19 +550,20 @@ engine::Task GameManager::VersionCheckTask() {
             }
         }
         Util::Log("Total Download Bytes: " + std::to_string(static_cast<long long>(std::floor(total / 1024))) + " KB...");
-        double done = 0;
-        bool refetch = false;
-        co_await DownloadFiles(AppConst::AssetBundleURI(), gameFiles, &remote, &remoteSize, &LANG[8], &LANG[9], total,
-                               &done, &refetch);
-        if (refetch) continue;
+        DownloadRun run;
+        run.total = total;
+        run.digestThread = std::make_shared<engine::DigestThread>();
+        co_await DownloadFiles(AppConst::AssetBundleURI(), gameFiles, &remote, &remoteSize, &LANG[8], &LANG[9], &run);
+        refetched |= run.refetch;
+        if (run.refetch) continue;
         std::string error;
         if (!WriteWhole(cache + AppConst::VerionName, gameText, error)) {
             Util::LogError("Cannot write the version file: " + error);
             co_return;
         }
-        co_await DownloadFiles(AppConst::DataURI(), dataFiles, &remoteData, &remoteDataSize, &LANG[10], &LANG[11], total,
-                               &done, &refetch);
-        if (refetch) continue;
+        co_await DownloadFiles(AppConst::DataURI(), dataFiles, &remoteData, &remoteDataSize, &LANG[10], &LANG[11], &run);
+        refetched |= run.refetch;
+        if (run.refetch) continue;
         if (!WriteWhole(cache + AppConst::XVersionName, dataText, error)) {
             Util::LogError("Cannot write the data version file: " + error);
             co_return;
@@ -562,106 +575,139 @@ engine::Task GameManager::VersionCheckTask() {
 
 engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
                                         const SizeDict* sizes, const std::string* progressText,
-                                        const std::string* failText, double total, double* done, bool* refetch) {
+                                        const std::string* failText, DownloadRun* run) {
     namespace fs = std::filesystem;
     const std::string cache = AppConst::CachePath();
-    auto fraction = [&](double bytes) { return total > 0 ? static_cast<float>(bytes / total) : 1.0f; };
-    // A file is checked once its digest is complete, which may be after the next file's transfer
-    // has started: the last bytes of one file are hashed while the next one is on its way. Two
-    // temporary files take turns.
-    struct Arrived {
+    auto fraction = [&](double bytes) { return run->total > 0 ? static_cast<float>(bytes / run->total) : 1.0f; };
+    // A file waiting to start: the first time in list order, after a failure once its retry time
+    // has come.
+    struct Waiting {
+        std::string name;
+        double startAt = 0;  // Time::Elapsed() before which it does not start
+        int failures = 0;    // failed attempts in a row
+    };
+    // A file on its way (request running) or arrived and waiting for its digest (request done).
+    struct Transfer {
         std::string name, url, temp;
+        int slot = 0;
+        int failures = 0;
         std::shared_ptr<engine::HttpRequest> request;
     };
-    std::deque<std::string> queue(names.begin(), names.end());
-    std::optional<Arrived> arrived;
-    double provisional = 0;  // the bytes of `arrived`, shown on the bar until it is checked
-    int slot = 0;
-    std::string failing;     // the file that failed last, and how many times in a row
-    int failuresInARow = 0;
-    auto failAttempt = [&](const std::string& url, const std::string& name, const std::string& temp,
-                           const std::string& error) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        Util::LogError("Failed to load '" + url + "'.\n" + error);
-        UpdateView(*failText + name, 0);
-        failuresInARow = name == failing ? failuresInARow + 1 : 1;
-        failing = name;
-        queue.push_front(name);  // the same file again, after the wait
+    std::deque<Waiting> waiting;
+    for (const std::string& name : names) waiting.push_back({name});
+    std::vector<Transfer> transfers;  // in the order they started
+    // Temporary files by slot: a slot is free again once its file is installed or dropped.
+    std::vector<bool> slotUsed(2 * PARALLEL_DOWNLOADS, false);
+    auto freeSlot = [&]() {
+        for (std::size_t i = 0; i < slotUsed.size(); ++i)
+            if (!slotUsed[i]) return static_cast<int>(i);
+        return -1;
     };
-    // Installs `arrived` when its size and MD5 match; false when it goes back into the queue.
-    auto settle = [&]() {
-        Arrived file = std::move(*arrived);
-        arrived.reset();
-        provisional = 0;
+    bool giveUp = false;
+    auto fail = [&](Transfer& file, const std::string& error) {
+        std::error_code ec;
+        fs::remove(file.temp, ec);
+        Util::LogError("Failed to load '" + file.url + "'.\n" + error);
+        UpdateView(*failText + file.name, 0);
+        const int failures = file.failures + 1;
+        if (failures >= FAILURES_BEFORE_MANIFESTS && !giveUp) {
+            // The manifests may be what is wrong: after a few failures of one file, fetch them again.
+            Util::LogError(file.name + " failed " + std::to_string(failures) +
+                           " times in a row: fetching the version files again");
+            giveUp = true;
+        }
+        // Ahead of the files that have not started yet, behind earlier retries: it takes the first
+        // free transfer once its retry time has come, while the others go on meanwhile.
+        Waiting again{file.name, engine::Time::Elapsed() + RETRY_FILE_SECONDS, failures};
+        auto at = std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.failures == 0; });
+        waiting.insert(at, std::move(again));
+    };
+    // Checks and installs an arrived file; a failed check sends it back to wait for a retry.
+    auto settle = [&](Transfer& file) {
         const std::string* digest = digests->Find(file.name);
         const std::uint64_t received = file.request->BytesReceived();
         std::string error = InstallDownload(file.temp, cache + file.name, digest ? *digest : std::string(),
                                             *sizes->Find(file.name), file.request->Md5());
-        if (!error.empty()) {
-            failAttempt(file.url, file.name, file.temp, error);
-            return false;
-        }
-        *done += static_cast<double>(received);
-        if (file.name == failing) failuresInARow = 0;
-        return true;
-    };
-    // The manifests may be what is wrong: after a few failures of one file, fetch them again.
-    auto giveUp = [&]() {
-        if (failuresInARow < FAILURES_BEFORE_MANIFESTS) return false;
-        Util::LogError(failing + " failed " + std::to_string(failuresInARow) +
-                       " times in a row: fetching the version files again");
-        *refetch = true;
-        return true;
+        if (error.empty())
+            run->done += static_cast<double>(received);
+        else
+            fail(file, error);
     };
 
-    while (!queue.empty() || arrived) {
-        if (queue.empty()) {
-            if (!settle()) {
-                if (giveUp()) co_return;
-                co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+    while (!waiting.empty() || !transfers.empty()) {
+        // Start what may start, in list order: up to PARALLEL_DOWNLOADS transfers at once.
+        std::size_t running = 0;
+        for (const Transfer& t : transfers) running += !t.request->IsDone();
+        const double now = engine::Time::Elapsed();
+        for (auto it = waiting.begin(); it != waiting.end() && running < PARALLEL_DOWNLOADS && !giveUp;) {
+            const int slot = freeSlot();
+            if (slot < 0) break;
+            if (it->startAt > now) {
+                ++it;
+                continue;
             }
-            continue;
+            Transfer file{it->name, WithTime(baseUrl + it->name),
+                          cache + DOWNLOAD_TEMP_PREFIX + std::to_string(slot) + ".tmp", slot, it->failures, nullptr};
+            it = waiting.erase(it);
+            Util::Log("Update file: " + file.url);
+            std::error_code ec;
+            fs::remove(file.temp, ec);
+            // The manifest says how long the file is: a longer body is cut off at its first extra byte.
+            file.request = Http().Download(file.url, file.temp, engine::DownloadCheck::Md5, *sizes->Find(file.name),
+                                           run->digestThread);
+            slotUsed[static_cast<std::size_t>(slot)] = true;
+            transfers.push_back(std::move(file));
+            ++running;
         }
-        const std::string name = queue.front();
-        queue.pop_front();
-        const std::string url = WithTime(baseUrl + name);
-        const std::string temp = cache + DOWNLOAD_TEMP_PREFIX + std::to_string(slot) + ".tmp";
-        slot ^= 1;
-        Util::Log("Update file: " + url);
-        std::error_code ec;
-        fs::remove(temp, ec);
-        // The manifest says how long the file is: a longer body is cut off at its first extra byte.
-        auto request = Http().Download(url, temp, engine::DownloadCheck::Md5, *sizes->Find(name));
-        bool failed = false;
-        while (!request->IsDone()) {
-            if (arrived && arrived->request->IsMd5Ready()) failed |= !settle();
-            // After a failure its text stays up until the wait.
-            if (!failed)
-                UpdateView(*progressText,
-                           fraction(*done + provisional + static_cast<double>(request->BytesReceived())));
-            co_await engine::NextFrame();
-        }
-        if (arrived) failed |= !settle();
-        if (request->IsSucceeded()) {
-            arrived = Arrived{name, url, temp, request};
-            provisional = static_cast<double>(request->BytesReceived());
-        } else {
-            failAttempt(url, name, temp, request->Error());
-            failed = true;
-        }
-        request.reset();
-        if (failed) {
-            if (giveUp()) {
-                // The file still arriving or waiting for its check is dropped with the list.
-                if (arrived) fs::remove(arrived->temp, ec);
-                co_return;
+
+        // Ended transfers: failures wait for their retry, arrivals are installed once hashed
+        // (or at once when nothing else is left to wait for).
+        const bool onlyArrivals = running == 0 && (waiting.empty() || giveUp);
+        for (auto it = transfers.begin(); it != transfers.end();) {
+            Transfer& file = *it;
+            if (!file.request->IsDone() || (file.request->IsSucceeded() && !file.request->IsMd5Ready() && !onlyArrivals)) {
+                ++it;
+                continue;
             }
-            co_await engine::WaitSeconds(RETRY_FILE_SECONDS);
+            if (file.request->IsSucceeded())
+                settle(file);
+            else
+                fail(file, file.request->Error());
+            slotUsed[static_cast<std::size_t>(file.slot)] = false;
+            it = transfers.erase(it);
         }
+
+        if (giveUp) {
+            // What is still arriving is cancelled (its partial file deleted), what arrived is dropped.
+            for (Transfer& file : transfers) {
+                file.request.reset();
+                std::error_code ec;
+                fs::remove(file.temp, ec);
+            }
+            run->refetch = true;
+            co_return;
+        }
+        if (waiting.empty() && transfers.empty()) break;
+
+        // The bar: checked files plus every byte received by the transfers in flight or waiting
+        // for their check. After a failure its text stays up while nothing is on its way.
+        double bytes = run->done;
+        for (const Transfer& file : transfers) bytes += static_cast<double>(file.request->BytesReceived());
+        if (!transfers.empty()) UpdateView(*progressText, fraction(bytes));
+        if (transfers.empty()) {
+            // Only retries are left: wait for the first of them.
+            double first = waiting.front().startAt;
+            for (const Waiting& w : waiting) first = std::min(first, w.startAt);
+            const double wait = first - engine::Time::Elapsed();
+            if (wait > 0) {
+                co_await engine::WaitSeconds(wait);
+                continue;
+            }
+        }
+        co_await engine::NextFrame();
     }
     // The bar ends at the bytes of every checked file: after the last list, exactly the total.
-    if (!names.empty()) UpdateView(*progressText, fraction(*done));
+    if (!names.empty()) UpdateView(*progressText, fraction(run->done));
 }
 
 std::string GameManager::InstallDownload(const std::string& temp, const std::string& target, const std::string& digest,

@@ -4,7 +4,8 @@
 // the configuration file from the content server (retried every 3 s until it arrives), the
 // first-install extraction once per application version (on the worker thread), the version
 // checks against the content server's manifests (retried every 3 s), the downloads of changed
-// files (each retried every 2 s), then "Startup". Every step shows on the preload view through
+// files (up to PARALLEL_DOWNLOADS at once, started in manifest order; a failed one is retried
+// after 2 s while the others go on), then "Startup". Every step shows on the preload view through
 // "UpdateProgress". Lua reaches ExitGame (back to the first scene, then the restart task) and
 // RepairGame (drop the local manifests, then ExitGame).
 //
@@ -20,6 +21,7 @@
 // manifest; a manifest name that would lead outside the cache folder stops the version check.
 //
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +35,9 @@
 #include "update/OrderedMap.h"
 
 namespace hearth {
+namespace engine {
+class DigestThread;
+}
 
 class AppFacade;
 class SDKAdapter;
@@ -66,8 +71,13 @@ public:
     static constexpr int FAILURES_BEFORE_MANIFESTS = 3;
     // The preference that records the application version whose first-install archive is done.
     static constexpr const char* VERSION_KEY = "Version";
+    // Files on their way at once. Each transfer is driven by the engine's HTTP client, whose one
+    // curl multi handle keeps connections alive between files where the server allows it; the
+    // downloads of a version check share one hashing thread.
+    static constexpr std::size_t PARALLEL_DOWNLOADS = 4;
     // Where downloads land before they are checked, inside the cache folder: this prefix, then
-    // "0.tmp" or "1.tmp" (a file is checked while the next one arrives).
+    // the slot's number and ".tmp" (slots 0 to 2 * PARALLEL_DOWNLOADS - 1: a file waiting for its
+    // digest keeps its slot while the next ones arrive).
     static constexpr const char* DOWNLOAD_TEMP_PREFIX = ".download-";
 
     GameManager();
@@ -137,13 +147,21 @@ private:
     engine::Task ExtractTask();
     engine::Task VersionCheckTask();
     engine::Task RestartTask();
+    // The downloads of one version check, over both lists.
+    struct DownloadRun {
+        double total = 0;      // bytes of every file to download, for the progress bar
+        double done = 0;       // bytes of the files installed so far
+        bool refetch = false;  // a file failed FAILURES_BEFORE_MANIFESTS times in a row
+        std::shared_ptr<engine::DigestThread> digestThread;  // hashes every download of the run
+    };
     // Downloads the files of `names` (every one listed in `digests` and `sizes`) from `baseUrl`
-    // into the cache folder, each retried until it arrives whole; `done` counts the bytes of
-    // finished files, out of `total`, for the progress bar.
-    // Ends early with `*refetch` set when one file failed FAILURES_BEFORE_MANIFESTS times in a row.
+    // into the cache folder, up to PARALLEL_DOWNLOADS at once, each retried until it arrives
+    // whole. The bar shows (done + the bytes every transfer in flight has received) / total.
+    // Ends early with `refetch` set (what is in flight cancelled) when one file failed
+    // FAILURES_BEFORE_MANIFESTS times in a row.
     engine::Task DownloadFiles(std::string baseUrl, std::vector<std::string> names, const VersionDict* digests,
                                const SizeDict* sizes, const std::string* progressText, const std::string* failText,
-                               double total, double* done, bool* refetch);
+                               DownloadRun* run);
     // A cached file that should be current failed to open or read: repair once per launch.
     void OnCachedFileFailed(const std::string& path, const std::string& reason);
     engine::Task RepairSoon();

@@ -5,18 +5,21 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/HttpClient.h"
 #include "engine/HttpRemoteReader.h"
 #include "engine/PackagedData.h"
+#include "engine/StreamDigest.h"
 #include "engine/Task.h"
 #include "engine/Time.h"
 #include "http/HttpTestServer.h"
@@ -156,6 +159,72 @@ TEST_F(HttpClientTest, CheckedDownloadsKnowTheirDigest) {
         auto plain = mHttp.Download(mServer.Url(c.path), path);
         ASSERT_TRUE(StepUntilDone(plain));
         EXPECT_EQ(plain->Md5(), "");
+    }
+}
+
+// Downloads in flight together, hashed by one shared thread: each knows the digest of its own
+// bytes, and one that fails leaves the others' digests whole.
+TEST_F(HttpClientTest, DownloadsSharingADigestThreadKnowTheirOwnDigest) {
+    auto thread = std::make_shared<DigestThread>();
+    struct Case {
+        const char* path;
+        std::string body;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"/data", mServer.Data(), true}, {"/truncated", "", false}, {"/empty", "", true}, {"/data", mServer.Data(), true}};
+    std::vector<std::shared_ptr<HttpRequest>> downloads;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        downloads.push_back(mHttp.Download(mServer.Url(cases[i].path), (mDir.Path() / std::to_string(i)).string(),
+                                           DownloadCheck::Md5, HttpClient::NO_LIMIT, thread));
+    ASSERT_TRUE(StepUntil([&] {
+        return std::all_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->IsDone(); });
+    }));
+    // The digests finish by themselves once the transfers are done (bounded: the thread is idle soon).
+    for (int spin = 0; spin < 1000000 && !std::all_of(downloads.begin(), downloads.end(),
+                                                       [](const auto& d) { return d->IsMd5Ready(); });
+         ++spin)
+        std::this_thread::yield();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(downloads[i]->IsMd5Ready());
+        ASSERT_EQ(downloads[i]->IsSucceeded(), cases[i].ok) << downloads[i]->Error();
+        EXPECT_EQ(downloads[i]->Md5(), cases[i].ok ? Util::MD5(cases[i].body) : "");
+    }
+}
+
+// Streams sharing one hashing thread, fed in turns across chunk boundaries: each digest is its
+// own stream's, and a stream dropped half-way takes nothing from the others.
+TEST(StreamDigestTest, StreamsSharingAThreadKeepTheirBytesApart) {
+    auto thread = std::make_shared<DigestThread>();
+    std::vector<std::string> bodies;
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, StreamDigest::CHUNK, 3 * StreamDigest::CHUNK + 17}) {
+        std::string body(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) body[i] = static_cast<char>((i * 31 + n) & 0xFF);
+        bodies.push_back(body);
+    }
+    std::vector<std::unique_ptr<StreamDigest>> streams;
+    for (std::size_t i = 0; i <= bodies.size(); ++i) streams.push_back(std::make_unique<StreamDigest>(thread));
+    constexpr std::size_t STEP = 100000;  // not a divisor of the chunk size
+    for (std::size_t at = 0; at < bodies.back().size(); at += STEP) {
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            if (at < bodies[i].size())
+                streams[i]->Update(bodies[i].data() + at, std::min(STEP, bodies[i].size() - at));
+        }
+        if (streams.back()) streams.back()->Update(bodies.back().data(), STEP);  // the one to drop
+        if (at == 2 * STEP) streams.back().reset();
+    }
+    ASSERT_EQ(streams.back(), nullptr);
+    for (auto& stream : streams)
+        if (stream) stream->Close();
+    // Closed streams become ready by themselves, without Finish (bounded: the thread is idle soon).
+    for (int spin = 0; spin < 1000000 && !std::all_of(streams.begin(), streams.end() - 1,
+                                                       [](const auto& s) { return s->IsReady(); });
+         ++spin)
+        std::this_thread::yield();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_TRUE(streams[i]->IsReady()) << i;
+        EXPECT_EQ(streams[i]->Finish(), Util::MD5(bodies[i])) << i;
     }
 }
 

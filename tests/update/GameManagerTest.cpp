@@ -198,6 +198,132 @@ TEST_F(ChangedServer, FileFailingItsCheckBehindTheNextOneIsFetchedAgain) {
     EXPECT_EQ(lastDownload, 1.0f);
 }
 
+// More changed data files than transfers run at once.
+class ManyFiles : public UpdateTest {
+protected:
+    static constexpr int FILES = 7;
+    void SetUp() override {
+        UpdateTest::SetUp();
+        for (int i = 0; i < FILES; ++i) Publish("data", "xversion.txt", Name(i), Body(i));
+    }
+    static std::string Name(int i) { return "many/f" + std::to_string(i) + ".bin"; }
+    static std::string Body(int i) { return BinaryBytes(64 * 1024 + static_cast<std::size_t>(i) * 1000).substr(i); }
+    std::string UpdateLine(int i) const { return "Update file: " + ServerUrl() + "/data/" + Name(i) + "?r="; }
+    // How many of the files are installed.
+    int Installed() const {
+        int n = 0;
+        for (int i = 0; i < FILES; ++i) n += fs::exists(CacheDir() + Name(i));
+        return n;
+    }
+    // The bar while data files download: never back, never past 1, ending at exactly 1.
+    void ExpectBarRisesToOne() const {
+        float previous = 0;
+        float last = -1;
+        for (const View& v : views) {
+            if (v.label != Lang(10)) continue;
+            EXPECT_GE(v.progress, previous);
+            EXPECT_LE(v.progress, 1.0f);
+            previous = last = v.progress;
+        }
+        EXPECT_EQ(last, 1.0f);
+    }
+};
+
+// Several transfers in flight: the steps keep their order, every file is logged as it starts, in
+// manifest order, the first PARALLEL_DOWNLOADS all start before any has arrived, and the
+// manifest is written only once every file is in place.
+TEST_F(ManyFiles, SeveralTransfersInFlightKeepTheStepsInOrder) {
+    Launch();
+    std::vector<int> installedAtStart;
+    bool manifestBeforeLast = false;
+    onLine = [&](const std::string& line) {
+        if (line.starts_with("Update file: ")) installedAtStart.push_back(Installed());
+        if (line.starts_with("Check version finish")) manifestBeforeLast = Installed() < FILES;
+    };
+    const std::string manifest = test::ReadFile(ServerDir() + "/data/xversion.txt");
+    std::string manifestWhileDownloading;
+    ASSERT_TRUE(StepUntil([&] {
+        if (Installed() < FILES && fs::exists(CacheDir() + "xversion.txt") &&
+            test::ReadFile(CacheDir() + "xversion.txt") == manifest)
+            manifestWhileDownloading = "the data manifest was written before every file arrived";
+        return Has(MAIN);
+    })) << ::testing::PrintToString(log);
+    EXPECT_EQ(manifestWhileDownloading, "");
+    EXPECT_FALSE(manifestBeforeLast);
+
+    const std::vector<std::string> steps = {"check game version: ", "check data version: ", "Total Download Bytes: ",
+                                            UpdateLine(0), "Check version finish...", STARTUP, MAIN};
+    long last = -1;
+    for (const std::string& step : steps) {
+        const long at = Index(step);
+        EXPECT_GT(at, last) << step;
+        last = at;
+    }
+    // Each file's line, once, in manifest order, all before the end of the check.
+    last = Index("Total Download Bytes: ");
+    for (int i = 0; i < FILES; ++i) {
+        EXPECT_EQ(Count(UpdateLine(i)), 1) << i;
+        const long at = Index(UpdateLine(i));
+        EXPECT_GT(at, last) << i;
+        last = at;
+    }
+    EXPECT_LT(last, Index("Check version finish..."));
+    ASSERT_EQ(installedAtStart.size(), static_cast<std::size_t>(FILES));
+    for (std::size_t i = 0; i < GameManager::PARALLEL_DOWNLOADS; ++i) EXPECT_EQ(installedAtStart[i], 0) << i;
+
+    for (int i = 0; i < FILES; ++i) EXPECT_EQ(test::ReadFile(CacheDir() + Name(i)), Body(i)) << i;
+    EXPECT_EQ(test::ReadFile(CacheDir() + "xversion.txt"), manifest);
+    EXPECT_EQ(TempFiles(), 0);
+    ExpectBarRisesToOne();
+}
+
+// One file failing while others are on their way: it waits for its retry while the others go
+// on (every other file starts before it is tried again), then arrives itself; nothing of the
+// failed attempt is installed.
+TEST_F(ManyFiles, FailingFileIsRetriedWhileTheOthersComplete) {
+    struct Case {
+        const char* name;
+        dev::FaultRule rule;
+    };
+    const std::string path = "/server/data/" + Name(1);
+    const std::vector<Case> cases = {
+        {"error status", {path, Kind::Status, 503, 0, 0, 1}},
+        {"wrong bytes", {path, Kind::WrongBytes, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataDir());
+        server.SetFaults({c.rule});
+        const std::size_t before = server.RequestCount(path);
+        Launch();
+        long retryAt = -1;
+        bool failedInstalled = false;
+        onLine = [&](const std::string& line) {
+            if (line.starts_with(UpdateLine(1)) && Count(UpdateLine(1)) == 2) {
+                retryAt = static_cast<long>(log.size()) - 1;
+                failedInstalled = fs::exists(CacheDir() + Name(1));
+            }
+        };
+        ASSERT_TRUE(StepUntilLine(MAIN)) << ::testing::PrintToString(log);
+        EXPECT_EQ(Count("Failed to load '"), 1);
+        EXPECT_EQ(server.RequestCount(path) - before, 2u);
+        ASSERT_GT(retryAt, 0);
+        for (int i = 0; i < FILES; ++i) {
+            EXPECT_EQ(Count(UpdateLine(i)), i == 1 ? 2 : 1) << i;
+            if (i != 1) EXPECT_LT(Index(UpdateLine(i)), retryAt) << i;
+        }
+        EXPECT_FALSE(failedInstalled);
+        for (int i = 0; i < FILES; ++i) EXPECT_EQ(test::ReadFile(CacheDir() + Name(i)), Body(i)) << i;
+        EXPECT_EQ(TempFiles(), 0);
+        float last = -1;
+        for (const View& v : views)
+            if (v.label == Lang(10)) last = v.progress;
+        EXPECT_EQ(last, 1.0f);
+        Shutdown();
+        server.SetFaults({});
+    }
+}
+
 // An update of a file the cache already has: a broken body never splices into the old copy.
 TEST_F(ChangedServer, OlderCopyStaysWholeUntilTheNewOneChecks) {
     Launch();

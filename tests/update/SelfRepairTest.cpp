@@ -99,7 +99,8 @@ TEST_F(UpdateTest, ManifestWrongOnceIsFetchedAgainAfterThreeFailures) {
     EXPECT_EQ(server.RequestCount("/server/android/version.txt"), 2u);
     EXPECT_LE(Count("Failed to load '"), 2 * GameManager::FAILURES_BEFORE_MANIFESTS);
     EXPECT_EQ(test::ReadFile(CacheDir() + "extra.ab"), BinaryBytes(4096));
-    EXPECT_EQ(test::ReadFile(CacheDir() + "version.txt"), test::ReadFile(ServerDir() + "/android/version.txt"));
+    EXPECT_EQ(test::ReadFile(CacheDir() + "version.txt"), test::ReadFile(ServerDir() + "/android/version.txt"))
+        << ::testing::PrintToString(log);
     EXPECT_EQ(TempFiles(), 0);
 }
 
