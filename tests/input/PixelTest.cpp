@@ -8,6 +8,7 @@
 #include "app/Util.h"
 #include "engine/GlRenderBackend.h"
 #include "engine/Image.h"
+#include "engine/InputField.h"
 #include "engine/Renderer.h"
 #include "engine/ScrollView.h"
 #include "engine/Slider.h"
@@ -182,6 +183,70 @@ TEST_F(PixelTest, MaskedScrollViewDrawsAndTakesClicksOnlyInsideItsViewport) {
     EXPECT_EQ(Eval("clicks"), "1");
     Tap(200, 550);  // the green row, scrolled out above: nothing
     EXPECT_EQ(Eval("clicks"), "1");
+}
+
+TEST_F(PixelTest, FocusedInputFieldDrawsItsCaretAndSelectionBehindTheText) {
+    // A white field at (100, 900), 400 × 60, with black 30-unit text "abc" at its left middle.
+    Node* field = View(Box("Field", 100, 900, 400, 60,
+                           R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text", "text": "abc", "caretColor": [1, 0, 0, 1]})",
+                           Stretched("Text", R"({"type": "Text", "color": [0, 0, 0, 1], "fontSize": 30, "alignment": "MiddleLeft"})")));
+    ASSERT_NE(field, nullptr);
+    auto* input = field->Get<engine::InputField>();
+    // The caret red (from the template): apart from the glyphs' grey edges.
+    const Color32 WHITE{255, 255, 255, 255}, CARET{255, 0, 0, 255}, SELECTED{190, 219, 255, 255};
+    auto count = [&](const PixelImage& image, Color32 want, int tolerance, int& minX, int& maxX) {
+        int n = 0;
+        minX = 1 << 30, maxX = -1;
+        for (int y = 900; y < 960; ++y)
+            for (int x = 100; x < 500; ++x)
+                if (Near(At(image, x, y), want, tolerance)) {
+                    ++n;
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+        return n;
+    };
+    int lo, hi, inkLo, inkHi;
+    PixelImage idle = Frame();
+    EXPECT_EQ(count(idle, CARET, 3, lo, hi), 0);  // not focused: no caret
+    ASSERT_GT(count(idle, Color32{0, 0, 0, 255}, 10, inkLo, inkHi), 50);  // the glyphs
+
+    // A finger's tap (no hover tint on the field) focuses it: the caret goes to the end.
+    Push(InputEventType::PointerDown, 450, 930, 0);
+    Push(InputEventType::PointerUp, 450, 930, 0);
+    Step();
+    ASSERT_TRUE(input->IsFocused());
+    PixelImage focused = Frame();
+    int caret = count(focused, CARET, 3, lo, hi);
+    EXPECT_GE(caret, 50);  // a thin bar about a line high, two wide
+    EXPECT_LE(hi - lo, 2);
+    EXPECT_GT(lo, inkHi - 2);  // just after the last glyph
+    EXPECT_LT(lo, inkHi + 8);
+    EXPECT_EQ(count(focused, SELECTED, 3, lo, hi), 0);
+
+    // Everything selected: a tinted box behind the glyphs, which still draw black over it.
+    input->SetSelection(0, 3);
+    PixelImage selected = Frame();
+    int box = count(selected, SELECTED, 3, lo, hi);
+    EXPECT_GT(box, 500);
+    EXPECT_LE(lo, inkLo + 1);
+    EXPECT_GE(hi, inkHi - 3);
+    int a, b;
+    EXPECT_EQ(count(selected, Color32{0, 0, 0, 255}, 10, a, b), count(idle, Color32{0, 0, 0, 255}, 10, a, b));
+    EXPECT_TRUE(Near(At(selected, 490, 930), WHITE)) << Show(At(selected, 490, 930));  // past the text: no box
+
+    // The caret moves with the caret position: at 0 it sits before the first glyph.
+    input->SetCaretPosition(0);
+    PixelImage start = Frame();
+    EXPECT_GE(count(start, CARET, 3, lo, hi), 25);  // centred on the field's left edge: half counted
+    EXPECT_LT(hi, inkLo + 3);
+    EXPECT_EQ(count(start, SELECTED, 3, a, b), 0);
+
+    // Focus lost: neither is drawn.
+    input->DeactivateInputField();
+    PixelImage done = Frame();
+    EXPECT_EQ(count(done, CARET, 3, lo, hi), 0);
+    EXPECT_EQ(count(done, SELECTED, 3, lo, hi), 0);
 }
 
 TEST_F(PixelTest, LogUIDrawsItsLinesOnTopOnlyOnceSomethingLogsAndLetsTapsThrough) {
