@@ -246,23 +246,31 @@ void InputField::UpdateCaretVisuals() {
         mMeasure = std::make_unique<FontAtlas>(font, pixelSize);
     float unit = static_cast<float>(text->GetFontSize()) / static_cast<float>(pixelSize);
 
-    // Pen x of every character boundary of the shown text, and the line each boundary is on.
+    // Pen x of every character boundary of the shown text, and the line each boundary is on;
+    // each line is shaped as the renderer shapes it (kerning, clusters, fallback faces).
     std::u32string shown = Utf8Decode(GetDisplayText());
     std::vector<float> penX(shown.size() + 1, 0.0f);
     std::vector<int> lineOf(shown.size() + 1, 0);
-    std::vector<float> lineWidth(1, 0.0f);
-    float x = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == U'\n') {
-            lineWidth.push_back(0.0f);
-            x = 0;
-        } else {
-            x += mMeasure->Get(shown[i]).advance * unit;
-            if (i + 1 < shown.size() && shown[i + 1] != U'\n') x += mMeasure->Kerning(shown[i], shown[i + 1]) * unit;
-            lineWidth.back() = x;
+    std::vector<float> lineWidth;
+    std::vector<FontAtlas::Glyph> glyphs;
+    for (std::size_t begin = 0;;) {
+        std::size_t end = shown.find(U'\n', begin);
+        if (end == std::u32string::npos) end = shown.size();
+        int line = static_cast<int>(lineWidth.size());
+        glyphs.clear();
+        mMeasure->Shape(std::u32string_view(shown).substr(begin, end - begin), glyphs);
+        float x = 0;
+        for (std::size_t i = 0; i < end - begin; ++i) {
+            if (i < glyphs.size()) x += glyphs[i].advance * unit;
+            penX[begin + i + 1] = x;
+            lineOf[begin + i + 1] = line;
         }
-        penX[i + 1] = x;
-        lineOf[i + 1] = static_cast<int>(lineWidth.size()) - 1;
+        lineWidth.push_back(x);
+        if (end >= shown.size()) break;
+        // The boundary just after the line break starts the next line.
+        penX[end + 1] = 0;
+        lineOf[end + 1] = line + 1;
+        begin = end + 1;
     }
     Rect r = textNode->GetRect()->GetRect();
     float lineHeight = mMeasure->LineHeight() * unit;
