@@ -21,6 +21,9 @@
 #include "engine/AppFacts.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/CanvasScaler.h"
+#include "engine/Image.h"
+#include "engine/Text.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -213,6 +216,68 @@ bool ScreenToRectPlane(engine::UIRect* rect, glm::vec2 screen, glm::vec3& hit) {
 void DebugOverlay::AddLine(std::string text) {
     mLines.push_back(std::move(text));
     while (mLines.size() > MAX_LINES) mLines.pop_front();
+    Show();
+}
+
+void DebugOverlay::Clear() {
+    mLines.clear();
+    Show();
+}
+
+std::string DebugOverlay::ShownText() const {
+    std::string shown;
+    std::size_t first = mLines.size() > VISIBLE_LINES ? mLines.size() - VISIBLE_LINES : 0;
+    for (std::size_t i = first; i < mLines.size(); ++i) {
+        if (i > first) shown += '\n';
+        shown += mLines[i];
+    }
+    return shown;
+}
+
+void DebugOverlay::EnsureVisuals() {
+    Node* self = GetNode();
+    if (!self || !self->GetRect() || (mPanel.Get() && mText.Get())) return;
+    if (!self->Get<engine::Canvas>()) {
+        auto* canvas = self->Add<engine::Canvas>();
+        canvas->sortingOrder = SORTING_ORDER;
+        canvas->overrideSorting = true;
+        self->Add<engine::CanvasScaler>();
+    }
+    // The backdrop hugs the bottom of the screen, as tall as the lines shown.
+    Node* panel = Node::Create("Panel", self, Node::Kind::UI);
+    engine::UIRect* r = panel->GetRect();
+    r->SetAnchorMin({0, 0});
+    r->SetAnchorMax({1, 0});
+    r->SetPivot({0.5f, 0});
+    r->SetAnchoredPosition({0, 0});
+    r->SetSizeDelta({0, 0});
+    auto* backdrop = panel->Add<engine::Image>();
+    backdrop->SetColor({0, 0, 0, 0.5f});
+    backdrop->SetRaycastTarget(false);
+    Node* lines = Node::Create("Lines", panel, Node::Kind::UI);
+    engine::UIRect* t = lines->GetRect();
+    t->SetAnchorMin({0, 0});
+    t->SetAnchorMax({1, 1});
+    t->SetOffsetMin({8, 4});
+    t->SetOffsetMax({-8, -4});
+    auto* text = lines->Add<engine::Text>();
+    text->SetFontSize(FONT_SIZE);
+    text->SetAlignment(engine::TextAnchor::LowerLeft);
+    text->SetRaycastTarget(false);
+    mPanel = engine::WeakRef<Node>(panel);
+    mText = engine::WeakRef<Node>(lines);
+}
+
+void DebugOverlay::Show() {
+    EnsureVisuals();
+    Node* panel = mPanel.Get();
+    Node* lines = mText.Get();
+    if (!panel || !lines) return;
+    std::size_t count = std::min(mLines.size(), VISIBLE_LINES);
+    panel->SetActive(count > 0);
+    // A line is about 1.25 font sizes tall; the backdrop adds its margins.
+    panel->GetRect()->SetSizeDelta({0, count ? std::ceil(count * FONT_SIZE * 1.25f) + 8.0f : 0.0f});
+    if (auto* text = lines->Get<engine::Text>()) text->SetText(ShownText());
 }
 
 void Util::Log(std::string_view text) {

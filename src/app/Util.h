@@ -39,19 +39,32 @@ namespace hearth {
 // (bytes), or an engine object (nil in Lua once destroyed).
 using LuaCallValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, engine::Object*>;
 
-// The on-screen debug overlay's lines (LogUI). Lives on the kept root node "DebugOverlay"; it
-// keeps the newest MAX_LINES lines for whatever draws the overlay.
+// The on-screen debug overlay (LogUI). Lives on the kept root node "DebugOverlay", made on the
+// first line logged, so nothing is drawn until something logs to it. It keeps the newest
+// MAX_LINES lines and draws the newest VISIBLE_LINES of them at the bottom of the screen, white
+// on a half-transparent backdrop, on a canvas of its own above every other one
+// (SORTING_ORDER). Its graphics take no raycasts: taps go through to the game. Owned by its
+// node; main thread only.
 class DebugOverlay : public engine::Component {
 public:
     static constexpr const char* NODE_NAME = "DebugOverlay";
     static constexpr std::size_t MAX_LINES = 100;
+    static constexpr std::size_t VISIBLE_LINES = 12;
+    static constexpr int SORTING_ORDER = 32000;  // above the drop-down lists' 30000
+    static constexpr int FONT_SIZE = 22;         // canvas units at the 720 × 1280 reference
 
     void AddLine(std::string text);
     const std::deque<std::string>& Lines() const { return mLines; }
-    void Clear() { mLines.clear(); }
+    void Clear();
+    // The text drawn now (the visible lines, newest last).
+    std::string ShownText() const;
 
 private:
+    // Makes the canvas, backdrop and text under this node when they are missing.
+    void EnsureVisuals();
+    void Show();
     std::deque<std::string> mLines;
+    engine::WeakRef<engine::Node> mPanel, mText;
 };
 
 class Util {

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/Clipboard.h"
+#include "engine/DefaultFont.h"
 #include "engine/Engine.h"
+#include "engine/FontAtlas.h"
+#include "engine/Image.h"
+#include "engine/UIRect.h"
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
 #include "engine/Input.h"
@@ -192,6 +196,141 @@ void InputField::OnEnable() {
 void InputField::OnDisable() {
     Selectable::OnDisable();
     DeactivateInputField();
+    UpdateCaretVisuals();
+}
+
+InputField::InputField() = default;
+InputField::~InputField() = default;
+
+void InputField::OnLateUpdate() {
+    Selectable::OnLateUpdate();
+    UpdateCaretVisuals();
+}
+
+namespace {
+
+// A UI node under `parent` drawing a plain quad of `color`, taking no raycasts.
+Node* MakeQuad(const char* name, Node* parent, const glm::vec4& color) {
+    Node* n = Node::Create(name, parent, Node::Kind::UI);
+    auto* image = n->Add<Image>();
+    image->SetColor(color);
+    image->SetRaycastTarget(false);
+    return n;
+}
+
+// Places `n` over the box (x0, y0) .. (x1, y1) of its parent's local space (`parent` its rect).
+void PlaceIn(Node* n, const Rect& parent, float x0, float y0, float x1, float y1) {
+    UIRect* r = n->GetRect();
+    r->SetAnchorMin({0, 0});
+    r->SetAnchorMax({0, 0});
+    r->SetPivot({0, 0});
+    r->SetAnchoredPosition({x0 - parent.x, y0 - parent.y});
+    r->SetSizeDelta({x1 - x0, y1 - y0});
+}
+
+} // namespace
+
+void InputField::UpdateCaretVisuals() {
+    Node* textNode = mTextNode.Get();
+    Text* text = textNode ? textNode->Get<Text>() : nullptr;
+    bool show = mFocused && text && textNode->GetRect() && IsActiveAndEnabled();
+    if (!show) {
+        if (Node* c = mCaretNode.Get()) c->SetActive(false);
+        if (Node* s = mSelectionNode.Get()) s->SetActive(false);
+        return;
+    }
+    std::shared_ptr<Font> font = text->GetFont() ? text->GetFont() : DefaultFont();
+    if (!font) return;
+    int pixelSize = std::clamp(text->GetFontSize(), 1, 256);
+    if (!mMeasure || mMeasure->GetFont() != font || mMeasure->PixelSize() != pixelSize || !mMeasure->IsCurrent())
+        mMeasure = std::make_unique<FontAtlas>(font, pixelSize);
+    float unit = static_cast<float>(text->GetFontSize()) / static_cast<float>(pixelSize);
+
+    // Pen x of every character boundary of the shown text, and the line each boundary is on;
+    // each line is shaped as the renderer shapes it (kerning, clusters, fallback faces).
+    std::u32string shown = Utf8Decode(GetDisplayText());
+    std::vector<float> penX(shown.size() + 1, 0.0f);
+    std::vector<int> lineOf(shown.size() + 1, 0);
+    std::vector<float> lineWidth;
+    std::vector<FontAtlas::Glyph> glyphs;
+    for (std::size_t begin = 0;;) {
+        std::size_t end = shown.find(U'\n', begin);
+        if (end == std::u32string::npos) end = shown.size();
+        int line = static_cast<int>(lineWidth.size());
+        glyphs.clear();
+        mMeasure->Shape(std::u32string_view(shown).substr(begin, end - begin), glyphs);
+        float x = 0;
+        for (std::size_t i = 0; i < end - begin; ++i) {
+            if (i < glyphs.size()) x += glyphs[i].advance * unit;
+            penX[begin + i + 1] = x;
+            lineOf[begin + i + 1] = line;
+        }
+        lineWidth.push_back(x);
+        if (end >= shown.size()) break;
+        // The boundary just after the line break starts the next line.
+        penX[end + 1] = 0;
+        lineOf[end + 1] = line + 1;
+        begin = end + 1;
+    }
+    Rect r = textNode->GetRect()->GetRect();
+    float lineHeight = mMeasure->LineHeight() * unit;
+    float total = lineHeight * static_cast<float>(lineWidth.size());
+    int anchor = static_cast<int>(text->GetAlignment());
+    int column = anchor % 3, row = anchor / 3;  // left, centre, right; upper, middle, lower
+    float top = row == 0 ? r.YMax() : row == 1 ? r.y + (r.height + total) / 2 : r.y + total;
+    auto lineLeft = [&](int line) {
+        float w = lineWidth[line];
+        return column == 0 ? r.x : column == 1 ? r.x + (r.width - w) / 2 : r.XMax() - w;
+    };
+    // The caret sits after the composition under way.
+    int caret = std::clamp(mCaret + static_cast<int>(Utf8Decode(mComposition).size()), 0, static_cast<int>(shown.size()));
+    int line = lineOf[caret];
+    float y1 = top - lineHeight * line, y0 = y1 - lineHeight;
+
+    Node* caretNode = mCaretNode.Get();
+    if (!caretNode) {
+        caretNode = MakeQuad("Caret", textNode, caretColor);
+        mCaretNode = WeakRef<Node>(caretNode);
+    }
+    caretNode->SetActive(true);
+    caretNode->Get<Image>()->SetColor(caretColor);
+    float cx = lineLeft(line) + penX[caret];
+    PlaceIn(caretNode, r, cx - caretWidth / 2, y0, cx + caretWidth / 2, y1);
+
+    // The selection: behind the text, so on a sibling node drawn just before it, over the same rect.
+    int a = std::clamp(std::min(mAnchor, mCaret), 0, static_cast<int>(shown.size()));
+    int b = std::clamp(std::max(mAnchor, mCaret), 0, static_cast<int>(shown.size()));
+    Node* selection = mSelectionNode.Get();
+    if (a == b || !mComposition.empty()) {
+        if (selection) selection->SetActive(false);
+        return;
+    }
+    Node* parent = textNode->GetParent();
+    if (!parent) return;
+    if (!selection || selection->GetParent() != parent) {
+        if (selection) selection->Destroy();
+        selection = Node::Create("Selection", parent, Node::Kind::UI);
+        mSelectionNode = WeakRef<Node>(selection);
+        mSelectionBox = WeakRef<Node>(MakeQuad("Box", selection, selectionColor));
+    }
+    selection->SetActive(true);
+    if (selection->GetSiblingIndex() + 1 != textNode->GetSiblingIndex()) selection->SetSiblingIndex(textNode->GetSiblingIndex());
+    UIRect* sr = selection->GetRect();
+    UIRect* tr = textNode->GetRect();
+    sr->SetAnchorMin(tr->GetAnchorMin());
+    sr->SetAnchorMax(tr->GetAnchorMax());
+    sr->SetPivot(tr->GetPivot());
+    sr->SetAnchoredPosition(tr->GetAnchoredPosition());
+    sr->SetSizeDelta(tr->GetSizeDelta());
+    Node* box = mSelectionBox.Get();
+    if (!box) return;
+    box->Get<Image>()->SetColor(selectionColor);
+    // One line: from the selection's start to its end, or to the end of the start's line.
+    int startLine = lineOf[a];
+    float sy1 = top - lineHeight * startLine, sy0 = sy1 - lineHeight;
+    float sx0 = lineLeft(startLine) + penX[a];
+    float sx1 = lineOf[b] == startLine ? lineLeft(startLine) + penX[b] : lineLeft(startLine) + lineWidth[startLine];
+    PlaceIn(box, r, sx0, sy0, sx1, sy1);
 }
 
 void InputField::OnUpdateSelected() {

@@ -14,7 +14,13 @@
 // Alphanumeric (ASCII letters and digits), Pin (digits, shown masked) and Password (anything,
 // shown as asteriskChar). onValueChanged(text) fires on every change of the text. The text
 // component shows the text (or the masked text); the placeholder graphic shows while the field
-// is empty. Owned by its node; main thread only.
+// is empty. While focused it draws a caret (a caretWidth-wide quad of caretColor at the caret,
+// over the text) and the selection (a quad of selectionColor behind the selected characters of
+// the caret's line) on nodes of its own under the text component's; pen positions come from the
+// text's font at its size, so they follow explicit line breaks but not word wrap. Owned by its
+// node; main thread only.
+#include <glm/vec4.hpp>
+#include <memory>
 #include <string>
 
 #include "engine/EventHandlers.h"
@@ -23,6 +29,8 @@
 #include "engine/Signal.h"
 
 namespace hearth::engine {
+
+class FontAtlas;
 
 class InputField : public Selectable, public IPointerClickHandler, public IUpdateSelectedHandler {
 public:
@@ -39,6 +47,12 @@ public:
     ContentType contentType = ContentType::Standard;
     LineType lineType = LineType::SingleLine;
     std::string asteriskChar = "*";
+    glm::vec4 caretColor{0.2f, 0.2f, 0.2f, 1.0f};
+    glm::vec4 selectionColor{0.66f, 0.81f, 1.0f, 0.75f};
+    float caretWidth = 2.0f;  // canvas units
+
+    InputField();
+    ~InputField() override;
 
     void SetTextComponent(WeakRef<Node> node);
     void SetPlaceholder(WeakRef<Node> node);
@@ -64,8 +78,11 @@ public:
     void OnUpdateSelected() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnLateUpdate() override;
 
 private:
+    // Places (or hides) the caret and selection quads for the current text and caret.
+    void UpdateCaretVisuals();
     bool Accepts(char32_t c, const std::u32string& text, int at) const;
     void Insert(const std::u32string& typed);
     void DeleteSelection();
@@ -80,6 +97,8 @@ private:
     int mCaret = 0, mAnchor = 0;
     bool mFocused = false;
     WeakRef<Node> mTextNode, mPlaceholderNode;
+    WeakRef<Node> mCaretNode, mSelectionNode, mSelectionBox;
+    std::unique_ptr<FontAtlas> mMeasure;  // the text's font at its size, for pen positions
 };
 
 // UTF-8 to code points and back (invalid bytes read as U+FFFD).

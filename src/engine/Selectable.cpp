@@ -42,7 +42,12 @@ void Selectable::SetTargetGraphic(Graphic* graphic) {
 }
 
 void Selectable::Refresh() {
-    State state = !IsInteractable() ? State::Disabled : mPressed ? State::Pressed : mHovered ? State::Highlighted : State::Normal;
+    // Pressed shows only while the pressing pointer is over the widget: sliding off shows the
+    // release will not click.
+    State state = !IsInteractable()      ? State::Disabled
+                  : mPressed && mInside  ? State::Pressed
+                  : mHovered             ? State::Highlighted
+                                         : State::Normal;
     bool changed = state != mState;
     mState = state;
     Graphic* target = GetTargetGraphic();
@@ -69,6 +74,7 @@ void Selectable::Refresh() {
 void Selectable::OnPointerDown(PointerEventData& event) {
     if (event.button != PointerEventData::LEFT || !IsInteractable()) return;
     mPressed = true;
+    mInside = true;
     Refresh();
 }
 void Selectable::OnPointerUp(PointerEventData& event) {
@@ -77,17 +83,19 @@ void Selectable::OnPointerUp(PointerEventData& event) {
     Refresh();
 }
 void Selectable::OnPointerEnter(PointerEventData& event) {
-    if (event.pointerId >= 0) return;  // fingers do not hover
-    mHovered = true;
+    mInside = true;
+    if (event.pointerId < 0) mHovered = true;  // fingers do not hover
     Refresh();
 }
 void Selectable::OnPointerExit(PointerEventData&) {
+    mInside = false;
     mHovered = false;
     Refresh();
 }
 void Selectable::OnDisable() {
     mPressed = false;
     mHovered = false;
+    mInside = false;
     if (Graphic* g = GetTargetGraphic(); g && transition == Transition::ColorTint) g->SetTint(glm::vec4(1.0f));
 }
 void Selectable::OnLateUpdate() {

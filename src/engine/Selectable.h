@@ -2,7 +2,8 @@
 // Base of the widgets that take input (Button, Toggle, Slider, Scrollbar, InputField,
 // Dropdown): whether it is interactable, and how its target graphic shows the state.
 //
-// States: Normal, Highlighted (the mouse hovers it), Pressed (a pointer is down on it) and
+// States: Normal, Highlighted (the mouse hovers it), Pressed (a pointer pressed on it is down
+// and over it; slid off, it shows Normal until it comes back) and
 // Disabled (not interactable: its own flag off or a CanvasGroup above says so). Transitions:
 // None; ColorTint, which tints the target graphic with the state's colour times
 // colorMultiplier (Graphic::SetTint, so the graphic's own colour stays); SpriteSwap, which
@@ -75,6 +76,7 @@ private:
     bool mInteractable = true;
     bool mPressed = false;
     bool mHovered = false;
+    bool mInside = false;  // a pointer is over it (mouse or finger)
     State mState = State::Normal;
     WeakRef<Graphic> mTarget;
     WeakRef<Node> mTargetNode;

@@ -235,6 +235,9 @@ void RegisterWidgetComponents() {
                                      {{"SingleLine", Line::SingleLine}, {"MultiLineSubmit", Line::MultiLineSubmit},
                                       {"MultiLineNewline", Line::MultiLineNewline}}),
         fields::Member("asteriskChar", &InputField::asteriskChar),
+        fields::Member("caretColor", &InputField::caretColor),
+        fields::Member("selectionColor", &InputField::selectionColor),
+        fields::Member("caretWidth", &InputField::caretWidth),
         // Last: the text is filtered by the settings above.
         fields::Setter("text", &InputField::SetText, &InputField::GetText),
     }));
