@@ -87,7 +87,8 @@ public:
         sprites.Write(mBundle);
 
         // Paths as the game writes them, and the lower-cased keys of the peer's map.
-        const char* roots[] = {"Sprites/Role/Hero/idle_", "UI/Main/Panels/frame_", "Config/item.data", "Audio/Sound/UI_click_"};
+        const char* roots[] = {"Sprites/Role/Hero/idle_", "UI/Main/Panels/frame_", "Config/item.data",
+                               "Audio/Sound/UI_click_"};
         for (int i = 0; i < 64; ++i) mPaths.push_back(std::string(roots[i % 4]) + std::to_string(i) + ".png");
         mManager = engine::Node::Create("Main")->Add<AssetManager>();
         mManager->Initialize();
@@ -168,6 +169,6 @@ BENCHMARK(NamePeer)->Name("bundle_name_memo/peer");
 BENCHMARK(SpritesOurs)->Name("bundle_500_sprites/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SpritesPeer)->Name("bundle_500_sprites/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 HEARTH_BENCH_MAIN()

@@ -105,7 +105,7 @@ void TaskResumePeer(benchmark::State& state) {
     for (auto h : handles) h.destroy();
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(FrameLoopOurs)->Name("frame_loop_10k_components/ours");
 BENCHMARK(FrameLoopPeer)->Name("frame_loop_10k_components/peer");

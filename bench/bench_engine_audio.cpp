@@ -43,7 +43,9 @@ constexpr int SECONDS = 10;
 constexpr int FPS = 60;
 constexpr int ROUNDS = 7;  // per side; one process's CPU time over 10 s varies by about 10 % here
 
-std::string ToneWav(int i) { return hearth::test::WavBytes(hearth::test::Tone(1.0 + 0.1 * i, 220.0 + 30.0 * i, 44100, 2, 0.05)); }
+std::string ToneWav(int i) {
+    return hearth::test::WavBytes(hearth::test::Tone(1.0 + 0.1 * i, 220.0 + 30.0 * i, 44100, 2, 0.05));
+}
 
 double CpuSeconds() {
     rusage u{};
@@ -58,7 +60,7 @@ std::atomic<long long> gMixedBytes{0};
 void CountMix(void*, Uint8*, int len) { gMixedBytes += len; }
 
 struct Measure {
-    double cpu = -1;        // seconds
+    double cpu = -1;  // seconds
     double audioSeconds = 0;
 };
 
@@ -93,14 +95,16 @@ Measure Ours() {
 
 Measure Peer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return {};
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0)
+    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0)
         return {};
     Mix_AllocateChannels(SOUNDS);
     std::vector<std::string> bytes;
     std::vector<Mix_Chunk*> chunks;
     for (int i = 0; i < SOUNDS; ++i) {
         bytes.push_back(ToneWav(i));
-        chunks.push_back(Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.back().data(), static_cast<int>(bytes.back().size())), 1));
+        chunks.push_back(
+            Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.back().data(), static_cast<int>(bytes.back().size())), 1));
         if (!chunks.back()) return {};
     }
     Mix_SetPostMix(&CountMix, nullptr);
@@ -192,7 +196,7 @@ void Report(benchmark::State& state, const Measure& m) {
 void MixOurs(benchmark::State& state) { Report(state, Results().first); }
 void MixPeer(benchmark::State& state) { Report(state, Results().second); }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(MixOurs)->Name("mix_16_sounds_10s_cpu/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixPeer)->Name("mix_16_sounds_10s_cpu/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

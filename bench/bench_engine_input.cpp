@@ -70,7 +70,8 @@ void DispatchOurs(benchmark::State& state) {
 
 void DispatchPeer(benchmark::State& state) {
     std::vector<Rect> rects;  // precomputed world rectangles, top-most first
-    for (int i = SIDE * SIDE - 1; i >= 0; --i) rects.push_back({(i % SIDE) * CELL_W, (i / SIDE) * CELL_H, CELL_W, CELL_H});
+    for (int i = SIDE * SIDE - 1; i >= 0; --i)
+        rects.push_back({(i % SIDE) * CELL_W, (i / SIDE) * CELL_H, CELL_W, CELL_H});
     auto hit = [&](glm::vec2 p) {
         for (std::size_t k = 0; k < rects.size(); ++k)
             if (rects[k].Contains(p)) return static_cast<int>(k);
@@ -116,7 +117,7 @@ void StepWithLayout(benchmark::State& state, bool withLayout) {
 void LayoutStepOurs(benchmark::State& state) { StepWithLayout(state, true); }
 void LayoutStepPeer(benchmark::State& state) { StepWithLayout(state, false); }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(DispatchOurs)->Name("dispatch_10000_targets/ours");
 BENCHMARK(DispatchPeer)->Name("dispatch_10000_targets/peer");

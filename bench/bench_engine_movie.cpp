@@ -27,8 +27,10 @@ const std::string& ClipPath() {
         std::filesystem::create_directories(dir);
         std::string clip = (dir / "clip720.mp4").string();
         if (!std::filesystem::exists(clip)) {
-            const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=3 -c:v libx264 -preset fast "
-                                        "-pix_fmt yuv420p '" + clip + "'";
+            const std::string command =
+                "ffmpeg -v error -y -f lavfi -i testsrc2=s=1280x720:r=30:d=3 -c:v libx264 -preset fast "
+                "-pix_fmt yuv420p '" +
+                clip + "'";
             if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make the clip: " + command);
         }
         return clip;
@@ -71,7 +73,7 @@ void Peer(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(Ours<1>)->Name("movie_decode_720p_threads_1/ours")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Peer<1>)->Name("movie_decode_720p_threads_1/peer")->UseManualTime()->Unit(benchmark::kMillisecond);

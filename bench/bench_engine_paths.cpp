@@ -141,7 +141,7 @@ void PathSearchPeer(benchmark::State& state) {
         for (auto& [a, b] : s.pairs) benchmark::DoNotOptimize(TextbookAStar(s.costs, a, b));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(PathSearchOurs)->Name("path_search_256_200_pairs/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(PathSearchPeer)->Name("path_search_256_200_pairs/peer")->Unit(benchmark::kMillisecond);

@@ -35,7 +35,8 @@ std::shared_ptr<Texture> AtlasTexture() {
     auto texture = Texture::Create(ATLAS_SIDE, ATLAS_SIDE);
     std::vector<Color32> pixels(static_cast<std::size_t>(ATLAS_SIDE) * ATLAS_SIDE);
     for (int i = 0; i < ATLAS_SIDE * ATLAS_SIDE; ++i)
-        pixels[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i % 251), static_cast<std::uint8_t>(i / 97), 180, 255};
+        pixels[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i % 251), static_cast<std::uint8_t>(i / 97),
+                                               180, 255};
     texture->SetPixels32(pixels);
     texture->Apply();
     return texture;
@@ -45,7 +46,9 @@ std::string SkeletonJson() {
     std::string bones = R"({"name": "b0"})", slots, skin, timelines;
     for (int i = 0; i < BONES; ++i) {
         const std::string n = std::to_string(i);
-        if (i) bones += R"(, {"name": "b)" + n + R"(", "parent": "b)" + std::to_string(i - 1) + R"(", "transform": {"x": 12}})";
+        if (i)
+            bones +=
+                R"(, {"name": "b)" + n + R"(", "parent": "b)" + std::to_string(i - 1) + R"(", "transform": {"x": 12}})";
         slots += std::string(i ? ", " : "") + R"({"name": "s)" + n + R"(", "parent": "b)" + n + "\"}";
         skin += std::string(i ? ", " : "") + R"({"name": "s)" + n + R"(", "display": [{"name": "r)" + n + "\"}]}";
         timelines += std::string(i ? ", " : "") + R"({"name": "b)" + n + R"(", "rotateFrame": [
@@ -53,8 +56,8 @@ std::string SkeletonJson() {
             {"duration": 0, "rotate": 0}], "translateFrame": [{"duration": 24, "tweenEasing": 0, "x": 0}, {"duration": 0, "x": 2}]})";
     }
     return R"({"frameRate": 24, "armature": [{"name": "snake", "bone": [)" + bones + R"(], "slot": [)" + slots +
-           R"(], "skin": [{"slot": [)" + skin + R"(]}], "animation": [{"name": "wave", "duration": 24, "playTimes": 0, "bone": [)" +
-           timelines + "]}]}]}";
+           R"(], "skin": [{"slot": [)" + skin +
+           R"(]}], "animation": [{"name": "wave", "duration": 24, "playTimes": 0, "bone": [)" + timelines + "]}]}]}";
 }
 
 std::string AtlasJson() {
@@ -96,7 +99,8 @@ struct Scene {
 void Skeletons(benchmark::State& state) {
     Scene scene;
     std::string error;
-    if (!SkeletonRuntime::Load("snake", SkeletonJson(), AtlasJson(), scene.texture, &error)) throw std::runtime_error(error);
+    if (!SkeletonRuntime::Load("snake", SkeletonJson(), AtlasJson(), scene.texture, &error))
+        throw std::runtime_error(error);
     for (int i = 0; i < SKELETONS; ++i) {
         Node* n = Node::Create("Snake");
         n->GetTransform()->SetLocalPosition(Scene::Place(i));
@@ -117,7 +121,8 @@ void Sprites(benchmark::State& state) {
     std::vector<std::shared_ptr<Sprite>> regions;
     for (int i = 0; i < BONES; ++i)
         regions.push_back(Sprite::Create(scene.texture,
-                                         {float(i % perRow * REGION), float(ATLAS_SIDE - REGION - i / perRow * REGION), float(REGION), float(REGION)},
+                                         {float(i % perRow * REGION), float(ATLAS_SIDE - REGION - i / perRow * REGION),
+                                          float(REGION), float(REGION)},
                                          {0.5f, 0.5f}, 100.0f));
     for (int i = 0; i < SKELETONS; ++i)
         for (int b = 0; b < BONES; ++b) {
@@ -132,7 +137,7 @@ void Sprites(benchmark::State& state) {
     state.counters["triangles"] = scene.renderer->GetStats().triangles;
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(Skeletons)->Name("skeleton_100x30_vs_sprites_3000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Sprites)->Name("skeleton_100x30_vs_sprites_3000/peer")->Unit(benchmark::kMillisecond);

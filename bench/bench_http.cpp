@@ -66,8 +66,9 @@ private:
             int client = ::accept(mSocket, nullptr, nullptr);
             if (client < 0) continue;
             if (ReadRequest(client)) {
-                const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                         std::to_string(mBody.size()) + "\r\nConnection: close\r\n\r\n";
+                const std::string head =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                    std::to_string(mBody.size()) + "\r\nConnection: close\r\n\r\n";
                 if (SendAll(client, head.data(), head.size())) SendAll(client, mBody.data(), mBody.size());
             }
             ::shutdown(client, SHUT_WR);
@@ -162,9 +163,8 @@ void Ours(benchmark::State& state) {
 void Peer(benchmark::State& state) {
     Setup& setup = Shared();
     const std::string path = setup.Path("peer.bin");
-    const std::string command =
-        "curl -s --max-time " + std::to_string(static_cast<int>(DOWNLOAD_LIMIT_SECONDS)) + " -o '" + path + "' '" +
-        setup.mServer->Url() + "'";
+    const std::string command = "curl -s --max-time " + std::to_string(static_cast<int>(DOWNLOAD_LIMIT_SECONDS)) +
+                                " -o '" + path + "' '" + setup.mServer->Url() + "'";
     for (auto _ : state) {
         int status = std::system(command.c_str());
         if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !HasSize(path)) {
@@ -179,6 +179,6 @@ void Peer(benchmark::State& state) {
 BENCHMARK(Ours)->Name("download_64MiB/ours")->UseRealTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Peer)->Name("download_64MiB/peer")->UseRealTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 HEARTH_BENCH_MAIN()

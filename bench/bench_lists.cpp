@@ -123,7 +123,7 @@ void LiveObjects(benchmark::State& state, int entries) {
 void MemoryOurs(benchmark::State& state) { LiveObjects(state, 100000); }
 void MemoryPeer(benchmark::State& state) { LiveObjects(state, 100); }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(FrameOurs)->Name("list_scroll_frame_100000_vs_100_entries/ours");
 BENCHMARK(FramePeer)->Name("list_scroll_frame_100000_vs_100_entries/peer");

@@ -210,8 +210,12 @@ void MethodOurs(benchmark::State& s) { LuaLoop(s, "obj:Add(i)"); }
 void MethodPeer(benchmark::State& s) { LuaLoop(s, "peer:Add(i)"); }
 void VariableOurs(benchmark::State& s) { LuaLoop(s, "obj.value = obj.value + 1"); }
 void VariablePeer(benchmark::State& s) { LuaLoop(s, "peerfield.value = peerfield.value + 1"); }
-void OverloadOurs(benchmark::State& s) { LuaLoop(s, "local c = Util.Child(node, 'Child/Leaf') local d = Util.Child(transform, 'Child')"); }
-void OverloadPeer(benchmark::State& s) { LuaLoop(s, "local c = PeerChild(node, 'Child/Leaf') local d = PeerChild(transform, 'Child')"); }
+void OverloadOurs(benchmark::State& s) {
+    LuaLoop(s, "local c = Util.Child(node, 'Child/Leaf') local d = Util.Child(transform, 'Child')");
+}
+void OverloadPeer(benchmark::State& s) {
+    LuaLoop(s, "local c = PeerChild(node, 'Child/Leaf') local d = PeerChild(transform, 'Child')");
+}
 
 void CallbackOurs(benchmark::State& state) {
     World& w = GetWorld();
@@ -286,7 +290,7 @@ void MoveNodesPeer(benchmark::State& state) {
     luaL_unref(w.L, LUA_REGISTRYINDEX, ref);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(MethodOurs)->Name("method_call/ours")->UseRealTime();
 BENCHMARK(MethodPeer)->Name("method_call/peer")->UseRealTime();

@@ -93,6 +93,6 @@ void Peer(benchmark::State& state) {
 BENCHMARK(Ours)->Name("md5_file_256MiB/ours")->UseRealTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Peer)->Name("md5_file_256MiB/peer")->UseRealTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 HEARTH_BENCH_MAIN()

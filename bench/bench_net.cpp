@@ -48,11 +48,11 @@ namespace fs = std::filesystem;
 using asio::ip::tcp;
 using namespace hearth;
 
-constexpr int ROUND_TRIPS = 1000;      // per iteration
+constexpr int ROUND_TRIPS = 1000;  // per iteration
 constexpr std::size_t SMALL_BODY = 64;
 constexpr std::size_t BULK_BODY = 16384;
-constexpr int BULK_FRAMES = 4096;      // 64 MiB of bodies
-constexpr int FRAME_LIMIT = 2000000;   // frames an iteration may take before it counts as failed
+constexpr int BULK_FRAMES = 4096;     // 64 MiB of bodies
+constexpr int FRAME_LIMIT = 2000000;  // frames an iteration may take before it counts as failed
 constexpr double FRAME_DT = 1.0 / 60;
 constexpr int RUNS = 11;
 
@@ -268,7 +268,8 @@ const Samples& Receive() {
             [&] {
                 tcp::socket s(io);
                 asio::error_code ec;
-                s.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(Sender().Port())), ec);
+                s.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(Sender().Port())),
+                          ec);
                 std::size_t received = 0;
                 for (int i = 0; i < BULK_FRAMES && !ec; ++i) {
                     std::uint8_t head[2];
@@ -304,6 +305,6 @@ BENCHMARK(RoundTripPeer)->Name("round_trip_64B/peer")->UseManualTime()->Iteratio
 BENCHMARK(ReceiveOurs)->Name("receive_64MiB/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReceivePeer)->Name("receive_64MiB/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 HEARTH_BENCH_MAIN()

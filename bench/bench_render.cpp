@@ -263,7 +263,8 @@ void RenderFramePeer(benchmark::State& state) {
     for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(RenderVertex, color)));
 
     // A frame buffer of the same size as our output.
     GLuint target = 0, fbo = 0;
@@ -417,7 +418,7 @@ void DrawCallsPeer(benchmark::State& state) {
     state.counters["runs"] = runs;
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(RenderFrameOurs)->Name("render_frame_2000_images_200_texts/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderFramePeer)->Name("render_frame_2000_images_200_texts/peer")->Unit(benchmark::kMillisecond);

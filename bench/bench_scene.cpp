@@ -57,7 +57,8 @@ struct Crowd {
         auto texture = engine::Texture::Create(64, 64);
         CharacterData::Sprites frames;
         for (int i = 0; i < 16; ++i)
-            frames.push_back(engine::Sprite::Create(texture, {float(i % 4) * 16, float(i / 4) * 16, 16, 16}, {0.5f, 0.0f}, 16));
+            frames.push_back(
+                engine::Sprite::Create(texture, {float(i % 4) * 16, float(i / 4) * 16, 16, 16}, {0.5f, 0.0f}, 16));
         const int side = static_cast<int>(std::ceil(std::sqrt(count * 4.0)));
         engine::Node* root = engine::Node::Create("Town");
         auto* scene = root->Add<SceneController>();
@@ -149,11 +150,13 @@ void TriggerContacts(benchmark::State& state, int count) {
     state.counters["contacts_per_frame"] = double(contacts) / double(state.iterations());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE(CrowdFrame, ours, 500)->Name("scene_frame_500_vs_50_walkers/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CrowdFrame, peer, 50)->Name("scene_frame_500_vs_50_walkers/peer")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(TriggerContacts, ours, 2000)->Name("trigger_contacts_2000_vs_200/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TriggerContacts, ours, 2000)
+    ->Name("trigger_contacts_2000_vs_200/ours")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(TriggerContacts, peer, 200)->Name("trigger_contacts_2000_vs_200/peer")->Unit(benchmark::kMicrosecond);
 
 HEARTH_BENCH_MAIN()

@@ -56,9 +56,9 @@ struct Corpus {
 
     // Random blocks and word text in about equal measure: deflate gets about 3:2 overall.
     void Build() {
-        static const char* WORDS[] = {"sprite", "atlas", "bundle", "hearth", "tile", "walk", "frame", "lua",
-                                      "scene", "layer", "view", "quest", "gold", "npc", "dialog", "shop",
-                                      "level", "map", "path", "cell", "anim", "sound", "music", "font"};
+        static const char* WORDS[] = {"sprite", "atlas", "bundle", "hearth", "tile", "walk",  "frame",  "lua",
+                                      "scene",  "layer", "view",   "quest",  "gold", "npc",   "dialog", "shop",
+                                      "level",  "map",   "path",   "cell",   "anim", "sound", "music",  "font"};
         std::mt19937_64 rng(20240601);
         // Log-uniform sizes, then scaled so the content is about 1.5 times the target archive.
         std::vector<double> weights(FILES);
@@ -125,7 +125,8 @@ void Ours(benchmark::State& state) {
         state.PauseTiming();
         const std::string dest = c.FreshFolder("ours");
         state.ResumeTiming();
-        Zip::UnZipDirectory(c.archive, dest, [&](float f) { progress.store(f, std::memory_order_relaxed); }, COPY_BUFFER);
+        Zip::UnZipDirectory(
+            c.archive, dest, [&](float f) { progress.store(f, std::memory_order_relaxed); }, COPY_BUFFER);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(c.contentBytes) * state.iterations());
 }
@@ -153,11 +154,17 @@ void Peer(benchmark::State& state) {
 }
 
 const bool REGISTERED = [] {
-    benchmark::RegisterBenchmark("unzip_100MiB_2000/ours", Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("unzip_100MiB_2000/peer", Peer)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("unzip_100MiB_2000/ours", Ours)
+        ->Iterations(5)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("unzip_100MiB_2000/peer", Peer)
+        ->Iterations(5)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
-} // namespace
+}  // namespace
 
 HEARTH_BENCH_MAIN()

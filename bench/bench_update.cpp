@@ -283,14 +283,26 @@ void Peer(benchmark::State& state, int count, std::size_t bytes) {
 }
 
 BENCHMARK_CAPTURE(Ours, big, 20, std::size_t{5} << 20)
-    ->Name("update_20_files_5MiB/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("update_20_files_5MiB/ours")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Peer, big, 20, std::size_t{5} << 20)
-    ->Name("update_20_files_5MiB/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("update_20_files_5MiB/peer")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, small, 500, std::size_t{64} << 10)
-    ->Name("update_500_files_64KiB/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("update_500_files_64KiB/ours")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Peer, small, 500, std::size_t{64} << 10)
-    ->Name("update_500_files_64KiB/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("update_500_files_64KiB/peer")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 HEARTH_BENCH_MAIN()

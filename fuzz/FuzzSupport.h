@@ -32,4 +32,4 @@ inline const std::filesystem::path& Scratch() {
     return path;
 }
 
-} // namespace hearth::fuzz
+}  // namespace hearth::fuzz

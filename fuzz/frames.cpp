@@ -50,18 +50,16 @@ void ReadThrough(const Bytes& body) {
             default: buffer.WriteByte(1); break;  // the wrong kind: refused
             }
         } catch (const std::out_of_range&) {
-        } catch (const std::logic_error&) {
-        }
+        } catch (const std::logic_error&) {}
     }
     buffer.Close();
     try {
         buffer.ReadByte();
         std::abort();  // a closed buffer must refuse
-    } catch (const std::logic_error&) {
-    }
+    } catch (const std::logic_error&) {}
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -20,7 +20,7 @@ const char* TSX = R"(<tileset name="tiles" tilewidth="2" tileheight="2" tilecoun
 const char* TSJ = R"({"name": "tiles", "tilewidth": 2, "tileheight": 2, "tilecount": 4, "columns": 2,)"
                   R"( "image": "tiles.png", "imagewidth": 4, "imageheight": 4})";
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace hearth::pack::tiled;
@@ -28,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Format format = data[0] % 2 ? Format::Json : Format::Xml;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     auto read = [](const std::string& path, std::string* bytes) {
-        if (path == "tiles.tsx") *bytes = TSX;
-        else if (path == "tiles.tsj") *bytes = TSJ;
-        else return false;
+        if (path == "tiles.tsx")
+            *bytes = TSX;
+        else if (path == "tiles.tsj")
+            *bytes = TSJ;
+        else
+            return false;
         return true;
     };
     Map map;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A refused or damaged archive is the documented failure.
     }
     std::size_t outsideFiles = 0;
-    for (auto it = fs::recursive_directory_iterator(outside); it != fs::recursive_directory_iterator(); ++it) ++outsideFiles;
+    for (auto it = fs::recursive_directory_iterator(outside); it != fs::recursive_directory_iterator(); ++it)
+        ++outsideFiles;
     std::ifstream keep(outside / "keep.txt");
     std::string kept((std::istreambuf_iterator<char>(keep)), std::istreambuf_iterator<char>());
     if (outsideFiles != 1 || kept != "keep") std::abort();  // written outside the destination

@@ -57,7 +57,7 @@ private:
     std::vector<std::string> mOrder;
 };
 
-} // namespace
+}  // namespace
 
 int RunBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -69,4 +69,4 @@ int RunBenchmarks(int argc, char** argv) {
     return 0;
 }
 
-} // namespace hearth::bench
+}  // namespace hearth::bench

@@ -7,5 +7,5 @@ namespace hearth::bench {
 int RunBenchmarks(int argc, char** argv);
 }
 
-#define HEARTH_BENCH_MAIN() \
+#define HEARTH_BENCH_MAIN()                                                                                            \
     int main(int argc, char** argv) { return hearth::bench::RunBenchmarks(argc, argv); }

@@ -31,4 +31,4 @@ std::string AppConst::DataURI() { return Config::Get("DATA", Config::Get("ASSET"
 
 bool AppConst::Is32Bit() { return Is32BitFor(AppFacts::Shared().PointerSize()); }
 
-} // namespace hearth
+}  // namespace hearth

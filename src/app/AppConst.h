@@ -11,13 +11,13 @@ namespace hearth {
 class AppConst {
 public:
     // Fixed at build.
-    static constexpr bool BundleMode = true;           // Lua chunks come from bundles
-    static constexpr bool CheckVersion = true;         // always compare with the content server
-    static constexpr int TimerInterval = 1;            // timer manager interval, seconds
-    static constexpr int GameFrameRate = 60;           // target frame rate set at start
+    static constexpr bool BundleMode = true;    // Lua chunks come from bundles
+    static constexpr bool CheckVersion = true;  // always compare with the content server
+    static constexpr int TimerInterval = 1;     // timer manager interval, seconds
+    static constexpr int GameFrameRate = 60;    // target frame rate set at start
     static constexpr const char* FontName = "fonts_text.ab";
-    static constexpr const char* VerionName = "version.txt";    // game-content manifest
-    static constexpr const char* XVersionName = "xversion.txt"; // data manifest
+    static constexpr const char* VerionName = "version.txt";     // game-content manifest
+    static constexpr const char* XVersionName = "xversion.txt";  // data manifest
     // The build's pass phrase (HEARTH_KEY): readable by Lua, unused by the host itself.
     static const std::string KEY;
 
@@ -60,4 +60,4 @@ public:
     static bool Is32BitFor(int pointerBytes) { return pointerBytes == 4; }
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -40,4 +40,4 @@ IManager* AppFacade::GetManagerByName(const std::string& key) const {
     return it == mManagers.end() || !it->second.component.Get() ? nullptr : it->second.manager;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -72,4 +72,4 @@ private:
     std::map<std::string, Entry> mManagers;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -20,7 +20,7 @@ std::string CleanLine(std::string_view raw) {
     auto last = line.find_last_not_of(TRIMMED);
     return line.substr(first, last - first + 1);
 }
-} // namespace
+}  // namespace
 
 bool Config::Set(const std::string& data, std::string* error) {
     mDict.clear();
@@ -37,7 +37,8 @@ bool Config::Set(const std::string& data, std::string* error) {
             auto next = line.find('#', hash + 1);
             std::string value = line.substr(hash + 1, next == std::string::npos ? std::string::npos : next - hash - 1);
             if (!parsed.emplace(key, std::move(value)).second) {
-                std::string why = "Config.Set: key \"" + key + "\" is given twice (line " + std::to_string(lineNumber) + ")";
+                std::string why =
+                    "Config.Set: key \"" + key + "\" is given twice (line " + std::to_string(lineNumber) + ")";
                 Util::LogError(why);
                 if (error) *error = why;
                 return false;
@@ -75,4 +76,4 @@ bool Config::Load(const std::string& data, std::string* error) {
     return true;
 }
 
-} // namespace hearth
+}  // namespace hearth

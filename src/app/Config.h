@@ -37,4 +37,4 @@ private:
     static inline std::map<std::string, std::string> mDict;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -8,4 +8,4 @@ public:
     virtual void Initialize() = 0;
 };
 
-} // namespace hearth
+}  // namespace hearth

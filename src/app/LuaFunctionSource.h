@@ -17,4 +17,4 @@ protected:
     ~LuaFunctionSource() = default;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -6,4 +6,4 @@ namespace hearth {
 
 Manager::Manager() : facade(&AppFacade::Instance()) {}
 
-} // namespace hearth
+}  // namespace hearth

@@ -11,11 +11,11 @@ class AppFacade;
 class Manager : public engine::Component, public IManager {
 public:
     Manager();
-    AppFacade* facade;     // the process-wide facade, set at construction
-    bool isInit = false;   // true once Initialize has run
+    AppFacade* facade;    // the process-wide facade, set at construction
+    bool isInit = false;  // true once Initialize has run
 
     // Overrides call this at the end of their own initialization.
     void Initialize() override { isInit = true; }
 };
 
-} // namespace hearth
+}  // namespace hearth

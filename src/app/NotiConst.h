@@ -18,4 +18,4 @@ struct NotiConst {
     static constexpr const char* EXTRACT_FAILED = "ExtractFailed";
 };
 
-} // namespace hearth
+}  // namespace hearth

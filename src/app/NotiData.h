@@ -21,4 +21,4 @@ public:
     }
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -15,4 +15,4 @@ public:
     PreloadViewData(std::string label, float progress) : label(std::move(label)), progress(progress) {}
 };
 
-} // namespace hearth
+}  // namespace hearth

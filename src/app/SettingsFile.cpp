@@ -42,7 +42,7 @@ bool ParseBuild(std::string_view text, int& out) {
     auto [ptr, ec] = std::from_chars(text.data(), end, out, 10);
     return ec == std::errc() && ptr == end;
 }
-} // namespace
+}  // namespace
 
 bool SettingsFile::Parse(std::string_view bytes, Settings& out, std::string* error) {
     auto fail = [error](std::string why) {
@@ -52,8 +52,8 @@ bool SettingsFile::Parse(std::string_view bytes, Settings& out, std::string* err
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed)
-        return fail("line " + std::to_string(LineOf(bytes, parsed.offset)) + ": not an XML document: " +
-                    parsed.description());
+        return fail("line " + std::to_string(LineOf(bytes, parsed.offset)) +
+                    ": not an XML document: " + parsed.description());
     SettingCollector collector;
     doc.traverse(collector);
     if (collector.found.empty()) return fail("no \"setting\" element");
@@ -97,4 +97,4 @@ void SettingsFile::Apply(const Settings& settings) {
     AppConst::AllowLuaBytecode = settings.bytecode;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -11,11 +11,11 @@ namespace hearth {
 
 struct Settings {
     // A missing text attribute reads as empty (AppConst's strings have no null).
-    std::string version;  // "version" -> AppConst::AppVersion
-    std::string server;   // "server"  -> AppConst::ConfigURI
-    std::string appid;    // "appid"   -> AppConst::AppID
-    std::string channel;  // "channel" -> AppConst::AppChannel
-    int build = 0;        // "build"   -> AppConst::AppBuild; required, a decimal integer
+    std::string version;    // "version" -> AppConst::AppVersion
+    std::string server;     // "server"  -> AppConst::ConfigURI
+    std::string appid;      // "appid"   -> AppConst::AppID
+    std::string channel;    // "channel" -> AppConst::AppChannel
+    int build = 0;          // "build"   -> AppConst::AppBuild; required, a decimal integer
     bool bytecode = false;  // "bytecode" = "1" -> AppConst::AllowLuaBytecode
 };
 
@@ -30,4 +30,4 @@ public:
     static void Apply(const Settings& settings);
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -138,7 +138,8 @@ bool ParseNumber(std::string_view text, Number& out) {
 Number ParseOrThrow(const char* conversion, std::string_view text) {
     Number n;
     if (!ParseNumber(text, n))
-        throw std::invalid_argument(std::string("Util.") + conversion + ": not a number: \"" + std::string(text) + "\"");
+        throw std::invalid_argument(std::string("Util.") + conversion + ": not a number: \"" + std::string(text) +
+                                    "\"");
     return n;
 }
 
@@ -209,7 +210,7 @@ bool ScreenToRectPlane(engine::UIRect* rect, glm::vec2 screen, glm::vec3& hit) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // Logging ------------------------------------------------------------------------------------
 
@@ -591,11 +592,12 @@ void Util::PlaySkeletonAnimation(Node* node, int times, std::function<void()> ca
     int serial = anim->Play(anim->animationName, false, times);
     if (serial == 0) return;  // unknown animation: it never completes, so nothing to wait for
     auto handle = std::make_shared<int>(0);
-    *handle = anim->AddCompleteListener([handle, serial, callback = std::move(callback)](engine::SkeletonAnimation& a, int done) {
-        a.RemoveCompleteListener(*handle);
-        // Only the completion of our own play counts, not that of a later one.
-        if (done == serial && callback) callback();
-    });
+    *handle = anim->AddCompleteListener(
+        [handle, serial, callback = std::move(callback)](engine::SkeletonAnimation& a, int done) {
+            a.RemoveCompleteListener(*handle);
+            // Only the completion of our own play counts, not that of a later one.
+            if (done == serial && callback) callback();
+        });
 }
 
 void Util::StopSkeletonAnimation(Node* node) {
@@ -605,4 +607,4 @@ void Util::StopSkeletonAnimation(Node* node) {
 
 void Util::RemoveSkeletonAnimation(const std::string& name) { engine::SkeletonRuntime::Remove(name); }
 
-} // namespace hearth
+}  // namespace hearth

@@ -31,7 +31,7 @@ namespace hearth::engine {
 class NodeTemplate;
 class Transform;
 class UIRect;
-} // namespace hearth::engine
+}  // namespace hearth::engine
 
 namespace hearth {
 
@@ -285,4 +285,4 @@ private:
     [[noreturn]] static void ThrowRange(const char* conversion, const std::string& value);
 };
 
-} // namespace hearth
+}  // namespace hearth

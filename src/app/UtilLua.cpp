@@ -71,7 +71,7 @@ void CallIfDefined(const std::string& name, const std::vector<LuaCallValue>& arg
     if (lua::LuaFunctionPtr f = Lookup(name)) Run(*f, args, 0);
 }
 
-} // namespace
+}  // namespace
 
 void Util::CallLuaFunction(const std::string& name) { CallIfDefined(name, {}); }
 
@@ -111,4 +111,4 @@ LuaCallValue Util::InvokeLuaFunctionValue(const std::string& name, const std::ve
     return f ? Run(*f, args, 1) : LuaCallValue{};
 }
 
-} // namespace hearth
+}  // namespace hearth

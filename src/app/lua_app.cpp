@@ -12,7 +12,7 @@ namespace {
 // Lua holds the process-wide facade through this handle, which finds the facade at every use:
 // the facade is not an engine object, and a handle can never outlive it.
 struct FacadeHandle {};
-} // namespace
+}  // namespace
 
 template <>
 struct IsValueType<FacadeHandle> : std::true_type {};
@@ -66,4 +66,4 @@ void RegisterAppBindings(Registry& r) {
         .Constructors<[] { return std::make_shared<Config>(); }>();
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -50,7 +50,7 @@ bool IsPlainFileName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 AssetManager::AssetManager() {
     engine::WeakRef<AssetManager> self(this);
@@ -295,7 +295,9 @@ AnyAsset AssetManager::LoadAsset(const std::string& abname, const std::string& n
     return asset;
 }
 
-std::shared_ptr<engine::Sprite> AssetManager::LoadSprite(const std::string& path) { return LoadAsset<engine::Sprite>(path); }
+std::shared_ptr<engine::Sprite> AssetManager::LoadSprite(const std::string& path) {
+    return LoadAsset<engine::Sprite>(path);
+}
 
 std::shared_ptr<engine::Texture> AssetManager::LoadTexture(const std::string& path) {
     return LoadAsset<engine::Texture>(path);
@@ -349,4 +351,4 @@ void AssetManager::UnloadAsset(const AnyAsset& asset) { AssetBundle::UnloadAsset
 
 void AssetManager::UnloadUnusedAssets() { AssetBundle::UnloadUnusedAssets(); }
 
-} // namespace hearth
+}  // namespace hearth

@@ -27,7 +27,7 @@ class Material;
 class Sprite;
 class TextAsset;
 class Texture;
-} // namespace hearth::engine
+}  // namespace hearth::engine
 
 namespace hearth {
 
@@ -138,12 +138,12 @@ private:
 
     std::shared_ptr<engine::AssetBundleManifest> mManifest;
     std::unordered_map<std::string, std::int32_t> mAssetConfig;
-    PathMemo mAssetIndex;  // lower-cased path -> bundle name
-    std::unordered_map<std::string, AssetData> mAssetCache;    // open bundles by name
-    std::unordered_map<std::string, bool> mAssetMap;           // bundles in the cache folder
+    PathMemo mAssetIndex;                                    // lower-cased path -> bundle name
+    std::unordered_map<std::string, AssetData> mAssetCache;  // open bundles by name
+    std::unordered_map<std::string, bool> mAssetMap;         // bundles in the cache folder
     CachedFileFailure mCachedFileFailure;
     // Tells the handler when `path` is a file of the cache folder.
     void ReportCachedFailure(const std::string& path, const std::string& reason);
 };
 
-} // namespace hearth
+}  // namespace hearth

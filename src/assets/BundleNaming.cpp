@@ -25,7 +25,7 @@ std::string UpToFirstDot(std::string_view path) {
     return base;
 }
 
-} // namespace
+}  // namespace
 
 void ToLowerAscii(std::string_view text, char* dst) {
     const std::size_t n = text.size();
@@ -70,9 +70,18 @@ std::string BundleNameFor(std::string_view path, const AssetConfigMap& config) {
         std::string pair = std::string(s[0]) + "/" + std::string(s[1]);
         switch (RuleOf(config, pair)) {
         case 1:
-        case 4: base = join(2); named = true; break;
-        case 2: base = UpToFirstDot(path); named = true; break;
-        case 3: base = join(n == 3 ? 2 : 3); named = true; break;
+        case 4:
+            base = join(2);
+            named = true;
+            break;
+        case 2:
+            base = UpToFirstDot(path);
+            named = true;
+            break;
+        case 3:
+            base = join(n == 3 ? 2 : 3);
+            named = true;
+            break;
         default: break;
         }
     }
@@ -99,7 +108,8 @@ AssetConfigMap ParseAssetConfig(std::string_view text, std::vector<AssetConfigPr
     int number = 0;
     for (std::size_t start = 0;;) {
         std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         ++number;
         std::size_t bar = line.find('|');
         if (line.empty()) {
@@ -126,4 +136,4 @@ AssetConfigMap ParseAssetConfig(std::string_view text, std::vector<AssetConfigPr
     return config;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -22,8 +22,8 @@ using AssetConfigMap = std::unordered_map<std::string, std::int32_t>;
 std::string BundleNameFor(std::string_view path, const AssetConfigMap& config);
 
 struct AssetConfigProblem {
-    int line;          // 1-based
-    std::string why;   // "no \"|\"", "the rule is not an integer", "repeated key \"UI\"", "blank line", ...
+    int line;         // 1-based
+    std::string why;  // "no \"|\"", "the rule is not an integer", "repeated key \"UI\"", "blank line", ...
 };
 
 // Parses an asset config text. Every well-formed line adds its entry; a malformed one (no "|",
@@ -47,4 +47,4 @@ inline std::uint64_t ToLowerAsciiWord(std::uint64_t x) {
     return x | (upper >> 2);
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -9,10 +9,7 @@ namespace hearth {
 
 NodePool::NodePool(std::string poolName, std::shared_ptr<engine::NodeTemplate> poolObjectPrefab, std::int32_t initCount,
                    std::int32_t maxSize, engine::Transform* pool)
-    : maxSize(maxSize),
-      poolSize(initCount),
-      poolName(std::move(poolName)),
-      poolRoot(pool),
+    : maxSize(maxSize), poolSize(initCount), poolName(std::move(poolName)), poolRoot(pool),
       poolObjectPrefab(std::move(poolObjectPrefab)) {
     for (std::int32_t i = 0; i < initCount; ++i) {
         // Util::AddChild reports a missing template, and Instantiate a bad one.
@@ -57,4 +54,4 @@ std::size_t NodePool::AvailableCount() const {
     return n;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -17,7 +17,7 @@ namespace hearth::engine {
 class Node;
 class NodeTemplate;
 class Transform;
-} // namespace hearth::engine
+}  // namespace hearth::engine
 
 namespace hearth {
 
@@ -45,4 +45,4 @@ private:
     void AddObjectToPool(engine::Node* po);
 };
 
-} // namespace hearth
+}  // namespace hearth

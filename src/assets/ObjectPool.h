@@ -17,7 +17,7 @@ namespace hearth {
 namespace pool_detail {
 // "Internal error. Trying to destroy object that is already released to pool."
 void LogAlreadyReleased();
-} // namespace pool_detail
+}  // namespace pool_detail
 
 // What PoolManager keeps for any element type.
 class IObjectPool {
@@ -63,4 +63,4 @@ private:
     std::int32_t m_CountAll = 0;  // never changed
 };
 
-} // namespace hearth
+}  // namespace hearth

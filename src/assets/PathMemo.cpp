@@ -52,7 +52,7 @@ bool LoweredEquals(std::string_view path, const std::string& lowered) {
     return i == n || LoweredTail(path, n - i) == LoweredTail(lowered, n - i);
 }
 
-} // namespace
+}  // namespace
 
 PathMemo::Entry* const* PathMemo::Slot(std::string_view path, std::uint64_t hash) const {
     const std::size_t mask = mSlots.size() - 1;
@@ -96,4 +96,4 @@ void PathMemo::Clear() {
     mSlots.clear();
 }
 
-} // namespace hearth
+}  // namespace hearth

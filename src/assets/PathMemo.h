@@ -35,4 +35,4 @@ private:
     std::vector<Entry*> mSlots;  // null: empty; the size is a power of two, at most half full
 };
 
-} // namespace hearth
+}  // namespace hearth

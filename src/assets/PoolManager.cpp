@@ -7,8 +7,10 @@
 namespace hearth {
 
 namespace pool_detail {
-void LogAlreadyReleased() { Util::LogError("Internal error. Trying to destroy object that is already released to pool."); }
-} // namespace pool_detail
+void LogAlreadyReleased() {
+    Util::LogError("Internal error. Trying to destroy object that is already released to pool.");
+}
+}  // namespace pool_detail
 
 engine::Transform* PoolManager::PoolRootObject() {
     if (engine::Transform* root = mPoolRootObject.Get()) return root;
@@ -20,8 +22,8 @@ engine::Transform* PoolManager::PoolRootObject() {
     return root;
 }
 
-std::shared_ptr<NodePool> PoolManager::CreatePool(const std::string& poolName, std::int32_t initSize, std::int32_t maxSize,
-                                                  std::shared_ptr<engine::NodeTemplate> prefab) {
+std::shared_ptr<NodePool> PoolManager::CreatePool(const std::string& poolName, std::int32_t initSize,
+                                                  std::int32_t maxSize, std::shared_ptr<engine::NodeTemplate> prefab) {
     auto pool = std::make_shared<NodePool>(poolName, std::move(prefab), initSize, maxSize, PoolRootObject());
     mNodePools[poolName] = pool;
     return pool;
@@ -52,4 +54,4 @@ void PoolManager::Release(const std::string& poolName, engine::Node* go) {
     it->second->ReturnObjectToPool(poolName, go);
 }
 
-} // namespace hearth
+}  // namespace hearth

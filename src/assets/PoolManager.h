@@ -68,4 +68,4 @@ private:
     std::unordered_map<std::string, std::shared_ptr<NodePool>> mNodePools;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -41,4 +41,4 @@ void RegisterAssetBindings(Registry& r) {
         .Method<&AssetManager::UnloadUnusedAssets>("UnloadUnusedAssets");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -30,7 +30,7 @@ std::vector<std::string> SplitSet(const std::string& set) {
 bool ReadSwitch(const char* key) { return engine::Preferences::Shared().GetInt(key, 1) == 1; }
 void WriteSwitch(const char* key, bool on) { engine::Preferences::Shared().SetInt(key, on ? 1 : 0); }
 
-} // namespace
+}  // namespace
 
 void AudioManager::OnEnable() {
     if (mActivated) return;
@@ -208,4 +208,4 @@ void AudioManager::MEnable(bool value) {
     }
 }
 
-} // namespace hearth
+}  // namespace hearth

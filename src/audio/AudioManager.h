@@ -35,15 +35,15 @@
 namespace hearth::engine {
 class AudioClip;
 class AudioSource;
-} // namespace hearth::engine
+}  // namespace hearth::engine
 
 namespace hearth {
 
 class AudioManager : public Manager {
 public:
     static constexpr const char* CLICK_SOUND = "Audio/Sound/UI_dianji.mp3";  // the button click
-    static constexpr const char* MUSIC_SET = "MUSIC";   // preferences key of the music switch
-    static constexpr const char* SOUND_SET = "SOUND";   // preferences key of the sound switch
+    static constexpr const char* MUSIC_SET = "MUSIC";                        // preferences key of the music switch
+    static constexpr const char* SOUND_SET = "SOUND";                        // preferences key of the sound switch
     static constexpr const char* PLAYER_NAME = "AudioPlayer";
 
     // Remembers `set` (the previous one becomes the backup) and, while music is on, plays its
@@ -111,4 +111,4 @@ private:
     bool mActivated = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -19,8 +19,10 @@ void RegisterAudioBindings(Registry& r) {
         .Method<&AudioManager::PlayLoopSound>("PlayLoopSound")
         .Method<&AudioManager::StopLoopSound>("StopLoopSound")
         .ReadOnly<[] { return std::string(AudioManager::CLICK_SOUND); }>("CLICK_SOUND")
-        .Variable<[](AudioManager* m) { return m->SEnable(); }, [](AudioManager* m, bool v) { m->SEnable(v); }>("SEnable")
-        .Variable<[](AudioManager* m) { return m->MEnable(); }, [](AudioManager* m, bool v) { m->MEnable(v); }>("MEnable");
+        .Variable<[](AudioManager* m) { return m->SEnable(); }, [](AudioManager* m, bool v) { m->SEnable(v); }>(
+            "SEnable")
+        .Variable<[](AudioManager* m) { return m->MEnable(); }, [](AudioManager* m, bool v) { m->MEnable(v); }>(
+            "MEnable");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

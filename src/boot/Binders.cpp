@@ -15,7 +15,7 @@ void RegisterEffectsBindings(Registry& registry);   // effects/lua_effects.cpp
 void RegisterSceneBindings(Registry& registry);     // scene/lua_scene.cpp
 void RegisterAudioBindings(Registry& registry);     // audio/lua_audio.cpp
 void RegisterUpdateBindings(Registry& registry);    // update/lua_update.cpp
-} // namespace hearth::lua
+}  // namespace hearth::lua
 
 namespace hearth {
 
@@ -44,4 +44,4 @@ void InstallBinders() {
     });
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -6,4 +6,4 @@ namespace hearth {
 
 void InstallBinders();
 
-} // namespace hearth
+}  // namespace hearth

@@ -62,4 +62,4 @@ void RegisterHostComponents() {
     GameManager::SetPreloadViewShower(&PreloadCommand::ShowPreloadView);
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -7,4 +7,4 @@ namespace hearth {
 
 void RegisterHostComponents();
 
-} // namespace hearth
+}  // namespace hearth

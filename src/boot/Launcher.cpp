@@ -33,7 +33,7 @@ int Fail(const std::string& reason) {
     std::fprintf(stderr, "hearth: %s\n", reason.c_str());
     return 1;
 }
-} // namespace
+}  // namespace
 
 int Launcher::Run(const LaunchOptions& options) {
     if (!options.logPath.empty() && !Log::SetFile(options.logPath))
@@ -121,7 +121,8 @@ int Launcher::Run(const LaunchOptions& options) {
     Log::SetFile("");
     if (shot == Renderer::ScreenshotState::Pending)
         return Fail("screenshot: the run ended before frame " + std::to_string(options.screenshotFrame));
-    if (shot == Renderer::ScreenshotState::Failed) return Fail("screenshot: " + options.screenshotPath + " was not written");
+    if (shot == Renderer::ScreenshotState::Failed)
+        return Fail("screenshot: " + options.screenshotPath + " was not written");
     if (StartupError::Occurred()) {
         std::fprintf(stderr, "hearth: the game failed to start (Lua error above)\n");
         return StartupError::EXIT_CODE;
@@ -129,4 +130,4 @@ int Launcher::Run(const LaunchOptions& options) {
     return 0;
 }
 
-} // namespace hearth
+}  // namespace hearth

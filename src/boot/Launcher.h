@@ -7,22 +7,22 @@
 namespace hearth {
 
 struct LaunchOptions {
-    std::string packageDir;   // packaged data folder (--package)
-    std::string dataDir;      // writable data folder (--data)
-    std::string devicePath;   // device profile JSON (--device)
-    std::string logPath;      // log file (--log)
+    std::string packageDir;  // packaged data folder (--package)
+    std::string dataDir;     // writable data folder (--data)
+    std::string devicePath;  // device profile JSON (--device)
+    std::string logPath;     // log file (--log)
     bool headless = false;
-    long long frames = 0;     // 0: until quit
-    double fixedDt = 0;       // > 0: deterministic frame time
-    int width = 0;            // --size WxH in pixels; 0: the device profile's screen
+    long long frames = 0;  // 0: until quit
+    double fixedDt = 0;    // > 0: deterministic frame time
+    int width = 0;         // --size WxH in pixels; 0: the device profile's screen
     int height = 0;
-    std::string screenshotPath;     // --screenshot FILE[@FRAME]
-    long long screenshotFrame = 0;  // the frame (from 1) to take
-    std::string inputPath;          // --input FILE.json: injected input events
-    bool showStartupErrors = false; // a Lua error at start shows on screen even without
-                                    // AppConst::IsDebug (`hearth dev`)
-    bool endOnStartupError = true;  // headless: stop after a failed start (the watching dev
-                                    // loop waits for the fix instead)
+    std::string screenshotPath;        // --screenshot FILE[@FRAME]
+    long long screenshotFrame = 0;     // the frame (from 1) to take
+    std::string inputPath;             // --input FILE.json: injected input events
+    bool showStartupErrors = false;    // a Lua error at start shows on screen even without
+                                       // AppConst::IsDebug (`hearth dev`)
+    bool endOnStartupError = true;     // headless: stop after a failed start (the watching dev
+                                       // loop waits for the fix instead)
     std::function<void()> everyFrame;  // at the input stage of every frame, before the game's
                                        // input (`hearth dev --watch` looks for edits there)
 };
@@ -36,4 +36,4 @@ public:
     static int Run(const LaunchOptions& options);
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -31,4 +31,4 @@ int WriteLuaApiReference(const std::string& path) {
     return 0;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -9,4 +9,4 @@ std::string LuaApiReferenceText();
 // Writes it to `path` (standard output when empty); the process exit code.
 int WriteLuaApiReference(const std::string& path);
 
-} // namespace hearth
+}  // namespace hearth

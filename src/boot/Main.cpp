@@ -23,4 +23,4 @@ void Main::OnStart() {
     facade.Startup(GetNode());
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -13,4 +13,4 @@ public:
     void OnStart() override;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -19,20 +19,16 @@ template <class T>
 IManager* Add(AppFacade& facade) {
     return facade.AddManager<T>();
 }
-} // namespace
+}  // namespace
 
 const std::vector<ManagerSlot>& PreloadManagers() {
     // Creating a manager runs its creation work, so this order is the order of that work: the
     // update controller, last, starts the installation and update chain.
     static const std::vector<ManagerSlot> order = {
-        {"LangManager", &Add<LangManager>},
-        {"AssetManager", &Add<AssetManager>},
-        {"LuaManager", &Add<LuaManager>},
-        {"AudioManager", &Add<AudioManager>},
-        {"TimerManager", &Add<TimerManager>},
-        {"NetworkManager", &Add<NetworkManager>},
-        {"ThreadManager", &Add<ThreadManager>},
-        {"PoolManager", &Add<PoolManager>},
+        {"LangManager", &Add<LangManager>},     {"AssetManager", &Add<AssetManager>},
+        {"LuaManager", &Add<LuaManager>},       {"AudioManager", &Add<AudioManager>},
+        {"TimerManager", &Add<TimerManager>},   {"NetworkManager", &Add<NetworkManager>},
+        {"ThreadManager", &Add<ThreadManager>}, {"PoolManager", &Add<PoolManager>},
         {"GameManager", &Add<GameManager>},
     };
     return order;
@@ -47,4 +43,4 @@ const std::vector<std::string>& StartupManagers() {
     return order;
 }
 
-} // namespace hearth
+}  // namespace hearth

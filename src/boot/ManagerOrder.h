@@ -11,8 +11,8 @@ class AppFacade;
 class IManager;
 
 struct ManagerSlot {
-    const char* name;                      // the manager's plain class name (the facade's key)
-    IManager* (*add)(AppFacade& facade);   // AddManager<T>, or null while T does not exist
+    const char* name;                     // the manager's plain class name (the facade's key)
+    IManager* (*add)(AppFacade& facade);  // AddManager<T>, or null while T does not exist
 };
 
 // The nine managers that "Preload" adds, in the order they are created.
@@ -20,4 +20,4 @@ const std::vector<ManagerSlot>& PreloadManagers();
 // The managers that "Startup" initializes, in the order they are initialized.
 const std::vector<std::string>& StartupManagers();
 
-} // namespace hearth
+}  // namespace hearth

@@ -32,4 +32,4 @@ void PreloadCommand::ShowPreloadView(AppFacade& facade) {
     facade.RegisterMediator(std::make_shared<PreloadMediator>(view));
 }
 
-} // namespace hearth
+}  // namespace hearth

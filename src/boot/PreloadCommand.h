@@ -16,4 +16,4 @@ public:
     static void ShowPreloadView(AppFacade& facade);
 };
 
-} // namespace hearth
+}  // namespace hearth

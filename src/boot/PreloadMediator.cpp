@@ -22,4 +22,4 @@ PreloadView* PreloadMediator::View() const {
     return held && held == mView.Get() ? held : nullptr;
 }
 
-} // namespace hearth
+}  // namespace hearth

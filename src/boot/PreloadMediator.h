@@ -27,4 +27,4 @@ private:
     engine::WeakRef<PreloadView> mView;
 };
 
-} // namespace hearth
+}  // namespace hearth

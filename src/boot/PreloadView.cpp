@@ -56,4 +56,4 @@ void PreloadView::CommitData() {
     }
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -30,4 +30,4 @@ private:
     engine::WeakRef<engine::Image> mProgress;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -83,7 +83,7 @@ private:
     std::string mPath;
 };
 
-} // namespace
+}  // namespace
 
 int ScriptRunner::Run(const ExecOptions& options) {
     std::ifstream in(options.script, std::ios::binary);
@@ -183,4 +183,4 @@ int ScriptRunner::Run(const ExecOptions& options) {
     return status;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -15,9 +15,9 @@ namespace hearth {
 
 struct ExecOptions {
     std::string script;
-    std::string packageDir;   // optional: the packaged data folder with ab/
-    std::string dataDir;      // optional: writable data folder (default: a temporary one)
-    std::string devicePath;   // optional: device profile
+    std::string packageDir;  // optional: the packaged data folder with ab/
+    std::string dataDir;     // optional: writable data folder (default: a temporary one)
+    std::string devicePath;  // optional: device profile
     long long frames = 0;
     double fixedDt = 1.0 / 60.0;
 };
@@ -27,4 +27,4 @@ public:
     static int Run(const ExecOptions& options);
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -50,4 +50,4 @@ void SplashCommand::ShowSplash() {
     });
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -17,4 +17,4 @@ public:
     void ShowSplash();
 };
 
-} // namespace hearth
+}  // namespace hearth

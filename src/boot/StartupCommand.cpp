@@ -43,4 +43,4 @@ void StartupCommand::Execute(const engine::mvc::Notification&) {
     facade.RemoveMediator(PreloadMediator::NAME);
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -12,4 +12,4 @@ public:
     void Execute(const engine::mvc::Notification& notification) override;
 };
 
-} // namespace hearth
+}  // namespace hearth

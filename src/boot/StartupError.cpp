@@ -37,7 +37,7 @@ void ShowView(const std::string& message) {
         if (auto* widget = text->Get<engine::Text>()) widget->SetText(message);
     GetState().view = engine::WeakRef<engine::Node>(node);
 }
-} // namespace
+}  // namespace
 
 void StartupError::Report(const std::string& message) {
     State& s = GetState();
@@ -60,4 +60,4 @@ const std::string& StartupError::Message() { return GetState().message; }
 void StartupError::SetAlwaysShown(bool shown) { GetState().alwaysShown = shown; }
 bool StartupError::IsShown() { return GetState().alwaysShown || AppConst::IsDebug; }
 
-} // namespace hearth
+}  // namespace hearth

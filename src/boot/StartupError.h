@@ -29,4 +29,4 @@ public:
     static bool IsShown();
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double MAX_DELAY_SECONDS = 30;        // a Delay rule never holds a request longer
-constexpr int START_WAIT_MS = 5000;             // Start gives the accept loop this long to begin
-constexpr std::size_t WRONG_BYTES_STRIDE = 997; // WrongBytes flips the first byte and every 997th
+constexpr double MAX_DELAY_SECONDS = 30;         // a Delay rule never holds a request longer
+constexpr int START_WAIT_MS = 5000;              // Start gives the accept loop this long to begin
+constexpr std::size_t WRONG_BYTES_STRIDE = 997;  // WrongBytes flips the first byte and every 997th
 
 // "*" matches any run of characters (slashes too), "?" exactly one.
 bool GlobMatch(std::string_view pattern, std::string_view text) {
@@ -86,7 +86,8 @@ bool ShutdownConnection(int serverPort, int clientPort) {
         char* end = nullptr;
         long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == ::dirfd(fds)) continue;
-        if (SocketPort(static_cast<int>(fd), false) == serverPort && SocketPort(static_cast<int>(fd), true) == clientPort) {
+        if (SocketPort(static_cast<int>(fd), false) == serverPort &&
+            SocketPort(static_cast<int>(fd), true) == clientPort) {
             ::shutdown(static_cast<int>(fd), SHUT_RDWR);
             found = true;
             break;
@@ -106,7 +107,7 @@ bool ReadWhole(const fs::path& file, std::string& bytes) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 struct ContentServer::State {
     httplib::Server server;
@@ -196,11 +197,15 @@ struct ContentServer::State {
         }
         if (status != 200) {
             res.status = status;
-            res.set_content(status == 404 ? "not found\n" : status == 403 ? "forbidden\n" : "cannot serve\n", "text/plain");
+            res.set_content(status == 404   ? "not found\n"
+                            : status == 403 ? "forbidden\n"
+                                            : "cannot serve\n",
+                            "text/plain");
             return;
         }
         if (fault && fault->kind == FaultRule::Kind::WrongBytes)
-            for (std::size_t i = 0; i < body.size(); i += WRONG_BYTES_STRIDE) body[i] = static_cast<char>(body[i] ^ 0x5A);
+            for (std::size_t i = 0; i < body.size(); i += WRONG_BYTES_STRIDE)
+                body[i] = static_cast<char>(body[i] ^ 0x5A);
         res.status = 200;
         if (fault && fault->kind == FaultRule::Kind::Truncate) {
             auto shared = std::make_shared<std::string>(std::move(body));
@@ -216,8 +221,8 @@ struct ContentServer::State {
             // The file's bytes, then filler made piece by piece: a gigabyte costs no memory here.
             auto shared = std::make_shared<std::string>(std::move(body));
             const bool announced = fault->kind == FaultRule::Kind::Huge;
-            const std::uint64_t length = announced ? std::max<std::uint64_t>(fault->bytes, shared->size())
-                                                   : shared->size() + fault->bytes;
+            const std::uint64_t length =
+                announced ? std::max<std::uint64_t>(fault->bytes, shared->size()) : shared->size() + fault->bytes;
             auto provide = [shared, length](std::size_t offset, httplib::DataSink& sink) {
                 static const std::string FILLER = [] {
                     std::string line = "filler|00000000000000000000000000000000|1\n";
@@ -236,13 +241,14 @@ struct ContentServer::State {
                                              return provide(offset, sink);
                                          });
             } else {
-                res.set_chunked_content_provider(MimeType(file), [provide, length](std::size_t offset, httplib::DataSink& sink) {
-                    if (offset >= length) {
-                        sink.done();
-                        return true;
-                    }
-                    return provide(offset, sink);
-                });
+                res.set_chunked_content_provider(MimeType(file),
+                                                 [provide, length](std::size_t offset, httplib::DataSink& sink) {
+                                                     if (offset >= length) {
+                                                         sink.done();
+                                                         return true;
+                                                     }
+                                                     return provide(offset, sink);
+                                                 });
             }
             return;
         }
@@ -401,7 +407,8 @@ bool ContentServer::LoadFaults(const std::string& file, std::vector<FaultRule>& 
                 rule.bytes = value.get<std::uint64_t>();
             } else if (key == "delay") {
                 if (!value.is_number() || value.get<double>() < 0 || value.get<double>() > MAX_DELAY_SECONDS)
-                    return fail("\"delay\" must be seconds from 0 to " + std::to_string(static_cast<int>(MAX_DELAY_SECONDS)));
+                    return fail("\"delay\" must be seconds from 0 to " +
+                                std::to_string(static_cast<int>(MAX_DELAY_SECONDS)));
                 rule.kind = FaultRule::Kind::Delay;
                 rule.seconds = value.get<double>();
             } else {
@@ -428,4 +435,4 @@ std::size_t ContentServer::TotalRequests() const {
     return mState->total;
 }
 
-} // namespace hearth::dev
+}  // namespace hearth::dev

@@ -34,7 +34,7 @@ struct FaultRule {
     int status = 500;
     std::uint64_t bytes = 0;
     double seconds = 0;
-    int times = -1;       // how many requests it changes; -1: every one
+    int times = -1;  // how many requests it changes; -1: every one
 };
 
 class ContentServer {
@@ -73,4 +73,4 @@ private:
     std::unique_ptr<State> mState;
 };
 
-} // namespace hearth::dev
+}  // namespace hearth::dev

@@ -41,12 +41,13 @@ public:
 
 private:
     void Read() {
-        mSocket.async_read_some(asio::buffer(mIn), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
-            if (ec) return self->Close();
-            self->mFrames.Append(std::span<const std::uint8_t>(self->mIn.data(), n),
-                                 [&](const std::vector<std::uint8_t>& body) { self->Echo(body); });
-            if (self->mSocket.is_open()) self->Read();
-        });
+        mSocket.async_read_some(
+            asio::buffer(mIn), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                if (ec) return self->Close();
+                self->mFrames.Append(std::span<const std::uint8_t>(self->mIn.data(), n),
+                                     [&](const std::vector<std::uint8_t>& body) { self->Echo(body); });
+                if (self->mSocket.is_open()) self->Read();
+            });
     }
 
     void Echo(std::span<const std::uint8_t> body) {
@@ -107,13 +108,13 @@ private:
     std::atomic<std::size_t>& mEchoed;
     std::array<std::uint8_t, READ_BYTES> mIn{};
     FrameAssembler mFrames;
-    Group mGroup;              // frames of a merge group still waiting for the rest
-    std::deque<Group> mOut;    // writes waiting; the front one is being written
-    int mAccepted = 0;         // frames taken for echoing
-    int mWritten = 0;          // frames written back
+    Group mGroup;            // frames of a merge group still waiting for the rest
+    std::deque<Group> mOut;  // writes waiting; the front one is being written
+    int mAccepted = 0;       // frames taken for echoing
+    int mWritten = 0;        // frames written back
 };
 
-} // namespace
+}  // namespace
 
 struct EchoServer::State {
     asio::io_context io{1};
@@ -246,4 +247,4 @@ bool EchoServer::LoadFaults(const std::string& file, EchoFaults& faults, std::st
     return true;
 }
 
-} // namespace hearth::dev
+}  // namespace hearth::dev

@@ -21,9 +21,9 @@ namespace hearth::dev {
 
 struct EchoFaults {
     bool split = false;
-    int merge = 0;       // 0 or 1: every frame on its own
-    int dropAfter = 0;   // 0: never
-    double delay = 0;    // seconds
+    int merge = 0;      // 0 or 1: every frame on its own
+    int dropAfter = 0;  // 0: never
+    double delay = 0;   // seconds
 };
 
 class EchoServer {
@@ -58,4 +58,4 @@ private:
     std::unique_ptr<State> mState;
 };
 
-} // namespace hearth::dev
+}  // namespace hearth::dev

@@ -12,7 +12,7 @@ fs::path Normal(const fs::path& p) {
     fs::path full = fs::weakly_canonical(fs::absolute(p), ec);
     return ec ? fs::absolute(p).lexically_normal() : full;
 }
-} // namespace
+}  // namespace
 
 FolderWatcher::FolderWatcher(fs::path root, fs::path excluded)
     : mRoot(Normal(root)), mExcluded(excluded.empty() ? fs::path() : Normal(excluded)) {
@@ -61,4 +61,4 @@ std::vector<std::string> FolderWatcher::Poll() {
     return changed;
 }
 
-} // namespace hearth::dev
+}  // namespace hearth::dev

@@ -32,4 +32,4 @@ private:
     std::map<std::string, Stamp> mLast;
 };
 
-} // namespace hearth::dev
+}  // namespace hearth::dev

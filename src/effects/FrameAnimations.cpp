@@ -148,7 +148,7 @@ std::string FirstCodePoints(const std::string& s, int n) {
     return s.substr(0, i);
 }
 
-} // namespace
+}  // namespace
 
 void UITextAnimation::OnStart() {
     mText = GetNode()->Get<engine::Text>();
@@ -178,4 +178,4 @@ void UITextAnimation::OnUpdate() {
     mText->SetText(FirstCodePoints(mBackup, mLength - count + mIndex));
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -35,4 +35,4 @@ void UISpriteRenderAnimation::SetAlpha(float alpha) {
     }
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -38,7 +38,8 @@ float SpriteListAnimation::Length() const {
 }
 
 void SpriteListAnimation::ShowIndex(int i) {
-    if (i >= 0 && i < static_cast<int>(m_Sprites.size()) && FindTarget()) ShowFrame(m_Sprites[static_cast<std::size_t>(i)]);
+    if (i >= 0 && i < static_cast<int>(m_Sprites.size()) && FindTarget())
+        ShowFrame(m_Sprites[static_cast<std::size_t>(i)]);
 }
 
 void SpriteListAnimation::OnUpdate() {
@@ -66,4 +67,4 @@ void SpriteListAnimation::OnUpdate() {
         if (engine::Node* n = node.Get()) n->Destroy();
 }
 
-} // namespace hearth
+}  // namespace hearth

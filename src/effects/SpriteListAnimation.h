@@ -16,7 +16,6 @@ namespace hearth {
 
 class SpriteListAnimation : public engine::SpriteSequence {
 public:
-
     std::function<void(engine::Node*)> onComplete;
 
     const Sprites& GetSprites() const { return m_Sprites; }
@@ -55,4 +54,4 @@ protected:
     int m_Index = 0;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -31,8 +31,10 @@ void UISpacingText::ModifyMesh(const engine::Graphic& graphic, std::vector<engin
     // Line lengths in characters (code points; "\r" has no quad).
     std::vector<int> lengths{0};
     for (unsigned char c : text->GetText()) {
-        if (c == '\n') lengths.push_back(0);
-        else if (c != '\r' && (c & 0xC0) != 0x80) ++lengths.back();
+        if (c == '\n')
+            lengths.push_back(0);
+        else if (c != '\r' && (c & 0xC0) != 0x80)
+            ++lengths.back();
     }
     // Every line but the last ends with its line feed's quad.
     mLines.clear();
@@ -55,9 +57,12 @@ void UISpacingText::ModifyMesh(const engine::Graphic& graphic, std::vector<engin
         for (int v = s; v <= l.endVertexIndex; ++v) {
             if (v < 0 || v >= size) continue;
             float f;
-            if (column == 0) f = static_cast<float>((v - s) / 6);
-            else if (column == 1) f = static_cast<float>((v - s) / 6 - n / 12) + ((n / 6) % 2 == 0 ? 0.5f : 0.0f);
-            else f = static_cast<float>((v - n - s) / 6 + 1);
+            if (column == 0)
+                f = static_cast<float>((v - s) / 6);
+            else if (column == 1)
+                f = static_cast<float>((v - s) / 6 - n / 12) + ((n / 6) % 2 == 0 ? 0.5f : 0.0f);
+            else
+                f = static_cast<float>((v - n - s) / 6 + 1);
             stream[static_cast<std::size_t>(v)].position.x += Spacing * f;
         }
     }
@@ -68,4 +73,4 @@ void UISpacingText::ModifyMesh(const engine::Graphic& graphic, std::vector<engin
     }
 }
 
-} // namespace hearth
+}  // namespace hearth

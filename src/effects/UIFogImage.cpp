@@ -27,7 +27,8 @@ void UIFogImage::Init() {
     mTexture->SetName(source->GetName());
     mTexture->SetPixels32(source->GetPixels32());
     mTexture->Apply();
-    mImage->SetSprite(engine::Sprite::Create(mTexture, mSprite->GetRect(), mSprite->GetPivot(), mSprite->GetPixelsPerUnit()));
+    mImage->SetSprite(
+        engine::Sprite::Create(mTexture, mSprite->GetRect(), mSprite->GetPivot(), mSprite->GetPixelsPerUnit()));
     glm::vec2 size(static_cast<float>(mTexture->Width()), static_cast<float>(mTexture->Height()));
     if (engine::UIRect* rect = GetNode()->GetRect()) size = rect->GetRect().Size();
     mScale = {size.x / static_cast<float>(mTexture->Width()), size.y / static_cast<float>(mTexture->Height())};
@@ -94,4 +95,4 @@ float UIFogImage::GetPixelAlpha(glm::vec2 p) const {
     return mTexture->GetPixel(c.x, c.y).a / 255.0f;
 }
 
-} // namespace hearth
+}  // namespace hearth

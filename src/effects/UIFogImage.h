@@ -47,4 +47,4 @@ private:
     bool mIsInit = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

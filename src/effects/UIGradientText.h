@@ -17,4 +17,4 @@ public:
     void ModifyMesh(const engine::Graphic& graphic, std::vector<engine::UIVertex>& stream) override;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -75,4 +75,4 @@ private:
     bool m_MissingLogged = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

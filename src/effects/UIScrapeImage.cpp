@@ -32,7 +32,8 @@ void UIScrapeImage::Reset() {
     mTexture->SetName(source->GetName());
     mTexture->SetPixels32(source->GetPixels32());
     mTexture->Apply();
-    mImage->SetSprite(engine::Sprite::Create(mTexture, mSprite->GetRect(), mSprite->GetPivot(), mSprite->GetPixelsPerUnit()));
+    mImage->SetSprite(
+        engine::Sprite::Create(mTexture, mSprite->GetRect(), mSprite->GetPivot(), mSprite->GetPixelsPerUnit()));
     mChangePixels = 0;
     const int w = mTexture->Width(), h = mTexture->Height();
     mInteraction = {static_cast<float>(padding.left), static_cast<float>(padding.top),
@@ -57,14 +58,16 @@ void UIScrapeImage::OnUpdate() {
     engine::Engine* engine = engine::Engine::Current();
     engine::Node* parent = GetNode()->GetParent();
     if (!engine || !parent || !parent->GetRect()) return;
-    glm::vec2 local = Util::ScreenPointToLocal(parent->GetRect(), engine->GetService<engine::Input>().GetPointerPosition());
+    glm::vec2 local =
+        Util::ScreenPointToLocal(parent->GetRect(), engine->GetService<engine::Input>().GetPointerPosition());
     Brush(static_cast<int>(local.x + mTexture->Width() * 0.5f), static_cast<int>(local.y + mTexture->Height() * 0.5f));
 }
 
 void UIScrapeImage::Brush(int x, int y) {
     if (!mTexture || !IsEnabled()) return;  // finished: nothing until Reset
     const int w = mTexture->Width(), h = mTexture->Height();
-    const bool counts = x >= mInteraction.x && x <= mInteraction.XMax() && y >= mInteraction.y && y <= mInteraction.YMax();
+    const bool counts =
+        x >= mInteraction.x && x <= mInteraction.XMax() && y >= mInteraction.y && y <= mInteraction.YMax();
     const int r2 = radius * radius;
     for (int i = -radius; i < radius; ++i) {
         const int py = y + i;
@@ -80,11 +83,12 @@ void UIScrapeImage::Brush(int x, int y) {
         }
     }
     mTexture->Apply();
-    if (mTotalPixels > 0 && percent <= static_cast<float>(mChangePixels) / static_cast<float>(mTotalPixels) && onFinish) {
+    if (mTotalPixels > 0 && percent <= static_cast<float>(mChangePixels) / static_cast<float>(mTotalPixels) &&
+        onFinish) {
         auto callback = onFinish;
         SetEnabled(false);
         callback();
     }
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -58,4 +58,4 @@ private:
     bool mStarted = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

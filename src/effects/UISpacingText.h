@@ -27,4 +27,4 @@ private:
     bool mMissingLogged = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -24,4 +24,4 @@ private:
     engine::WeakRef<engine::Image> m_Image;
 };
 
-} // namespace hearth
+}  // namespace hearth

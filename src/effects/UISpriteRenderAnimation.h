@@ -24,4 +24,4 @@ private:
     engine::WeakRef<engine::SpriteRenderer> m_Sprite;
 };
 
-} // namespace hearth
+}  // namespace hearth

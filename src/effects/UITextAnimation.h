@@ -29,4 +29,4 @@ private:
     int mIndex = 0;
 };
 
-} // namespace hearth
+}  // namespace hearth

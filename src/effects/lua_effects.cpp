@@ -52,14 +52,15 @@ ClassBuilder<T> ListMembers(ClassBuilder<T> b) {
     return b;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterEffectsBindings(Registry& r) {
     ListMembers(r.Class<UISpriteAnimation, engine::SpriteSequence>("", "UISpriteAnimation", ClassKind::Object,
-                                                              "Sprites shown one after another on a UI image."))
+                                                                   "Sprites shown one after another on a UI image."))
         .ReadOnly<&SpriteListAnimation::Length>("Length");
-    ListMembers(r.Class<UISpriteRenderAnimation, engine::SpriteSequence>(
-                    "", "UISpriteRenderAnimation", ClassKind::Object, "Sprites shown one after another on a sprite renderer."))
+    ListMembers(
+        r.Class<UISpriteRenderAnimation, engine::SpriteSequence>(
+            "", "UISpriteRenderAnimation", ClassKind::Object, "Sprites shown one after another on a sprite renderer."))
         .ReadOnly<[](UISpriteRenderAnimation* a) { return a->Renderer(); }>("Renderer")
         .Variable<[](UISpriteRenderAnimation* a) { return a->Renderer() ? a->Renderer()->GetColor().a : 0.0f; },
                   &UISpriteRenderAnimation::SetAlpha>("Alpha");
@@ -105,4 +106,4 @@ void RegisterEffectsBindings(Registry& r) {
         .Field<&UIFogImage::alpha>("alpha");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -16,10 +16,14 @@ namespace {
 using nlohmann::json;
 
 bool ParseReachability(const std::string& text, Reachability& out) {
-    if (text == "none") out = Reachability::NotReachable;
-    else if (text == "carrier") out = Reachability::ViaCarrier;
-    else if (text == "wifi") out = Reachability::ViaLocalAreaNetwork;
-    else return false;
+    if (text == "none")
+        out = Reachability::NotReachable;
+    else if (text == "carrier")
+        out = Reachability::ViaCarrier;
+    else if (text == "wifi")
+        out = Reachability::ViaLocalAreaNetwork;
+    else
+        return false;
     return true;
 }
 
@@ -35,13 +39,14 @@ std::string ReadString(const json& doc, const char* key, std::string& out) {
 std::string ReadPositiveInt(const json& doc, const char* key, const std::string& label, int& out) {
     auto it = doc.find(key);
     if (it == doc.end()) return {};
-    if (!it->is_number_integer() || it->get<std::int64_t>() <= 0 || it->get<std::int64_t>() > std::numeric_limits<int>::max())
+    if (!it->is_number_integer() || it->get<std::int64_t>() <= 0 ||
+        it->get<std::int64_t>() > std::numeric_limits<int>::max())
         return "\"" + label + "\" must be a positive integer";
     out = static_cast<int>(it->get<std::int64_t>());
     return {};
 }
 
-} // namespace
+}  // namespace
 
 AppFacts& AppFacts::Shared() {
     static AppFacts shared;
@@ -103,4 +108,4 @@ bool AppFacts::LoadProfileText(const std::string& text, const std::string& sourc
     return true;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -93,4 +93,4 @@ private:
     int mSleepTimeout = SYSTEM_SETTING;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

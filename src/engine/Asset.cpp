@@ -10,12 +10,18 @@ struct TypeEntry {
     const char* name;
 };
 constexpr TypeEntry TYPE_NAMES[] = {
-    {AssetType::Any, "Any"},           {AssetType::Texture, "Texture"},     {AssetType::Sprite, "Sprite"},
-    {AssetType::TextAsset, "TextAsset"}, {AssetType::Material, "Material"},   {AssetType::AudioClip, "AudioClip"},
-    {AssetType::Font, "Font"},         {AssetType::NodeTemplate, "NodeTemplate"}, {AssetType::Manifest, "AssetBundleManifest"},
+    {AssetType::Any, "Any"},
+    {AssetType::Texture, "Texture"},
+    {AssetType::Sprite, "Sprite"},
+    {AssetType::TextAsset, "TextAsset"},
+    {AssetType::Material, "Material"},
+    {AssetType::AudioClip, "AudioClip"},
+    {AssetType::Font, "Font"},
+    {AssetType::NodeTemplate, "NodeTemplate"},
+    {AssetType::Manifest, "AssetBundleManifest"},
     {AssetType::Shader, "Shader"},
 };
-} // namespace
+}  // namespace
 
 const char* AssetTypeName(AssetType type) {
     for (const auto& e : TYPE_NAMES)
@@ -47,4 +53,4 @@ std::string_view TextAsset::GetText() const {
     return text;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

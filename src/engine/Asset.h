@@ -34,15 +34,42 @@ std::optional<AssetType> AssetTypeFromName(std::string_view name);
 
 template <class T>
 struct AssetTypeOf;
-template <> struct AssetTypeOf<Texture> { static constexpr AssetType value = AssetType::Texture; };
-template <> struct AssetTypeOf<Sprite> { static constexpr AssetType value = AssetType::Sprite; };
-template <> struct AssetTypeOf<TextAsset> { static constexpr AssetType value = AssetType::TextAsset; };
-template <> struct AssetTypeOf<Material> { static constexpr AssetType value = AssetType::Material; };
-template <> struct AssetTypeOf<AudioClip> { static constexpr AssetType value = AssetType::AudioClip; };
-template <> struct AssetTypeOf<Font> { static constexpr AssetType value = AssetType::Font; };
-template <> struct AssetTypeOf<NodeTemplate> { static constexpr AssetType value = AssetType::NodeTemplate; };
-template <> struct AssetTypeOf<AssetBundleManifest> { static constexpr AssetType value = AssetType::Manifest; };
-template <> struct AssetTypeOf<Shader> { static constexpr AssetType value = AssetType::Shader; };
+template <>
+struct AssetTypeOf<Texture> {
+    static constexpr AssetType value = AssetType::Texture;
+};
+template <>
+struct AssetTypeOf<Sprite> {
+    static constexpr AssetType value = AssetType::Sprite;
+};
+template <>
+struct AssetTypeOf<TextAsset> {
+    static constexpr AssetType value = AssetType::TextAsset;
+};
+template <>
+struct AssetTypeOf<Material> {
+    static constexpr AssetType value = AssetType::Material;
+};
+template <>
+struct AssetTypeOf<AudioClip> {
+    static constexpr AssetType value = AssetType::AudioClip;
+};
+template <>
+struct AssetTypeOf<Font> {
+    static constexpr AssetType value = AssetType::Font;
+};
+template <>
+struct AssetTypeOf<NodeTemplate> {
+    static constexpr AssetType value = AssetType::NodeTemplate;
+};
+template <>
+struct AssetTypeOf<AssetBundleManifest> {
+    static constexpr AssetType value = AssetType::Manifest;
+};
+template <>
+struct AssetTypeOf<Shader> {
+    static constexpr AssetType value = AssetType::Shader;
+};
 
 class AnyAsset {
 public:
@@ -80,4 +107,4 @@ std::string AssetFileOf(const std::string& path);
 // resolver reports why).
 using AssetResolver = std::function<AnyAsset(const std::string& path, AssetType type)>;
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -62,7 +62,7 @@ void EmptySprite(Sprite& sprite) {
     sprite.SetName(std::move(name));
 }
 
-} // namespace
+}  // namespace
 
 void UnloadAssetObject(const AnyAsset& asset) {
     switch (asset.Type()) {
@@ -100,7 +100,7 @@ struct AssetBundle::Impl {
     };
 
     std::string name;
-    std::string memory;  // the archive's bytes when opened from memory
+    std::string memory;              // the archive's bytes when opened from memory
     std::uint64_t archiveBytes = 0;  // the bundle file's size
     zip_t* zip = nullptr;
     std::vector<Entry> entries;
@@ -183,7 +183,8 @@ struct AssetBundle::Impl {
                     def.name = d["name"].get<std::string>();
                     const json& r = d["rect"];
                     for (const json& v : r)
-                        if (!v.is_number()) return bad("a sprite needs a \"name\" and a \"rect\" [x, y, width, height]");
+                        if (!v.is_number())
+                            return bad("a sprite needs a \"name\" and a \"rect\" [x, y, width, height]");
                     def.rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
                     def.pivot = {0.5f, 0.5f};
                     if (auto p = d.find("pivot"); p != d.end()) {
@@ -210,12 +211,13 @@ struct AssetBundle::Impl {
     bool ReadEntry(zip_int64_t index, std::string* out) const {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return false;
         const std::uint64_t cap = std::min(MAX_ENTRY_BYTES, archiveBytes * MAX_ENTRY_RATIO + MAX_ENTRY_SLACK);
         if (st.size > cap) {
             Log::Error("bundle \"" + name + "\": entry \"" + (st.name ? st.name : "?") + "\" declares " +
-                       std::to_string(st.size) + " bytes, more than the " + std::to_string(cap) +
-                       " a bundle of " + std::to_string(archiveBytes) + " bytes may hold");
+                       std::to_string(st.size) + " bytes, more than the " + std::to_string(cap) + " a bundle of " +
+                       std::to_string(archiveBytes) + " bytes may hold");
             return false;
         }
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
@@ -227,8 +229,8 @@ struct AssetBundle::Impl {
         const bool longer = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) != 0;
         zip_fclose(file);
         if (longer) {
-            Log::Error("bundle \"" + name + "\": entry \"" + (st.name ? st.name : "?") + "\" inflates past its declared " +
-                       std::to_string(st.size) + " bytes");
+            Log::Error("bundle \"" + name + "\": entry \"" + (st.name ? st.name : "?") +
+                       "\" inflates past its declared " + std::to_string(st.size) + " bytes");
             return false;
         }
         return got == static_cast<zip_int64_t>(st.size);
@@ -293,7 +295,9 @@ struct AssetBundle::Impl {
             l.main = AnyAsset(std::make_shared<AudioClip>(assetName, ExtensionOf(e.path), std::move(bytes)));
             break;
         case AssetType::Font: l.main = AnyAsset(std::make_shared<Font>(assetName, std::move(bytes))); break;
-        case AssetType::Material: l.main = AnyAsset(Material::Parse(assetName, bytes, MaterialResolver(), &error)); break;
+        case AssetType::Material:
+            l.main = AnyAsset(Material::Parse(assetName, bytes, MaterialResolver(), &error));
+            break;
         case AssetType::Shader: l.main = AnyAsset(Shader::Parse(assetName, bytes, &error)); break;
         case AssetType::NodeTemplate: {
             auto tpl = NodeTemplate::Parse(assetName, bytes, &error);
@@ -385,7 +389,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
     return std::shared_ptr<AssetBundle>(new AssetBundle(std::move(impl)));
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, const std::string& name, std::string* error) {
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, const std::string& name,
+                                                         std::string* error) {
     auto impl = std::make_unique<Impl>();
     impl->name = name;
     impl->memory = std::move(bytes);
@@ -477,4 +482,4 @@ void AssetBundle::SetAssetResolver(AssetResolver resolver) { Resolver() = std::m
 
 const AssetResolver& AssetBundle::GetAssetResolver() { return Resolver(); }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -91,4 +91,4 @@ private:
 // Empties a loaded asset in place (see UnloadAsset); nothing for an empty one.
 void UnloadAssetObject(const AnyAsset& asset);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

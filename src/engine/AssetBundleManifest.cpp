@@ -45,4 +45,4 @@ const std::vector<std::string>& AssetBundleManifest::GetAllDependencies(const st
     return it == mDependencies.end() ? NONE : it->second;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -34,4 +34,4 @@ private:
     std::map<std::string, std::vector<std::string>> mDependencies;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

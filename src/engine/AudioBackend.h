@@ -18,10 +18,10 @@ namespace hearth::engine {
 using VoiceId = std::uint64_t;  // 0: no voice
 
 struct VoiceStart {
-    double offset = 0;   // seconds into the clip (pitch 1)
-    double pitch = 1;    // playback rate; other than 1 the samples are resampled first
-    float volume = 1;    // 0..1
-    bool loop = false;   // start over at the end, without the source's help
+    double offset = 0;  // seconds into the clip (pitch 1)
+    double pitch = 1;   // playback rate; other than 1 the samples are resampled first
+    float volume = 1;   // 0..1
+    bool loop = false;  // start over at the end, without the source's help
 };
 
 class AudioBackend {
@@ -51,4 +51,4 @@ public:
     virtual void Update() {}
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

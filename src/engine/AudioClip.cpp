@@ -43,4 +43,4 @@ int AudioClip::GetChannels() const {
     return pcm ? pcm->format.channels : 0;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

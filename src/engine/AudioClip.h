@@ -50,4 +50,4 @@ private:
     mutable unsigned long long mFailedFor = 0;  // ... this one (AudioBackend::DecoderId)
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -6,11 +6,11 @@ namespace hearth::engine {
 
 void RegisterAudioComponents() {
     ComponentRegistry::Register<AudioSource>("AudioSource", {
-        fields::AssetRef("clip", &AudioSource::SetClip),
-        fields::Setter("loop", &AudioSource::SetLoop),
-        fields::Setter("volume", &AudioSource::SetVolume),
-        fields::Setter("pitch", &AudioSource::SetPitch),
-    });
+                                                                fields::AssetRef("clip", &AudioSource::SetClip),
+                                                                fields::Setter("loop", &AudioSource::SetLoop),
+                                                                fields::Setter("volume", &AudioSource::SetVolume),
+                                                                fields::Setter("pitch", &AudioSource::SetPitch),
+                                                            });
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -9,7 +9,7 @@
 namespace hearth::engine {
 
 struct AudioFormat {
-    int frequency = 0;           // frames per second
+    int frequency = 0;  // frames per second
     int channels = 0;
     std::uint16_t sampleFormat = 0;  // an SDL audio format value (AUDIO_S16SYS, AUDIO_F32SYS, ...)
     int bytesPerSample = 0;
@@ -30,4 +30,4 @@ struct AudioPcm {
     double Length() const { return format.frequency > 0 ? static_cast<double>(Frames()) / format.frequency : 0.0; }
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -17,7 +17,7 @@ constexpr double EPSILON = 1e-9;
 constexpr double START_SNAP = 1e-3;
 
 double Now() { return Time::UnscaledElapsed(); }
-} // namespace
+}  // namespace
 
 AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() = default;
@@ -198,4 +198,4 @@ void AudioSource::SetTime(double seconds) {
 void AudioSource::OnDisable() { Stop(); }
 void AudioSource::OnDestroy() { Stop(); }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

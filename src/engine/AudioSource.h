@@ -76,16 +76,16 @@ private:
     float mPitch = 1.0f;
 
     State mState = State::Stopped;
-    double mStartPos = 0;    // clip seconds at mStartTime (or the held position)
-    double mStartTime = 0;   // engine unscaled seconds
-    double mLength = 0;      // of the clip being played
+    double mStartPos = 0;   // clip seconds at mStartTime (or the held position)
+    double mStartTime = 0;  // engine unscaled seconds
+    double mLength = 0;     // of the clip being played
     VoiceId mVoice = 0;
-    bool mVoiceLoops = false;                 // the backend loops it by itself
-    unsigned long long mVoiceDecoder = 0;     // the backend that owns mVoice
+    bool mVoiceLoops = false;              // the backend loops it by itself
+    unsigned long long mVoiceDecoder = 0;  // the backend that owns mVoice
 };
 
 // Registers AudioSource with the component registry (template fields: clip, loop, volume,
 // pitch); called with the engine's own component types.
 void RegisterAudioComponents();
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

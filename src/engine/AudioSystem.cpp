@@ -14,7 +14,7 @@ std::unique_ptr<AudioBackend> OpenSilent() {
     return silent;
 }
 
-} // namespace
+}  // namespace
 
 AudioSystem::AudioSystem(Engine& engine) : mEngine(engine) {
     mHook = mEngine.AddStageHook(Stage::Input, [this] {
@@ -54,4 +54,4 @@ AudioBackend& AudioSystem::Backend() {
 
 std::string AudioSystem::Describe() { return Backend().Describe(); }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -42,4 +42,4 @@ private:
     int mHook = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

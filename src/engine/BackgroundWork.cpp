@@ -20,10 +20,10 @@ constexpr auto SPIN = std::chrono::microseconds(100);
 struct State {
     std::mutex lock;
     std::condition_variable changed;
-    int busy = 0;                           // under `lock`
-    std::atomic<std::uint64_t> events{0};   // Begin, End and Notify calls so far
-    std::atomic<int> sleepers{0};           // waits blocked (or about to block) on `changed`
-    std::uint64_t waited = 0;               // `events` when the last Wait returned (under `lock`)
+    int busy = 0;                          // under `lock`
+    std::atomic<std::uint64_t> events{0};  // Begin, End and Notify calls so far
+    std::atomic<int> sleepers{0};          // waits blocked (or about to block) on `changed`
+    std::uint64_t waited = 0;              // `events` when the last Wait returned (under `lock`)
 };
 State& Shared() {
     static State state;
@@ -43,7 +43,7 @@ void Report() {
     }
 }
 
-} // namespace
+}  // namespace
 
 void BackgroundWork::Begin() {
     {
@@ -97,4 +97,4 @@ bool BackgroundWork::Wait(double seconds) {
     return moved;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

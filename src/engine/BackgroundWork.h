@@ -39,4 +39,4 @@ public:
     }
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

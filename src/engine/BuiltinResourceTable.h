@@ -5,8 +5,8 @@
 namespace hearth::engine {
 
 struct BuiltinResourceEntry {
-    const char* name;   // file name without extension
-    const char* path;   // path relative to res/
+    const char* name;  // file name without extension
+    const char* path;  // path relative to res/
     const unsigned char* data;
     std::size_t size;
 };
@@ -14,4 +14,4 @@ struct BuiltinResourceEntry {
 // Terminated by an entry whose name is null.
 extern const BuiltinResourceEntry kBuiltinResources[];
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -16,4 +16,4 @@ std::vector<std::string> BuiltinResources::Names() {
     return names;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

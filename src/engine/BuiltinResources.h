@@ -14,4 +14,4 @@ public:
     static std::vector<std::string> Names();
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -23,7 +23,7 @@ std::string Lower(std::string text) {
 
 std::string ZipError(zip_t* zip) { return zip_error_strerror(zip_get_error(zip)); }
 
-} // namespace
+}  // namespace
 
 bool WriteZipFile(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -83,7 +83,8 @@ bool BundleWriter::Add(const std::string& path, AssetType type, std::string byte
     return true;
 }
 
-bool BundleWriter::AddTexture(const std::string& path, std::string imageBytes, std::vector<SpriteDef> sprites, bool readable) {
+bool BundleWriter::AddTexture(const std::string& path, std::string imageBytes, std::vector<SpriteDef> sprites,
+                              bool readable) {
     if (!Claim(path)) return false;
     mAssets.push_back({path, AssetType::Texture, std::move(imageBytes), std::move(sprites), readable});
     return true;
@@ -121,4 +122,4 @@ bool BundleWriter::Write(const std::string& path, std::string* error) const {
     return WriteZipFile(path, entries, error);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -38,7 +38,8 @@ public:
     // file name or name without extension (letters in any case).
     bool Add(const std::string& path, AssetType type, std::string bytes);
     // A texture (PNG or JPEG bytes) with the sprites cut from it (none: a plain texture).
-    bool AddTexture(const std::string& path, std::string imageBytes, std::vector<SpriteDef> sprites, bool readable = false);
+    bool AddTexture(const std::string& path, std::string imageBytes, std::vector<SpriteDef> sprites,
+                    bool readable = false);
 
     // "bundle.json" then the assets, sorted by content path. False with `error` set on failure.
     bool Write(const std::string& path, std::string* error = nullptr) const;
@@ -57,4 +58,4 @@ private:
     std::vector<std::string> mKeys;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

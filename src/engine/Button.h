@@ -16,4 +16,4 @@ public:
     void OnPointerClick(PointerEventData& event) override;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -23,4 +23,4 @@ glm::vec2 Camera::WorldToScreenPoint(glm::vec3 world, glm::vec2 screenSize) cons
     return screenSize * 0.5f + glm::vec2(world.x - center.x, world.y - center.y) * pixelsPerUnit;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -22,4 +22,4 @@ public:
     glm::vec2 WorldToScreenPoint(glm::vec3 world, glm::vec2 screenSize) const;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

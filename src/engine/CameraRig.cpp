@@ -55,4 +55,4 @@ void VirtualCamera::OnLateUpdate() {
     GetTransform()->SetPosition({at.x, at.y, GetTransform()->GetPosition().z});
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

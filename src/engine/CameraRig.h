@@ -47,4 +47,4 @@ private:
     bool mSnap = true;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -11,7 +11,7 @@ Canvas* EnabledCanvasOn(const Node* node) {
             if (auto* canvas = dynamic_cast<Canvas*>(c.get())) return canvas;
     return nullptr;
 }
-} // namespace
+}  // namespace
 
 Canvas* Canvas::Of(const Node* node) {
     for (const Node* n = node; n; n = n->GetParent())
@@ -36,4 +36,4 @@ int Canvas::GetEffectiveSortingOrder() const {
     return Of(GetNode()->GetParent())->GetEffectiveSortingOrder();
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -23,4 +23,4 @@ public:
     static Canvas* Of(const Node* node);
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

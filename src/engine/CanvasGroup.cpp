@@ -17,7 +17,7 @@ void ForEachGroup(const Node* node, Fn&& fn) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void CanvasGroup::SetAlpha(float alpha) {
     if (!(alpha > 0.0f)) alpha = 0.0f;  // NaN reads as transparent
@@ -58,4 +58,4 @@ bool CanvasGroup::EffectiveBlocksRaycasts(const Node* node) {
     return result;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -41,4 +41,4 @@ private:
     bool mBlocksRaycasts = true;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

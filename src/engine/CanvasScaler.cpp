@@ -52,4 +52,4 @@ void CanvasScaler::Refresh() {
     rect->SetAnchoredPosition(screen * rect->GetPivot());
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

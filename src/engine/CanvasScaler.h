@@ -45,4 +45,4 @@ private:
     float mScaleFactor = 1.0f;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -10,4 +10,4 @@ Rect ClipRect::GetClipArea() const {
     return rect ? rect->GetRect() : Rect{};
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -23,4 +23,4 @@ public:
     virtual Rect GetClipArea() const;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

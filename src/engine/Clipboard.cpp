@@ -8,7 +8,7 @@ std::string& MemoryText() {
     static std::string text;
     return text;
 }
-} // namespace
+}  // namespace
 
 bool Clipboard::IsSystem() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
@@ -28,4 +28,4 @@ std::string Clipboard::GetText() {
     return MemoryText();
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

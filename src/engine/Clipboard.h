@@ -13,4 +13,4 @@ public:
     static bool IsSystem();
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

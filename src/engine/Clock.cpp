@@ -9,7 +9,7 @@ double SteadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-} // namespace
+}  // namespace
 
 SteadyClock::SteadyClock() : mOrigin(SteadySeconds()) {}
 
@@ -20,4 +20,4 @@ void SteadyClock::SleepUntil(double seconds) {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

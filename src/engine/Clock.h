@@ -38,4 +38,4 @@ private:
     double mNow = 0.0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -61,4 +61,4 @@ void Component::StopAllTasks() {
     mTasks.front()->scheduler->StopOwnedBy(this);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

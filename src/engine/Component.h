@@ -65,8 +65,8 @@ private:
     friend class TaskScheduler;
 
     enum : std::uint8_t {
-        BORN = 1,        // OnCreate has run
-        LIVE = 2,        // enabled and node active in hierarchy (OnEnable has run)
+        BORN = 1,  // OnCreate has run
+        LIVE = 2,  // enabled and node active in hierarchy (OnEnable has run)
         STARTED = 4,
         DESTROYING = 8,
         START_QUEUED = 16,
@@ -83,4 +83,4 @@ private:
     std::vector<TaskState*> mTasks;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

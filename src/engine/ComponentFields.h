@@ -46,7 +46,8 @@ inline std::string Read<std::string>(const nlohmann::json& j) {
 
 template <int N>
 inline glm::vec<N, float> ReadVec(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != N) throw std::runtime_error("expected an array of " + std::to_string(N) + " numbers");
+    if (!j.is_array() || j.size() != N)
+        throw std::runtime_error("expected an array of " + std::to_string(N) + " numbers");
     glm::vec<N, float> v{};
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) throw std::runtime_error("expected an array of " + std::to_string(N) + " numbers");
@@ -55,9 +56,13 @@ inline glm::vec<N, float> ReadVec(const nlohmann::json& j) {
     return v;
 }
 template <>
-inline glm::vec2 Read<glm::vec2>(const nlohmann::json& j) { return ReadVec<2>(j); }
+inline glm::vec2 Read<glm::vec2>(const nlohmann::json& j) {
+    return ReadVec<2>(j);
+}
 template <>
-inline glm::vec3 Read<glm::vec3>(const nlohmann::json& j) { return ReadVec<3>(j); }
+inline glm::vec3 Read<glm::vec3>(const nlohmann::json& j) {
+    return ReadVec<3>(j);
+}
 // Colours are [r, g, b] or [r, g, b, a], each 0..1.
 template <>
 inline glm::vec4 Read<glm::vec4>(const nlohmann::json& j) {
@@ -68,11 +73,12 @@ inline glm::vec4 Read<glm::vec4>(const nlohmann::json& j) {
 // A field bound to a data member; a clone copies the member.
 template <class T, class V>
 ComponentRegistry::Field Member(std::string name, V T::*member) {
-    return {std::move(name),
-            [member](Component& c, const nlohmann::json& j, TemplateContext&) { static_cast<T&>(c).*member = Read<V>(j); },
-            [member](const Component& from, Component& to, CloneContext&) {
-                static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
-            }};
+    return {
+        std::move(name),
+        [member](Component& c, const nlohmann::json& j, TemplateContext&) { static_cast<T&>(c).*member = Read<V>(j); },
+        [member](const Component& from, Component& to, CloneContext&) {
+            static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+        }};
 }
 
 // Copies a setter's value from a live component to its clone through the matching getter.
@@ -123,10 +129,12 @@ ComponentRegistry::FieldCopier CopyNodeThrough(void (T::*setter)(WeakRef<Node>),
 // root itself); resolved once the whole tree exists.
 template <class T>
 ComponentRegistry::Field NodeRef(std::string name, WeakRef<Node> T::*member) {
-    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+    return {std::move(name),
+            [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
                 std::string path = Read<std::string>(j);
                 T* self = &static_cast<T&>(c);
-                ctx.ResolveNodeLater(path, ctx.CurrentPlace(), [self, member](Node* n) { self->*member = WeakRef<Node>(n); });
+                ctx.ResolveNodeLater(path, ctx.CurrentPlace(),
+                                     [self, member](Node* n) { self->*member = WeakRef<Node>(n); });
             },
             [member](const Component& from, Component& to, CloneContext& ctx) {
                 Node* target = (static_cast<const T&>(from).*member).Get();
@@ -139,11 +147,13 @@ ComponentRegistry::Field NodeRef(std::string name, WeakRef<Node> T::*member) {
 // path from the template root; a node without one leaves the field empty.
 template <class T, class C>
 ComponentRegistry::Field ComponentRef(std::string name, WeakRef<C> T::*member) {
-    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+    return {std::move(name),
+            [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
                 std::string path = Read<std::string>(j);
                 T* self = &static_cast<T&>(c);
-                ctx.ResolveNodeLater(path, ctx.CurrentPlace(),
-                                     [self, member](Node* n) { self->*member = WeakRef<C>(n ? n->Get<C>() : nullptr); });
+                ctx.ResolveNodeLater(path, ctx.CurrentPlace(), [self, member](Node* n) {
+                    self->*member = WeakRef<C>(n ? n->Get<C>() : nullptr);
+                });
             },
             [member](const Component& from, Component& to, CloneContext& ctx) {
                 C* target = (static_cast<const T&>(from).*member).Get();
@@ -159,7 +169,8 @@ ComponentRegistry::Field ComponentRef(std::string name, WeakRef<C> T::*member) {
 // A list of assets by content path; the ones not found are left out.
 template <class T, class A>
 ComponentRegistry::Field AssetList(std::string name, std::vector<std::shared_ptr<A>> T::*member) {
-    return {std::move(name), [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+    return {std::move(name),
+            [member](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
                 if (!j.is_array()) throw std::runtime_error("expected an array of asset paths");
                 std::vector<std::shared_ptr<A>> list;
                 for (const auto& e : j)
@@ -189,4 +200,4 @@ ComponentRegistry::Field AssetRef(std::string name, void (T::*setter)(std::share
     return f;
 }
 
-} // namespace hearth::engine::fields
+}  // namespace hearth::engine::fields

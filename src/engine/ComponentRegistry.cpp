@@ -17,7 +17,7 @@ Tables& GetTables() {
     static Tables tables;
     return tables;
 }
-} // namespace
+}  // namespace
 
 const ComponentRegistry::Field* ComponentRegistry::TypeInfo::FindField(std::string_view fieldName) const {
     for (auto& f : fields)
@@ -50,4 +50,4 @@ std::string ComponentRegistry::NameOf(const std::type_info& type) {
     return it != t.nameByType.end() ? it->second : PlainTypeName(type);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -56,4 +56,4 @@ public:
 // Registers the engine's own component types (idempotent).
 void RegisterEngineComponents();
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

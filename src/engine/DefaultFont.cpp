@@ -14,7 +14,7 @@ std::shared_ptr<Font> Builtin(const char* name) {
     return Font::Static(name, *bytes);
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<Font> DefaultFont() {
     static const std::shared_ptr<Font> shared = [] {
@@ -49,4 +49,4 @@ const std::vector<FallbackFont>& DefaultFontChain() {
     return chain;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

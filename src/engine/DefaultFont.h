@@ -34,4 +34,4 @@ struct FallbackFont {
 std::shared_ptr<Font> DefaultFont();
 const std::vector<FallbackFont>& DefaultFontChain();
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -159,4 +159,4 @@ void DropdownBlocker::OnPointerClick(PointerEventData&) {
     if (auto* d = dynamic_cast<Dropdown*>(dropdown.Get())) d->Hide();
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

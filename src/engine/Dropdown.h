@@ -45,8 +45,14 @@ public:
     // Shows the selected option on the caption.
     void RefreshShownValue();
 
-    void SetCaptionText(WeakRef<Node> node) { mCaptionText = node; RefreshShownValue(); }
-    void SetCaptionImage(WeakRef<Node> node) { mCaptionImage = node; RefreshShownValue(); }
+    void SetCaptionText(WeakRef<Node> node) {
+        mCaptionText = node;
+        RefreshShownValue();
+    }
+    void SetCaptionImage(WeakRef<Node> node) {
+        mCaptionImage = node;
+        RefreshShownValue();
+    }
     void SetTemplate(std::shared_ptr<NodeTemplate> list) { mTemplate = std::move(list); }
     const std::shared_ptr<NodeTemplate>& GetTemplate() const { return mTemplate; }
     Node* GetCaptionTextNode() const { return mCaptionText.Get(); }
@@ -87,4 +93,4 @@ public:
     void OnPointerClick(PointerEventData& event) override;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -7,25 +7,18 @@ namespace hearth::engine {
 namespace {
 
 constexpr double PI = std::numbers::pi;
-constexpr double BACK = 1.70158;              // overshoot of about 10%
-constexpr double BACK_IN_OUT = BACK * 1.525;  // the same overshoot over each half
-constexpr double ELASTIC = 2 * PI / 3;        // period 0.3
+constexpr double BACK = 1.70158;                 // overshoot of about 10%
+constexpr double BACK_IN_OUT = BACK * 1.525;     // the same overshoot over each half
+constexpr double ELASTIC = 2 * PI / 3;           // period 0.3
 constexpr double ELASTIC_IN_OUT = 2 * PI / 4.5;  // period 0.45
 constexpr double BOUNCE = 7.5625;
 constexpr double BOUNCE_SPAN = 2.75;
 
 constexpr const char* NAMES[EASE_COUNT] = {
-    "Linear",
-    "InSine", "OutSine", "InOutSine",
-    "InQuad", "OutQuad", "InOutQuad",
-    "InCubic", "OutCubic", "InOutCubic",
-    "InQuart", "OutQuart", "InOutQuart",
-    "InQuint", "OutQuint", "InOutQuint",
-    "InExpo", "OutExpo", "InOutExpo",
-    "InCirc", "OutCirc", "InOutCirc",
-    "InBack", "OutBack", "InOutBack",
-    "InElastic", "OutElastic", "InOutElastic",
-    "InBounce", "OutBounce", "InOutBounce",
+    "Linear",    "InSine",     "OutSine",    "InOutSine",    "InQuad",     "OutQuad",   "InOutQuad",   "InCubic",
+    "OutCubic",  "InOutCubic", "InQuart",    "OutQuart",     "InOutQuart", "InQuint",   "OutQuint",    "InOutQuint",
+    "InExpo",    "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",    "InOutCirc", "InBack",      "OutBack",
+    "InOutBack", "InElastic",  "OutElastic", "InOutElastic", "InBounce",   "OutBounce", "InOutBounce",
 };
 
 double OutBounce(double t) {
@@ -49,7 +42,7 @@ double InOutPow(double t, int n) {
     return t < 0.5 ? std::pow(2.0, n - 1) * std::pow(t, n) : 1 - std::pow(-2 * t + 2, n) / 2;
 }
 
-} // namespace
+}  // namespace
 
 double EaseValue(Ease ease, double t) {
     if (!(t > 0)) t = 0;  // NaN reads as the start
@@ -80,8 +73,7 @@ double EaseValue(Ease ease, double t) {
     case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
     case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
-        return t < 0.5 ? (1 - std::sqrt(1 - 4 * t * t)) / 2
-                       : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
+        return t < 0.5 ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
     case Ease::InBack: return (BACK + 1) * t * t * t - BACK * t * t;
     case Ease::OutBack: return 1 + (BACK + 1) * std::pow(t - 1, 3) + BACK * std::pow(t - 1, 2);
     case Ease::InOutBack:
@@ -115,4 +107,4 @@ std::optional<Ease> EaseFromName(std::string_view name) {
     return std::nullopt;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

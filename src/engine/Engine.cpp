@@ -16,7 +16,7 @@ namespace hearth::engine {
 namespace {
 Engine* gCurrent = nullptr;
 constexpr double MAX_DELTA_TIME = 1.0 / 3.0;  // a long stall must not teleport everything
-} // namespace
+}  // namespace
 
 Engine::Engine() : mClock(std::make_shared<SteadyClock>()) {
     Time::Reset();
@@ -214,8 +214,10 @@ long long Engine::Run(const RunOptions& options) {
         Step(dt);
         ++frames;
         int fps = GetTargetFrameRate();
-        if (options.pace && fps > 0 && !mQuit) mClock->SleepUntil(frameStart + 1.0 / fps);
-        else if (!options.pace && !mQuit) WaitBetweenFrames(dt);
+        if (options.pace && fps > 0 && !mQuit)
+            mClock->SleepUntil(frameStart + 1.0 / fps);
+        else if (!options.pace && !mQuit)
+            WaitBetweenFrames(dt);
     }
     return frames;
 }
@@ -373,4 +375,4 @@ void Engine::RemoveSceneLoadedListener(int handle) {
     std::erase_if(mSceneListeners, [handle](auto& e) { return e.first == handle; });
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

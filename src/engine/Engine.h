@@ -30,10 +30,10 @@ public:
 };
 
 struct RunOptions {
-    long long maxFrames = 0;   // 0: until quit is requested
-    double fixedDt = 0;        // > 0: every frame advances by exactly this much
-    bool pace = true;          // sleep to the target frame rate between frames; unpaced runs
-                               // use the time between frames with WaitBetweenFrames instead
+    long long maxFrames = 0;  // 0: until quit is requested
+    double fixedDt = 0;       // > 0: every frame advances by exactly this much
+    bool pace = true;         // sleep to the target frame rate between frames; unpaced runs
+                              // use the time between frames with WaitBetweenFrames instead
 };
 
 class Engine {
@@ -161,4 +161,4 @@ private:
     std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineService>>> mServices;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -13,19 +13,20 @@ void RegisterEngineComponents() {
     if (done) return;
     done = true;
     ComponentRegistry::Register<Camera>("Camera", {
-        fields::Member("orthographicSize", &Camera::orthographicSize),
-        fields::Member("backgroundColor", &Camera::backgroundColor),
-        fields::Member("depth", &Camera::depth),
-    });
-    RegisterUIComponents();  // canvases, groups, graphics
+                                                      fields::Member("orthographicSize", &Camera::orthographicSize),
+                                                      fields::Member("backgroundColor", &Camera::backgroundColor),
+                                                      fields::Member("depth", &Camera::depth),
+                                                  });
+    RegisterUIComponents();     // canvases, groups, graphics
     RegisterWorldComponents();  // tile maps, colliders, bodies, follow camera
     RegisterAudioComponents();
-    ComponentRegistry::Register<SkeletonAnimation>("SkeletonAnimation", {
-        fields::Member("skeletonDataName", &SkeletonAnimation::skeletonDataName),
-        fields::Member("animationName", &SkeletonAnimation::animationName),
-        fields::Member("loop", &SkeletonAnimation::loop),
-        fields::Member("timeScale", &SkeletonAnimation::timeScale),
-    });
+    ComponentRegistry::Register<SkeletonAnimation>(
+        "SkeletonAnimation", {
+                                 fields::Member("skeletonDataName", &SkeletonAnimation::skeletonDataName),
+                                 fields::Member("animationName", &SkeletonAnimation::animationName),
+                                 fields::Member("loop", &SkeletonAnimation::loop),
+                                 fields::Member("timeScale", &SkeletonAnimation::timeScale),
+                             });
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -82,4 +82,4 @@ public:
     virtual void OnUpdateSelected() = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

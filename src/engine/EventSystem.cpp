@@ -96,7 +96,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-} // namespace
+}  // namespace
 
 EventSystem::EventSystem() = default;
 EventSystem::~EventSystem() { std::erase(Systems(), this); }
@@ -130,9 +130,7 @@ float EventSystem::GetDragThreshold() const {
     return static_cast<float>(pixelDragThreshold) * scale;
 }
 
-bool EventSystem::IsPointerOverUI() const {
-    return IsPointerOverUI(InputEvent::MOUSE_POINTER) || IsPointerOverUI(0);
-}
+bool EventSystem::IsPointerOverUI() const { return IsPointerOverUI(InputEvent::MOUSE_POINTER) || IsPointerOverUI(0); }
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     auto it = mPointers.find(pointerId);
@@ -174,7 +172,8 @@ void EventSystem::BuildTargets() {
     if (Engine* engine = Engine::Current())
         for (auto* list : {&engine->GetRoots(), &engine->GetKeptRoots()})
             for (auto& root : *list) collect(collect, root.get(), false);
-    std::stable_sort(roots.begin(), roots.end(), [](const LayerRoot& a, const LayerRoot& b) { return a.order < b.order; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const LayerRoot& a, const LayerRoot& b) { return a.order < b.order; });
 
     int depth = 0;
     auto walk = [&](auto& self, Node* node, const glm::mat4& parentWorld, bool layerRoot, bool clipped, Rect clip,
@@ -185,7 +184,8 @@ void EventSystem::BuildTargets() {
         for (auto& c : node->GetComponents())
             if (c->IsEnabled() && !c->IsDestroyed())
                 if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && !group->GetBlocksRaycasts()) return;
-        glm::mat4 world = layerRoot ? node->GetTransform()->GetWorldMatrix() : parentWorld * node->GetTransform()->GetLocalMatrix();
+        glm::mat4 world =
+            layerRoot ? node->GetTransform()->GetWorldMatrix() : parentWorld * node->GetTransform()->GetLocalMatrix();
         UIRect* rect = node->GetRect();
         if (rect && node->IsUI()) {
             Rect local = rect->GetRect();
@@ -194,8 +194,8 @@ void EventSystem::BuildTargets() {
                 auto* g = dynamic_cast<Graphic*>(c.get());
                 if (!g || !g->IsActiveAndEnabled() || !g->GetRaycastTarget()) continue;
                 bool aligned = AxisAligned(world);
-                mTargets.push_back({g, node, bounds, clip, aligned ? glm::mat4(1.0f) : glm::inverse(world), local, order,
-                                    depth++, aligned, clipped});
+                mTargets.push_back({g, node, bounds, clip, aligned ? glm::mat4(1.0f) : glm::inverse(world), local,
+                                    order, depth++, aligned, clipped});
             }
             if (EnabledOn<ClipRect>(node)) {
                 clip = clipped ? Intersect(clip, bounds) : bounds;
@@ -289,10 +289,8 @@ void EventSystem::Process(const InputEvent& e) {
     case InputEventType::PointerDown:
     case InputEventType::PointerUp:
     case InputEventType::PointerMove:
-    case InputEventType::Wheel:
-        break;
-    default:
-        return;
+    case InputEventType::Wheel: break;
+    default: return;
     }
     if (e.type == InputEventType::PointerMove && !e.touch) {
         // The mouse moves as one: every held button's record follows, and the left one hovers.
@@ -336,8 +334,7 @@ void EventSystem::Process(const InputEvent& e) {
         Scroll(*data);
         data->scrollDelta = glm::vec2(0.0f);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -399,7 +396,8 @@ void EventSystem::Press(PointerEventData& data) {
     if (over || GetSelected()) SetSelected(select);
     if (down) Execute<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     if (Node* d = data.pointerDrag.Get())
-        Execute<IInitializePotentialDragHandler>(d, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+        Execute<IInitializePotentialDragHandler>(
+            d, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
 
 void EventSystem::Move(PointerEventData& data) {
@@ -457,4 +455,4 @@ void EventSystem::SetSelected(Node* node) {
     if (node && mSelected.Get() == node) Execute<ISelectHandler>(node, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -132,4 +132,4 @@ private:
     std::uint64_t mRevision = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

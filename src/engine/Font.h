@@ -37,4 +37,4 @@ private:
     std::string_view mBytes;  // mData, or static bytes
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

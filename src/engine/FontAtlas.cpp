@@ -22,16 +22,14 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 // still match what is drawn. Colour and embedded bitmaps are not drawn (coverage only).
 constexpr FT_Int32 LOAD_FLAGS = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 
-bool IsWeak(hb_script_t s) {
-    return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
-}
+bool IsWeak(hb_script_t s) { return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN; }
 
 bool IsMark(hb_unicode_general_category_t c) {
     return c == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || c == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
            c == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
 }
 
-} // namespace
+}  // namespace
 
 char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -87,7 +85,7 @@ unsigned char Coverage(const FT_Bitmap& b, unsigned x, unsigned y) {
     return row[x];
 }
 
-} // namespace
+}  // namespace
 
 struct FontAtlas::Impl {
     struct Face {
@@ -127,7 +125,8 @@ struct FontAtlas::Impl {
         if (f.bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
             FT_New_Memory_Face(library, data, static_cast<FT_Long>(f.bytes.size()), 0, &f.ft) != 0) {
             f.ft = nullptr;
-            Log::Error("font \"" + f.entry.font->GetName() + "\" is not a TrueType font: its texts draw in the default fonts");
+            Log::Error("font \"" + f.entry.font->GetName() +
+                       "\" is not a TrueType font: its texts draw in the default fonts");
             return nullptr;
         }
         if (!FT_IS_SCALABLE(f.ft) || FT_Set_Pixel_Sizes(f.ft, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
@@ -159,7 +158,8 @@ struct FontAtlas::Impl {
             }
             atlas.mDirty = true;
             image.inAtlas = true;
-            image.rect = Rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+            image.rect =
+                Rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
             image.left = ft->glyph->bitmap_left;
             image.right = image.left + w;
             image.top = ft->glyph->bitmap_top;
@@ -192,8 +192,11 @@ struct FontAtlas::Impl {
             FT_Face ft = faces[static_cast<std::size_t>(parts[k].face)].ft;
             if (!ft || !Render(ft, parts[k].glyph)) continue;
             const FT_Bitmap& b = ft->glyph->bitmap;
-            Piece p{ft->glyph->bitmap_left + parts[k].dx, ft->glyph->bitmap_top + parts[k].dy, static_cast<int>(b.width),
-                    static_cast<int>(b.rows), {}};
+            Piece p{ft->glyph->bitmap_left + parts[k].dx,
+                    ft->glyph->bitmap_top + parts[k].dy,
+                    static_cast<int>(b.width),
+                    static_cast<int>(b.rows),
+                    {}};
             p.coverage.resize(static_cast<std::size_t>(p.w) * p.h);
             for (int r = 0; r < p.h; ++r)
                 for (int c = 0; c < p.w; ++c) p.coverage[static_cast<std::size_t>(r) * p.w + c] = Coverage(b, c, r);
@@ -231,7 +234,8 @@ struct FontAtlas::Impl {
 
     bool Serves(std::size_t i, hb_script_t script, char32_t cp, int pixelSize) {
         const auto& allowed = faces[i].entry.scripts;
-        if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), static_cast<std::uint32_t>(script)) == allowed.end())
+        if (!allowed.empty() &&
+            std::find(allowed.begin(), allowed.end(), static_cast<std::uint32_t>(script)) == allowed.end())
             return false;
         Face* f = Open(i, pixelSize);
         return f && FT_Get_Char_Index(f->ft, cp) != 0;
@@ -370,8 +374,10 @@ void FontAtlas::Shape(std::u32string_view text, std::vector<Glyph>& out) {
         m.scripts[i] = current;
     }
     for (std::size_t i = text.size(); i-- > 0;) {
-        if (!IsWeak(m.scripts[i])) current = m.scripts[i];
-        else m.scripts[i] = current;
+        if (!IsWeak(m.scripts[i]))
+            current = m.scripts[i];
+        else
+            m.scripts[i] = current;
     }
 
     // Faces: a mark or weak character stays with the face of the one before when it has it (a
@@ -488,4 +494,4 @@ const std::shared_ptr<Texture>& FontAtlas::GetTexture() {
     return mTexture;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -45,8 +45,8 @@ public:
         Rect rect;             // texels in the atlas
         float left = 0, bottom = 0, right = 0, top = 0;  // the image's box around the pen
         float advance = 0;                               // to the next character's pen
-        int face = -1;              // the chain's face it was drawn from (-1: none)
-        bool joinsPrevious = false;  // a mark or a cluster's tail: no line break before it
+        int face = -1;                                   // the chain's face it was drawn from (-1: none)
+        bool joinsPrevious = false;                      // a mark or a cluster's tail: no line break before it
     };
 
     // `font` (may be null) in front of DefaultFontChain().
@@ -98,4 +98,4 @@ private:
 // Decodes one UTF-8 character at `i` (advancing it); malformed bytes give U+FFFD.
 char32_t DecodeUtf8(std::string_view text, std::size_t& i);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -18,33 +18,46 @@ namespace hearth::engine {
 namespace {
 
 // The GL entry points the backend uses, looked up through SDL once the context exists.
-#define HEARTH_GL_FUNCTIONS(X)                                                                                  \
-    X(PFNGLGETSTRINGPROC, GetString) X(PFNGLGETERRORPROC, GetError) X(PFNGLVIEWPORTPROC, Viewport)             \
-    X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLCLEARPROC, Clear) X(PFNGLENABLEPROC, Enable)                      \
-    X(PFNGLDISABLEPROC, Disable) X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate) X(PFNGLSCISSORPROC, Scissor)   \
-    X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLFINISHPROC, Finish) X(PFNGLFLUSHPROC, Flush)                   \
-    X(PFNGLGENTEXTURESPROC, GenTextures) X(PFNGLDELETETEXTURESPROC, DeleteTextures)                             \
-    X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                               \
-    X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                 \
-    X(PFNGLTEXPARAMETERIPROC, TexParameteri) X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                       \
-    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)             \
-    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                      \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus) X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)     \
-    X(PFNGLREADPIXELSPROC, ReadPixels) X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLDELETEBUFFERSPROC, DeleteBuffers) \
-    X(PFNGLBINDBUFFERPROC, BindBuffer) X(PFNGLBUFFERDATAPROC, BufferData)                                       \
-    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)             \
-    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray) X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer) X(PFNGLDRAWARRAYSPROC, DrawArrays)                     \
-    X(PFNGLCREATESHADERPROC, CreateShader) X(PFNGLDELETESHADERPROC, DeleteShader)                               \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource) X(PFNGLCOMPILESHADERPROC, CompileShader)                             \
-    X(PFNGLGETSHADERIVPROC, GetShaderiv) X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                         \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram) X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                           \
-    X(PFNGLATTACHSHADERPROC, AttachShader) X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                   \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                 \
-    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog) X(PFNGLUSEPROGRAMPROC, UseProgram)                         \
-    X(PFNGLGETACTIVEUNIFORMPROC, GetActiveUniform) X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
-    X(PFNGLUNIFORM1IPROC, Uniform1i) X(PFNGLUNIFORM1FPROC, Uniform1f) X(PFNGLUNIFORM4FPROC, Uniform4f)          \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)
+#define HEARTH_GL_FUNCTIONS(X)                                                                                         \
+    X(PFNGLGETSTRINGPROC, GetString)                                                                                   \
+    X(PFNGLGETERRORPROC, GetError) X(PFNGLVIEWPORTPROC, Viewport) X(PFNGLCLEARCOLORPROC, ClearColor) X(                \
+        PFNGLCLEARPROC, Clear) X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) X(PFNGLBLENDFUNCSEPARATEPROC,   \
+                                                                                         BlendFuncSeparate)            \
+        X(PFNGLSCISSORPROC, Scissor) X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLFINISHPROC, Finish) X(                \
+            PFNGLFLUSHPROC, Flush) X(PFNGLGENTEXTURESPROC, GenTextures) X(PFNGLDELETETEXTURESPROC, DeleteTextures)     \
+            X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                              \
+                X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D) X(                         \
+                    PFNGLTEXPARAMETERIPROC, TexParameteri) X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                \
+                    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) X( \
+                        PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D) X(PFNGLCHECKFRAMEBUFFERSTATUSPROC,        \
+                                                                               CheckFramebufferStatus)                 \
+                        X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer) X(PFNGLREADPIXELSPROC, ReadPixels) X(             \
+                            PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLDELETEBUFFERSPROC,                                 \
+                                                               DeleteBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)       \
+                            X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(         \
+                                PFNGLDELETEVERTEXARRAYSPROC,                                                           \
+                                DeleteVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                       \
+                                X(PFNGLENABLEVERTEXATTRIBARRAYPROC,                                                    \
+                                  EnableVertexAttribArray) X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)        \
+                                    X(PFNGLDRAWARRAYSPROC, DrawArrays) X(PFNGLCREATESHADERPROC, CreateShader) X(       \
+                                        PFNGLDELETESHADERPROC, DeleteShader) X(PFNGLSHADERSOURCEPROC, ShaderSource)    \
+                                        X(PFNGLCOMPILESHADERPROC, CompileShader) X(PFNGLGETSHADERIVPROC, GetShaderiv)  \
+                                            X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog) X(PFNGLCREATEPROGRAMPROC,   \
+                                                                                             CreateProgram)            \
+                                                X(PFNGLDELETEPROGRAMPROC,                                              \
+                                                  DeleteProgram) X(PFNGLATTACHSHADERPROC, AttachShader)                \
+                                                    X(PFNGLBINDATTRIBLOCATIONPROC,                                     \
+                                                      BindAttribLocation) X(PFNGLLINKPROGRAMPROC, LinkProgram)         \
+                                                        X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                         \
+                                                            X(PFNGLGETPROGRAMINFOLOGPROC,                              \
+                                                              GetProgramInfoLog) X(PFNGLUSEPROGRAMPROC, UseProgram)    \
+                                                                X(PFNGLGETACTIVEUNIFORMPROC, GetActiveUniform)         \
+                                                                    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) \
+                                                                        X(PFNGLUNIFORM1IPROC, Uniform1i)               \
+                                                                            X(PFNGLUNIFORM1FPROC, Uniform1f)           \
+                                                                                X(PFNGLUNIFORM4FPROC, Uniform4f)       \
+                                                                                    X(PFNGLUNIFORMMATRIX4FVPROC,       \
+                                                                                      UniformMatrix4fv)
 
 struct Gl {
 #define HEARTH_GL_MEMBER(type, name) type name = nullptr;
@@ -53,8 +66,8 @@ struct Gl {
 
     // The first missing entry point's name, or null when all were found.
     const char* Load() {
-#define HEARTH_GL_LOAD(type, name)                                                     \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                 \
+#define HEARTH_GL_LOAD(type, name)                                                                                     \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                  \
     if (!name) return "gl" #name;
         HEARTH_GL_FUNCTIONS(HEARTH_GL_LOAD)
 #undef HEARTH_GL_LOAD
@@ -84,7 +97,7 @@ struct Program {
     std::unordered_map<std::string, Uniform> uniforms;  // every active uniform by name
 };
 
-} // namespace
+}  // namespace
 
 struct GlRenderBackend::Impl {
     Gl gl;
@@ -99,7 +112,7 @@ struct GlRenderBackend::Impl {
 
     GLuint vao = 0, vbo = 0;
     GLuint white = 0;
-    TextureSlot output;  // the frame buffer every frame is drawn into
+    TextureSlot output;                 // the frame buffer every frame is drawn into
     std::vector<TextureSlot> textures;  // index + 1 is the TextureId; empty slots are free
     std::vector<TextureId> freeTextures;
     std::vector<Program> programs;  // index is the ProgramId; 0 is the default program
@@ -196,7 +209,8 @@ struct GlRenderBackend::Impl {
         gl.GetShaderInfoLog(shader, length, nullptr, log.data());
         log.resize(std::strlen(log.c_str()));
         while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + (log.empty() ? "does not compile" : log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") +
+                (log.empty() ? "does not compile" : log);
         gl.DeleteShader(shader);
         return 0;
     }
@@ -282,10 +296,10 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
     int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (started != 0) {
-        error = options.headless ? std::string("no offscreen video driver: ") + SDL_GetError() +
-                                       " (SDL 2.26 or later built with its offscreen driver and EGL)"
-                                 : std::string("cannot open a window: ") + SDL_GetError() +
-                                       " (no display? use --headless)";
+        error = options.headless
+                    ? std::string("no offscreen video driver: ") + SDL_GetError() +
+                          " (SDL 2.26 or later built with its offscreen driver and EGL)"
+                    : std::string("cannot open a window: ") + SDL_GetError() + " (no display? use --headless)";
         return nullptr;
     }
     m.videoStarted = true;
@@ -305,8 +319,8 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         Uint32 flags = SDL_WINDOW_OPENGL | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-        m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height, flags);
+        m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height, flags);
         if (!m.window) {
             failures += std::string(failures.empty() ? "" : "; ") + "no GL window: " + SDL_GetError();
             continue;
@@ -316,8 +330,8 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
             m.desktop = a.desktop;
             break;
         }
-        failures += std::string(failures.empty() ? "" : "; ") + (a.desktop ? "no OpenGL 3.3 core context: " : "no OpenGL ES 3.0 context: ") +
-                    SDL_GetError();
+        failures += std::string(failures.empty() ? "" : "; ") +
+                    (a.desktop ? "no OpenGL 3.3 core context: " : "no OpenGL ES 3.0 context: ") + SDL_GetError();
         SDL_DestroyWindow(m.window);
         m.window = nullptr;
     }
@@ -369,8 +383,8 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
     m.programs.push_back(std::move(def));
 
     const std::string gpu = "GL vendor " + m.vendor + ", renderer " + m.renderer + ", version " + m.version;
-    m.description = options.headless ? "headless (" + gpu + "; " + size + " offscreen)"
-                                     : "window (" + gpu + "; " + size + ")";
+    m.description =
+        options.headless ? "headless (" + gpu + "; " + size + " offscreen)" : "window (" + gpu + "; " + size + ")";
     if (!options.headless) m.events = std::make_unique<SdlEventPump>(m.window, m.width, m.height);
     return std::unique_ptr<GlRenderBackend>(new GlRenderBackend(std::move(impl)));
 }
@@ -607,4 +621,4 @@ void GlRenderBackend::Finish() {
     mImpl->gl.Finish();
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -6,4 +6,4 @@ namespace hearth::engine {
 
 Canvas* Graphic::GetCanvas() const { return Canvas::Of(GetNode()); }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -42,4 +42,4 @@ private:
     bool mRaycastTarget = true;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

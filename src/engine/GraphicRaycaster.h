@@ -7,4 +7,4 @@ namespace hearth::engine {
 
 class GraphicRaycaster : public Component {};
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -29,7 +29,7 @@ void InitCurlOnce() {
 
 long Milliseconds(double seconds) { return seconds <= 0 ? 0 : static_cast<long>(std::ceil(seconds * 1000.0)); }
 
-} // namespace
+}  // namespace
 
 HttpClient::HttpClient(const HttpOptions& options) : mOptions(options) {
     InitCurlOnce();
@@ -58,8 +58,8 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::uint64
     return request;
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& path,
-                                                  DownloadCheck check, std::uint64_t maxBytes,
+std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& path, DownloadCheck check,
+                                                  std::uint64_t maxBytes,
                                                   const std::shared_ptr<DigestThread>& digestThread) {
     if (path.empty()) {
         auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, this, HttpRequest::Kind::Download, url, path);
@@ -69,7 +69,8 @@ std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const 
     auto request = Start(HttpRequest::Kind::Download, url, path, nullptr);
     request->mMaxBytes = maxBytes;
     // No byte moves before the next Poll, so the digest sees the whole body.
-    if (check == DownloadCheck::Md5 && !request->IsDone()) request->mDigest = std::make_unique<StreamDigest>(digestThread);
+    if (check == DownloadCheck::Md5 && !request->IsDone())
+        request->mDigest = std::make_unique<StreamDigest>(digestThread);
     return request;
 }
 
@@ -199,4 +200,4 @@ bool HttpClient::WaitForActivity(double seconds) {
     return ready > 0;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -33,9 +33,9 @@ namespace hearth::engine {
 class DigestThread;
 
 struct HttpOptions {
-    double connectTimeout = 10;   // seconds to connect (TCP and TLS)
-    long lowSpeedBytes = 1;       // a transfer below this many bytes per second ...
-    long lowSpeedSeconds = 30;    // ... for this many whole seconds in a row fails
+    double connectTimeout = 10;  // seconds to connect (TCP and TLS)
+    long lowSpeedBytes = 1;      // a transfer below this many bytes per second ...
+    long lowSpeedSeconds = 30;   // ... for this many whole seconds in a row fails
     long maxRedirects = 10;
 };
 
@@ -71,8 +71,7 @@ public:
     // The helper thread is `digestThread` when given (many downloads share one), else the
     // request's own.
     std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& path,
-                                          DownloadCheck check = DownloadCheck::None,
-                                          std::uint64_t maxBytes = NO_LIMIT,
+                                          DownloadCheck check = DownloadCheck::None, std::uint64_t maxBytes = NO_LIMIT,
                                           const std::shared_ptr<DigestThread>& digestThread = nullptr);
     // Sends the fields URL-encoded, in the given order, as application/x-www-form-urlencoded.
     std::shared_ptr<HttpRequest> PostForm(const std::string& url, const HttpFormFields& fields);
@@ -109,4 +108,4 @@ private:
     std::unordered_set<HttpRequest*> mActive;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -9,7 +9,7 @@ namespace hearth::engine {
 namespace {
 // Longest single wait between polls, in seconds: keeps the whole-read limit honest.
 constexpr double POLL_SLICE = 0.1;
-} // namespace
+}  // namespace
 
 std::optional<std::string> HttpRemoteReader::Read(const std::string& url) {
     using Clock = std::chrono::steady_clock;
@@ -33,4 +33,4 @@ std::optional<std::string> HttpRemoteReader::Read(const std::string& url) {
     return std::nullopt;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -34,4 +34,4 @@ private:
     std::unique_ptr<HttpClient> mClient;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

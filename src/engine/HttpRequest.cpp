@@ -20,7 +20,7 @@ std::string TrimLine(std::string text) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 HttpRequest::HttpRequest(Key, HttpClient* client, Kind kind, std::string url, std::string filePath)
     : mClient(client), mKind(kind), mUrl(std::move(url)), mFilePath(std::move(filePath)) {}
@@ -59,7 +59,7 @@ std::size_t HttpRequest::OnWrite(char* data, std::size_t size, std::size_t count
     }
     long status = 0;
     curl_easy_getinfo(static_cast<CURL*>(request->mEasy), CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) return bytes;  // an error page must never become the file's content
+    if (status >= 400) return bytes;                        // an error page must never become the file's content
     if (!request->mFile && !request->OpenFile()) return 0;  // curl ends with a write error
     if (std::fwrite(data, 1, bytes, request->mFile) != bytes) {
         request->mWriteError = "cannot write " + request->mFilePath + ": " + std::strerror(errno);
@@ -186,4 +186,4 @@ void HttpRequest::Release() {
     mEasy = nullptr;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

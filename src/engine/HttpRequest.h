@@ -112,12 +112,12 @@ private:
     const Kind mKind;
     const std::string mUrl;
     const std::string mFilePath;
-    void* mEasy = nullptr;                  // CURL*, owned while the transfer runs
-    std::unique_ptr<char[]> mErrorBuffer;   // curl's CURLOPT_ERRORBUFFER
+    void* mEasy = nullptr;                 // CURL*, owned while the transfer runs
+    std::unique_ptr<char[]> mErrorBuffer;  // curl's CURLOPT_ERRORBUFFER
     std::FILE* mFile = nullptr;
-    bool mFileCreated = false;              // this request created or truncated mFilePath
-    std::string mWriteError;                // why the file could not be written
-    std::string mStatusLine;                // of the last response
+    bool mFileCreated = false;  // this request created or truncated mFilePath
+    std::string mWriteError;    // why the file could not be written
+    std::string mStatusLine;    // of the last response
     bool mDone = false;
     bool mNotFound = false;
     long mStatus = 0;
@@ -126,7 +126,7 @@ private:
     std::unique_ptr<StreamDigest> mDigest;  // hashes a download's bytes as they are written
     std::string mMd5;
     std::uint64_t mBytesReceived = 0;
-    std::uint64_t mMaxBytes = UINT64_MAX;   // a longer body fails the request
+    std::uint64_t mMaxBytes = UINT64_MAX;  // a longer body fails the request
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

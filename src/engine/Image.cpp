@@ -5,9 +5,7 @@
 
 namespace hearth::engine {
 
-void Image::SetFillAmount(float amount) {
-    mFillAmount = amount > 1.0f ? 1.0f : (amount > 0.0f ? amount : 0.0f);
-}
+void Image::SetFillAmount(float amount) { mFillAmount = amount > 1.0f ? 1.0f : (amount > 0.0f ? amount : 0.0f); }
 
 void Image::SetNativeSize() {
     UIRect* rect = GetNode() ? GetNode()->GetRect() : nullptr;
@@ -17,4 +15,4 @@ void Image::SetNativeSize() {
     rect->SetSizeDelta(size);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

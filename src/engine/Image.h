@@ -40,4 +40,4 @@ private:
     float mFillAmount = 1.0f;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

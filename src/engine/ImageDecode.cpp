@@ -24,8 +24,8 @@ namespace hearth::engine {
 
 std::shared_ptr<Texture> DecodeTexture(std::string_view bytes, bool readable, std::string* error) {
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                            &width, &height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
         if (error) *error = std::string("not a readable image: ") + stbi_failure_reason();
         return nullptr;
@@ -48,4 +48,4 @@ bool ReadImageSize(std::string_view bytes, int* width, int* height) {
                                  height, &channels) != 0;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

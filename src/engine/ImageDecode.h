@@ -16,4 +16,4 @@ std::shared_ptr<Texture> DecodeTexture(std::string_view bytes, bool readable, st
 // Width and height from the image header alone; false when the bytes are not a readable image.
 bool ReadImageSize(std::string_view bytes, int* width, int* height);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

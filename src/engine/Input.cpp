@@ -103,9 +103,7 @@ void Input::Apply(const InputEvent& e) {
         mComposition = e.text;
         mCompositionCursor = e.cursor;
         break;
-    case InputEventType::Wheel:
-        mScrollDelta += e.scroll;
-        break;
+    case InputEventType::Wheel: mScrollDelta += e.scroll; break;
     case InputEventType::FocusLost:
         mFocused = false;
         SyncPause();
@@ -122,9 +120,7 @@ void Input::Apply(const InputEvent& e) {
         mMinimized = false;
         SyncPause();
         break;
-    case InputEventType::Quit:
-        mEngine.RequestQuit();
-        break;
+    case InputEventType::Quit: mEngine.RequestQuit(); break;
     }
 }
 
@@ -145,4 +141,4 @@ void Input::SyncPause() {
     mEngine.SetPaused(paused);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

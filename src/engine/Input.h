@@ -107,4 +107,4 @@ private:
     bool mPausedByInput = false;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -8,19 +8,33 @@ struct Named {
     const char* name;
 };
 constexpr Named NAMED_KEYS[] = {
-    {KeyCode::Backspace, "Backspace"}, {KeyCode::Tab, "Tab"}, {KeyCode::Return, "Return"},
-    {KeyCode::Escape, "Escape"}, {KeyCode::Space, "Space"}, {KeyCode::Delete, "Delete"},
-    {KeyCode::UpArrow, "UpArrow"}, {KeyCode::DownArrow, "DownArrow"}, {KeyCode::RightArrow, "RightArrow"},
-    {KeyCode::LeftArrow, "LeftArrow"}, {KeyCode::Insert, "Insert"}, {KeyCode::Home, "Home"},
-    {KeyCode::End, "End"}, {KeyCode::PageUp, "PageUp"}, {KeyCode::PageDown, "PageDown"},
-    {KeyCode::RightShift, "RightShift"}, {KeyCode::LeftShift, "LeftShift"},
-    {KeyCode::RightControl, "RightControl"}, {KeyCode::LeftControl, "LeftControl"},
-    {KeyCode::RightAlt, "RightAlt"}, {KeyCode::LeftAlt, "LeftAlt"}, {KeyCode::Menu, "Menu"},
+    {KeyCode::Backspace, "Backspace"},
+    {KeyCode::Tab, "Tab"},
+    {KeyCode::Return, "Return"},
+    {KeyCode::Escape, "Escape"},
+    {KeyCode::Space, "Space"},
+    {KeyCode::Delete, "Delete"},
+    {KeyCode::UpArrow, "UpArrow"},
+    {KeyCode::DownArrow, "DownArrow"},
+    {KeyCode::RightArrow, "RightArrow"},
+    {KeyCode::LeftArrow, "LeftArrow"},
+    {KeyCode::Insert, "Insert"},
+    {KeyCode::Home, "Home"},
+    {KeyCode::End, "End"},
+    {KeyCode::PageUp, "PageUp"},
+    {KeyCode::PageDown, "PageDown"},
+    {KeyCode::RightShift, "RightShift"},
+    {KeyCode::LeftShift, "LeftShift"},
+    {KeyCode::RightControl, "RightControl"},
+    {KeyCode::LeftControl, "LeftControl"},
+    {KeyCode::RightAlt, "RightAlt"},
+    {KeyCode::LeftAlt, "LeftAlt"},
+    {KeyCode::Menu, "Menu"},
 };
 
 bool IsPrintable(int code) { return code > 32 && code < 127 && !(code >= 'A' && code <= 'Z'); }
 
-} // namespace
+}  // namespace
 
 std::string KeyCodeName(KeyCode key) {
     for (const Named& n : NAMED_KEYS)
@@ -52,4 +66,4 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -46,19 +46,19 @@ std::string KeyCodeName(KeyCode key);
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
 
 enum class InputEventType {
-    PointerDown,   // a mouse button or the primary finger went down
-    PointerMove,   // the pointer moved (pressed or hovering)
-    PointerUp,     // the button or finger was released
-    KeyDown,       // repeats of a held key are not events
+    PointerDown,  // a mouse button or the primary finger went down
+    PointerMove,  // the pointer moved (pressed or hovering)
+    PointerUp,    // the button or finger was released
+    KeyDown,      // repeats of a held key are not events
     KeyUp,
-    Text,          // text typed (UTF-8), for input fields
-    Compose,       // the input method's composition under way (text not yet committed; empty: ended)
-    Wheel,         // the mouse wheel or a two-finger scroll turned by `scroll`
-    FocusLost,     // the window lost the input focus
+    Text,       // text typed (UTF-8), for input fields
+    Compose,    // the input method's composition under way (text not yet committed; empty: ended)
+    Wheel,      // the mouse wheel or a two-finger scroll turned by `scroll`
+    FocusLost,  // the window lost the input focus
     FocusGained,
-    Minimized,     // the window was hidden or minimised (the phone app went to the background)
+    Minimized,  // the window was hidden or minimised (the phone app went to the background)
     Restored,
-    Quit,          // the window was closed or the system asks the application to end
+    Quit,  // the window was closed or the system asks the application to end
 };
 
 struct InputEvent {
@@ -70,10 +70,10 @@ struct InputEvent {
     // finger down, the lowest free number for each further one). Finger 0 and the mouse are
     // the primary pointer.
     int pointerId = MOUSE_POINTER;
-    glm::vec2 scroll{0.0f};    // Wheel events: lines scrolled, x right, y up (away from the player)
+    glm::vec2 scroll{0.0f};  // Wheel events: lines scrolled, x right, y up (away from the player)
     KeyCode key = KeyCode::None;
-    std::string text;          // Text and Compose events
-    int cursor = 0;            // Compose events: the caret in the composition, in characters
+    std::string text;  // Text and Compose events
+    int cursor = 0;    // Compose events: the caret in the composition, in characters
 
     static constexpr int MOUSE_POINTER = -1;
     bool IsPrimaryPointer() const { return pointerId <= 0; }
@@ -104,4 +104,4 @@ struct InputEvent {
     }
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -127,7 +127,8 @@ std::string InputField::GetDisplayText() const {
         std::u32string star = Utf8Decode(asteriskChar.empty() ? "*" : asteriskChar);
         shown.assign(mChars.size(), star[0]);
     }
-    if (mFocused && !mComposition.empty()) shown.insert(std::min<std::size_t>(mCaret, shown.size()), Utf8Decode(mComposition));
+    if (mFocused && !mComposition.empty())
+        shown.insert(std::min<std::size_t>(mCaret, shown.size()), Utf8Decode(mComposition));
     return Utf8Encode(shown);
 }
 
@@ -228,7 +229,7 @@ void PlaceIn(Node* n, const Rect& parent, float x0, float y0, float x1, float y1
     r->SetSizeDelta({x1 - x0, y1 - y0});
 }
 
-} // namespace
+}  // namespace
 
 void InputField::UpdateCaretVisuals() {
     Node* textNode = mTextNode.Get();
@@ -283,7 +284,8 @@ void InputField::UpdateCaretVisuals() {
         return column == 0 ? r.x : column == 1 ? r.x + (r.width - w) / 2 : r.XMax() - w;
     };
     // The caret sits after the composition under way.
-    int caret = std::clamp(mCaret + static_cast<int>(Utf8Decode(mComposition).size()), 0, static_cast<int>(shown.size()));
+    int caret =
+        std::clamp(mCaret + static_cast<int>(Utf8Decode(mComposition).size()), 0, static_cast<int>(shown.size()));
     int line = lineOf[caret];
     float y1 = top - lineHeight * line, y0 = y1 - lineHeight;
 
@@ -314,7 +316,8 @@ void InputField::UpdateCaretVisuals() {
         mSelectionBox = WeakRef<Node>(MakeQuad("Box", selection, selectionColor));
     }
     selection->SetActive(true);
-    if (selection->GetSiblingIndex() + 1 != textNode->GetSiblingIndex()) selection->SetSiblingIndex(textNode->GetSiblingIndex());
+    if (selection->GetSiblingIndex() + 1 != textNode->GetSiblingIndex())
+        selection->SetSiblingIndex(textNode->GetSiblingIndex());
     UIRect* sr = selection->GetRect();
     UIRect* tr = textNode->GetRect();
     sr->SetAnchorMin(tr->GetAnchorMin());
@@ -407,19 +410,20 @@ void InputField::OnUpdateSelected() {
                     Insert(U"\n");
                 } else {
                     DeactivateInputField();
-                    if (EventSystem* es = EventSystem::Current(); es && es->GetSelected() == GetNode()) es->SetSelected(nullptr);
+                    if (EventSystem* es = EventSystem::Current(); es && es->GetSelected() == GetNode())
+                        es->SetSelected(nullptr);
                     return;
                 }
             } else if (e.key == KeyCode::Escape) {
                 std::string original = mOriginal;
                 SetText(original);
                 DeactivateInputField();
-                if (EventSystem* es = EventSystem::Current(); es && es->GetSelected() == GetNode()) es->SetSelected(nullptr);
+                if (EventSystem* es = EventSystem::Current(); es && es->GetSelected() == GetNode())
+                    es->SetSelected(nullptr);
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     // The composition the input service holds decides what shows (it may have ended between frames).
@@ -429,4 +433,4 @@ void InputField::OnUpdateSelected() {
     }
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -105,4 +105,4 @@ private:
 std::u32string Utf8Decode(const std::string& text);
 std::string Utf8Encode(const std::u32string& text);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -24,12 +24,11 @@ struct Kind {
     bool text;     // needs text
 };
 constexpr Kind KINDS[] = {
-    {"down", true, false, false},     {"move", true, false, false},     {"up", true, false, false},
-    {"tap", true, false, false},      {"keyDown", false, true, false},  {"keyUp", false, true, false},
-    {"key", false, true, false},      {"text", false, false, true},     {"compose", false, false, true},
-    {"wheel", true, false, false},    {"focusLost", false, false, false},
-    {"focusGained", false, false, false}, {"minimize", false, false, false}, {"restore", false, false, false},
-    {"quit", false, false, false},
+    {"down", true, false, false},      {"move", true, false, false},       {"up", true, false, false},
+    {"tap", true, false, false},       {"keyDown", false, true, false},    {"keyUp", false, true, false},
+    {"key", false, true, false},       {"text", false, false, true},       {"compose", false, false, true},
+    {"wheel", true, false, false},     {"focusLost", false, false, false}, {"focusGained", false, false, false},
+    {"minimize", false, false, false}, {"restore", false, false, false},   {"quit", false, false, false},
 };
 
 const Kind* FindKind(const std::string& name) {
@@ -48,8 +47,8 @@ float Number(const json& e, const char* key) {
 // Appends the events one entry stands for ("tap" and "key" stand for two).
 void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
     if (!e.is_object()) throw std::runtime_error("an event must be an object");
-    static const std::set<std::string> KEYS = {"frame", "type", "x", "y", "button", "pointer", "key",
-                                                  "text", "cursor", "dx", "dy"};
+    static const std::set<std::string> KEYS = {"frame", "type", "x",      "y",  "button", "pointer",
+                                               "key",   "text", "cursor", "dx", "dy"};
     for (auto& [k, v] : e.items())
         if (!KEYS.count(k)) throw std::runtime_error("unknown key \"" + k + "\"");
 
@@ -65,7 +64,8 @@ void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
     const Kind* kind = FindKind(type);
     if (!kind) throw std::runtime_error("unknown event type \"" + type + "\"");
     auto only = [&](const char* key, bool allowed) {
-        if (!allowed && e.contains(key)) throw std::runtime_error("\"" + std::string(key) + "\" does not apply to \"" + type + "\"");
+        if (!allowed && e.contains(key))
+            throw std::runtime_error("\"" + std::string(key) + "\" does not apply to \"" + type + "\"");
     };
     only("x", kind->pointer);
     only("y", kind->pointer);
@@ -100,7 +100,8 @@ void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
             finger = p->get<int>();
         }
         auto make = [&](InputEventType t) {
-            return finger == InputEvent::MOUSE_POINTER ? InputEvent::Pointer(t, at, button) : InputEvent::Touch(t, at, finger);
+            return finger == InputEvent::MOUSE_POINTER ? InputEvent::Pointer(t, at, button)
+                                                       : InputEvent::Touch(t, at, finger);
         };
         if (type == "down" || type == "tap") add(frame, make(InputEventType::PointerDown));
         if (type == "move") add(frame, make(InputEventType::PointerMove));
@@ -118,7 +119,8 @@ void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
         InputEvent ev = InputEvent::Of(type == "compose" ? InputEventType::Compose : InputEventType::Text);
         ev.text = t->get<std::string>();
         if (auto c = e.find("cursor"); c != e.end()) {
-            if (!c->is_number_integer() || c->get<int>() < 0) throw std::runtime_error("\"cursor\" must be a whole number from 0");
+            if (!c->is_number_integer() || c->get<int>() < 0)
+                throw std::runtime_error("\"cursor\" must be a whole number from 0");
             ev.cursor = c->get<int>();
         }
         add(frame, std::move(ev));
@@ -132,7 +134,7 @@ void ReadEntry(const json& e, std::vector<InputScript::Entry>& out) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& source, std::string& error) {
     json doc = json::parse(text, nullptr, false);
@@ -182,4 +184,4 @@ int InputScript::Install(Input& input) const {
     });
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

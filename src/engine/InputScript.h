@@ -34,4 +34,4 @@ private:
     std::vector<Entry> mEntries;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -81,7 +81,8 @@ public:
             auto fit = fitter->GetFit(mAxis);
             const LayoutSizes& s = mSizes[node];
             if (fit != ContentSizeFitter::Fit::Unconstrained)
-                node->GetRect()->SetSizeWithCurrentAnchors(mAxis, fit == ContentSizeFitter::Fit::MinSize ? s.min : s.preferred);
+                node->GetRect()->SetSizeWithCurrentAnchors(mAxis, fit == ContentSizeFitter::Fit::MinSize ? s.min
+                                                                                                         : s.preferred);
         }
         if (LayoutGroup* group = EnabledOn<LayoutGroup>(node)) {
             std::vector<Node*> children = LayoutChildren(node);
@@ -108,7 +109,7 @@ void Rebuild(Node* root) {
     gRebuilding = false;
 }
 
-} // namespace
+}  // namespace
 
 // --- rebuilder -------------------------------------------------------------------------------
 
@@ -395,7 +396,8 @@ void GridLayoutGroup::SetLayout(int axis, const std::vector<Node*>& children, co
         actualY = std::clamp(cellsY, 1, n);
         actualX = std::clamp(cellsX, 1, ceilDiv(n, primary));
     }
-    glm::vec2 required(actualX * mCellSize.x + (actualX - 1) * mSpacing.x, actualY * mCellSize.y + (actualY - 1) * mSpacing.y);
+    glm::vec2 required(actualX * mCellSize.x + (actualX - 1) * mSpacing.x,
+                       actualY * mCellSize.y + (actualY - 1) * mSpacing.y);
     float start = StartOffset(axis, required[axis]);
     int cornerX = static_cast<int>(mStartCorner) % 2, cornerY = static_cast<int>(mStartCorner) / 2;
     for (int i = 0; i < n; ++i) {
@@ -429,4 +431,4 @@ void ContentSizeFitter::OnDisable() {
     if (Node* n = GetNode()) LayoutRebuilder::MarkLayoutForRebuild(n->GetParent());
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

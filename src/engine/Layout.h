@@ -95,7 +95,8 @@ public:
     void OnDisable() override;
 
     // The two phases, per axis, called by the rebuilder.
-    virtual void CalculateLayout(int axis, const std::vector<Node*>& children, const std::vector<LayoutSizes>& sizes) = 0;
+    virtual void CalculateLayout(int axis, const std::vector<Node*>& children,
+                                 const std::vector<LayoutSizes>& sizes) = 0;
     virtual void SetLayout(int axis, const std::vector<Node*>& children, const std::vector<LayoutSizes>& sizes) = 0;
 
 protected:
@@ -192,4 +193,4 @@ private:
     Fit mFit[2] = {Fit::Unconstrained, Fit::Unconstrained};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

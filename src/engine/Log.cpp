@@ -28,7 +28,8 @@ void WriteLines(FILE* out, const char* name, std::string_view text) {
     std::size_t start = 0;
     do {
         std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::fprintf(out, "[%s] %.*s\n", name, static_cast<int>(line.size()), line.data());
         if (end == std::string_view::npos) break;
@@ -36,7 +37,7 @@ void WriteLines(FILE* out, const char* name, std::string_view text) {
     } while (start < text.size());
     std::fflush(out);
 }
-} // namespace
+}  // namespace
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
@@ -98,4 +99,4 @@ void Log::RemoveListener(int handle) {
     std::erase_if(s.listeners, [handle](auto& e) { return e.first == handle; });
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

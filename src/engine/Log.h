@@ -32,4 +32,4 @@ public:
     static const char* LevelName(LogLevel level);
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

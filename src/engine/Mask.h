@@ -25,4 +25,4 @@ public:
     RectMask2D() { SetShowMaskGraphic(false); }
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

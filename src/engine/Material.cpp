@@ -22,10 +22,10 @@ bool ReadVec4(const json& value, bool colour, glm::vec4& out) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<Material> Material::Parse(const std::string& name, const std::string& text, const AssetResolver& resolve,
-                                          std::string* error) {
+std::shared_ptr<Material> Material::Parse(const std::string& name, const std::string& text,
+                                          const AssetResolver& resolve, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<Material> {
         if (error) *error = "material \"" + name + "\": " + why;
         return nullptr;
@@ -76,7 +76,8 @@ std::shared_ptr<Material> Material::Parse(const std::string& name, const std::st
     if (resolve) {
         for (auto& [property, path] : material->mTexturePaths)
             material->mTextures[property] = resolve(path, AssetType::Texture).As<Texture>();
-        if (!material->mShader.empty()) material->mShaderAsset = resolve(material->mShader, AssetType::Shader).As<Shader>();
+        if (!material->mShader.empty())
+            material->mShaderAsset = resolve(material->mShader, AssetType::Shader).As<Shader>();
     }
     return material;
 }
@@ -126,4 +127,4 @@ void Material::Unload() {
     mBlend = BlendMode::Alpha;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -39,8 +39,8 @@ public:
     // the shader name are resolved with `resolve` (a property whose texture is not found stays
     // empty; a shader not found leaves the name alone); without a resolver they are only
     // recorded (TexturePaths, GetShader).
-    static std::shared_ptr<Material> Parse(const std::string& name, const std::string& text, const AssetResolver& resolve,
-                                           std::string* error);
+    static std::shared_ptr<Material> Parse(const std::string& name, const std::string& text,
+                                           const AssetResolver& resolve, std::string* error);
 
     const std::string& GetName() const { return mName; }
     void SetName(std::string name) { mName = std::move(name); }
@@ -94,4 +94,4 @@ private:
     BlendMode mBlend = BlendMode::Alpha;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -27,4 +27,4 @@ public:
     virtual void ModifyMesh(const Graphic& graphic, std::vector<UIVertex>& stream) = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

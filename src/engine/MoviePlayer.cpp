@@ -39,7 +39,7 @@ struct Sound {
     std::string wav;
 };
 
-} // namespace
+}  // namespace
 
 struct MoviePlayer::Impl {
     explicit Impl(Engine& e) : engine(e) {}
@@ -222,7 +222,8 @@ bool MoviePlayer::Play(const std::string& name, std::string bytes, std::function
         m.End();
         return false;
     }
-    Log::Info("movie \"" + name + "\" plays (" + std::to_string(m.texture->Width()) + " x " + std::to_string(m.texture->Height()) + ")");
+    Log::Info("movie \"" + name + "\" plays (" + std::to_string(m.texture->Width()) + " x " +
+              std::to_string(m.texture->Height()) + ")");
     m.engine.GetService<Input>().SetCapture([this](const InputEvent& e) {
         if (e.type == InputEventType::PointerDown || e.type == InputEventType::KeyDown) mImpl->End();
     });
@@ -235,4 +236,4 @@ double MoviePlayer::GetTime() const { return mImpl->clock; }
 double MoviePlayer::GetFrameTime() const { return mImpl->frameTime; }
 std::shared_ptr<Texture> MoviePlayer::GetFrameTexture() const { return mImpl->texture; }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -73,7 +73,8 @@ void Node::UpdateActiveInHierarchy(bool parentActive, bool notify) {
             if (!mActiveInHierarchy) c->StopAllTasks();
         }
     }
-    for (std::size_t i = 0; i < mChildren.size(); ++i) mChildren[i]->UpdateActiveInHierarchy(mActiveInHierarchy, notify);
+    for (std::size_t i = 0; i < mChildren.size(); ++i)
+        mChildren[i]->UpdateActiveInHierarchy(mActiveInHierarchy, notify);
 }
 
 void Node::RefreshComponent(Component* c) {
@@ -185,7 +186,7 @@ void VisitAllActive(Fn&& fn) {
     if (VisitActive(engine->GetRoots(), fn)) return;
     VisitActive(engine->GetKeptRoots(), fn);
 }
-} // namespace
+}  // namespace
 
 Node* Node::FindByName(std::string_view nameOrPath) {
     Engine* engine = Engine::Current();
@@ -398,4 +399,4 @@ void Destroy(Object* object) {
         t->GetNode()->Destroy();
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -139,4 +139,4 @@ private:
 // Requests destruction of a node or component (deferred to the end of the frame).
 void Destroy(Object* object);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

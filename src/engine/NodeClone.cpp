@@ -62,7 +62,7 @@ std::unique_ptr<Node> CopyTree(const Node& from, CloneContext& ctx, std::unorder
     return node;
 }
 
-} // namespace
+}  // namespace
 
 Node* CloneContext::Map(Node* original) const {
     if (!original) return nullptr;
@@ -97,4 +97,4 @@ Node* Instantiate(const Node* original, Node* parent) {
     return engine->Adopt(std::move(tree), parent);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

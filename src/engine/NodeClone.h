@@ -31,4 +31,4 @@ private:
 // Null (with an error line) for a null or destroyed original or when there is no engine.
 Node* Instantiate(const Node* original, Node* parent = nullptr);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

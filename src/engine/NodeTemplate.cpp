@@ -33,7 +33,8 @@ std::string CheckShape(const json& obj, const std::map<std::string, std::size_t>
     for (auto& [key, value] : obj.items()) {
         auto it = keys.find(key);
         if (it == keys.end()) return "at " + where + "/" + key + ": unknown key \"" + key + "\"";
-        std::string why = it->second == 0 ? (value.is_number() ? "" : "expected a number") : CheckVector(value, it->second);
+        std::string why =
+            it->second == 0 ? (value.is_number() ? "" : "expected a number") : CheckVector(value, it->second);
         if (!why.empty()) return "at " + where + "/" + key + ": " + why;
     }
     return {};
@@ -41,19 +42,20 @@ std::string CheckShape(const json& obj, const std::map<std::string, std::size_t>
 
 const std::map<std::string, std::size_t> TRANSFORM_KEYS = {{"position", 3}, {"rotation", 3}, {"scale", 3}};
 const std::map<std::string, std::size_t> RECT_KEYS = {
-    {"anchorMin", 2}, {"anchorMax", 2}, {"pivot", 2},     {"anchoredPosition", 2}, {"sizeDelta", 2},
-    {"offsetMin", 2}, {"offsetMax", 2}, {"z", 0},         {"rotation", 3},         {"scale", 3}};
+    {"anchorMin", 2}, {"anchorMax", 2}, {"pivot", 2}, {"anchoredPosition", 2}, {"sizeDelta", 2},
+    {"offsetMin", 2}, {"offsetMax", 2}, {"z", 0},     {"rotation", 3},         {"scale", 3}};
 
 glm::vec3 Vec3(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
 glm::vec2 Vec2(const json& j) { return {j[0].get<float>(), j[1].get<float>()}; }
 
-} // namespace
+}  // namespace
 
 std::string CheckNodeDescription(const json& desc, const std::string& where, int depth) {
     if (!desc.is_object()) return "at " + Place(where) + ": a node must be an object";
     // Building walks the tree recursively: a tree deeper than any real one is refused here, not
     // by a stack overflow there.
-    if (depth > MAX_NODE_DEPTH) return "at " + Place(where) + ": nodes nest deeper than " + std::to_string(MAX_NODE_DEPTH) + " levels";
+    if (depth > MAX_NODE_DEPTH)
+        return "at " + Place(where) + ": nodes nest deeper than " + std::to_string(MAX_NODE_DEPTH) + " levels";
     for (auto& [key, value] : desc.items()) {
         const std::string at = where + "/" + key;
         if (key == "name" || key == "tag") {
@@ -87,7 +89,8 @@ std::string CheckNodeDescription(const json& desc, const std::string& where, int
         } else if (key == "children") {
             if (!value.is_array()) return "at " + at + ": expected an array of nodes";
             for (std::size_t i = 0; i < value.size(); ++i)
-                if (auto why = CheckNodeDescription(value[i], at + "/" + std::to_string(i), depth + 1); !why.empty()) return why;
+                if (auto why = CheckNodeDescription(value[i], at + "/" + std::to_string(i), depth + 1); !why.empty())
+                    return why;
         } else {
             return "at " + at + ": unknown key \"" + key + "\"";
         }
@@ -183,7 +186,8 @@ void TemplateContext::Finish() {
 
 NodeTemplate::~NodeTemplate() = default;
 
-std::shared_ptr<NodeTemplate> NodeTemplate::Parse(const std::string& name, const std::string& text, std::string* error) {
+std::shared_ptr<NodeTemplate> NodeTemplate::Parse(const std::string& name, const std::string& text,
+                                                  std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<NodeTemplate> {
         if (error) *error = "template \"" + name + "\": " + why;
         return nullptr;
@@ -241,4 +245,4 @@ Node* NodeTemplate::Instantiate(Node* parent) const {
     return engine->Adopt(std::move(tree), parent);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -85,4 +85,4 @@ private:
 inline constexpr int MAX_NODE_DEPTH = 256;
 std::string CheckNodeDescription(const nlohmann::json& desc, const std::string& where, int depth = 0);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -37,4 +37,4 @@ private:
     std::uint32_t mNextId = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -70,4 +70,4 @@ void Object::Unregister() {
 
 std::size_t Object::LiveCount() { return ObjectRegistry::Get().live; }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

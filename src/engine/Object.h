@@ -89,4 +89,4 @@ private:
     InstanceId mId = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

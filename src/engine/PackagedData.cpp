@@ -40,7 +40,7 @@ std::optional<std::string> NormalizeRelative(const std::string& path) {
     return joined;
 }
 
-} // namespace
+}  // namespace
 
 PackagedData& PackagedData::Shared() {
     // The host's reader sends "://" locations (APK assets, file:// packages) through the engine's
@@ -147,4 +147,4 @@ bool PackagedData::Exists(const std::string& relativePath) const {
     return Fetch(*location, true).has_value();
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

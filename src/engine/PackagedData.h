@@ -53,7 +53,7 @@ private:
     enum class Source { Local, Remote };
     struct Location {
         Source source;
-        std::string where; // file path or URL
+        std::string where;  // file path or URL
     };
 
     // Maps a caller's path to where it lives; nullopt (logged) when refused.
@@ -64,4 +64,4 @@ private:
     std::shared_ptr<IRemoteReader> mRemoteReader;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -12,4 +12,4 @@ struct Padding {
     bool operator==(const Padding&) const = default;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -9,9 +9,7 @@
 
 namespace hearth::engine::paths {
 
-std::string Position::ToString() const {
-    return "Position: (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
-}
+std::string Position::ToString() const { return "Position: (" + std::to_string(X) + ", " + std::to_string(Y) + ")"; }
 
 std::int32_t Position::GetHashCode() const {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(X) * 397u ^ static_cast<std::uint32_t>(Y));
@@ -31,7 +29,7 @@ std::string FloatText(float v) {
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
-} // namespace
+}  // namespace
 
 Grid::Grid(int width, int height, float defaultCost)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mDefaultCost(defaultCost),
@@ -147,4 +145,4 @@ std::vector<Position> Grid::GetPath(Position start, Position end, const std::vec
     return {};
 }
 
-} // namespace hearth::engine::paths
+}  // namespace hearth::engine::paths

@@ -79,9 +79,9 @@ public:
 private:
     struct Entry {
         float expected;
-        std::uint32_t seq;    // insertion order: first in, first out among equal expected costs
+        std::uint32_t seq;  // insertion order: first in, first out among equal expected costs
         std::uint32_t index;
-        float cost;           // recorded cost when queued; a lower one since makes the entry stale
+        float cost;  // recorded cost when queued; a lower one since makes the entry stale
     };
 
     int mWidth;
@@ -98,4 +98,4 @@ private:
     mutable std::size_t mExpanded = 0;
 };
 
-} // namespace hearth::engine::paths
+}  // namespace hearth::engine::paths

@@ -46,7 +46,7 @@ bool InPolygon(glm::vec2 p, const std::vector<glm::vec2>& poly) {
 
 constexpr float MIN_AREA = 1e-6f;
 
-} // namespace
+}  // namespace
 
 std::vector<std::vector<glm::vec2>> Triangulate(const std::vector<glm::vec2>& polygon) {
     std::vector<std::vector<glm::vec2>> out;
@@ -194,7 +194,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 struct PhysicsWorld::Impl : b2ContactListener {
     struct Body {
@@ -229,9 +229,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
     TriggerFilter filter;
     int hook = 0;
     std::unordered_map<InstanceId, Body> bodies;        // by node
-    std::vector<Entry> entries;                          // registered colliders, in order
-    std::unordered_map<InstanceId, std::size_t> index;   // collider id -> entry
-    std::unordered_map<PairKey, Pair, PairHash> pairs;       // touching collider pairs
+    std::vector<Entry> entries;                         // registered colliders, in order
+    std::unordered_map<InstanceId, std::size_t> index;  // collider id -> entry
+    std::unordered_map<PairKey, Pair, PairHash> pairs;  // touching collider pairs
     std::vector<Event> events;
 
     // Box2D callbacks (inside Step or a fixture's destruction): only recorded.
@@ -547,4 +547,4 @@ RaycastHit2D PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction, float 
 std::size_t PhysicsWorld::ColliderCount() const { return mImpl->entries.size(); }
 std::size_t PhysicsWorld::TouchingPairs() const { return mImpl->pairs.size(); }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -63,7 +63,10 @@ class BoxCollider2D : public Collider2D {
 public:
     BoxCollider2D() : Collider2D(Shape::Box) {}
     glm::vec2 GetSize() const { return mSize; }
-    void SetSize(glm::vec2 size) { mSize = size; MarkDirty(); }
+    void SetSize(glm::vec2 size) {
+        mSize = size;
+        MarkDirty();
+    }
 
 private:
     glm::vec2 mSize{1.0f};
@@ -73,7 +76,10 @@ class CircleCollider2D : public Collider2D {
 public:
     CircleCollider2D() : Collider2D(Shape::Circle) {}
     float GetRadius() const { return mRadius; }
-    void SetRadius(float radius) { mRadius = radius; MarkDirty(); }
+    void SetRadius(float radius) {
+        mRadius = radius;
+        MarkDirty();
+    }
 
 private:
     float mRadius = 0.5f;
@@ -84,7 +90,10 @@ class PolygonCollider2D : public Collider2D {
 public:
     PolygonCollider2D() : Collider2D(Shape::Polygon) {}
     const std::vector<glm::vec2>& GetPoints() const { return mPoints; }
-    void SetPoints(std::vector<glm::vec2> points) { mPoints = std::move(points); MarkDirty(); }
+    void SetPoints(std::vector<glm::vec2> points) {
+        mPoints = std::move(points);
+        MarkDirty();
+    }
 
 private:
     std::vector<glm::vec2> mPoints{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
@@ -95,7 +104,10 @@ class EdgeCollider2D : public Collider2D {
 public:
     EdgeCollider2D() : Collider2D(Shape::Edge) {}
     const std::vector<glm::vec2>& GetPoints() const { return mPoints; }
-    void SetPoints(std::vector<glm::vec2> points) { mPoints = std::move(points); MarkDirty(); }
+    void SetPoints(std::vector<glm::vec2> points) {
+        mPoints = std::move(points);
+        MarkDirty();
+    }
 
 private:
     std::vector<glm::vec2> mPoints{{-0.5f, 0.0f}, {0.5f, 0.0f}};
@@ -136,4 +148,4 @@ public:
 // Cuts a simple polygon into triangles (ear clipping); degenerate pieces are dropped.
 std::vector<std::vector<glm::vec2>> Triangulate(const std::vector<glm::vec2>& polygon);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -40,4 +40,4 @@ private:
     std::unique_ptr<Impl> mImpl;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -40,15 +40,15 @@ public:
     glm::vec2 delta{0.0f};        // movement since the previous event of this pointer
     glm::vec2 scrollDelta{0.0f};  // wheel lines of a scroll event
     int button = LEFT;
-    int clickCount = 0;           // presses in quick succession on one node (double tap: 2)
-    double clickTime = 0;         // when the last press began
+    int clickCount = 0;    // presses in quick succession on one node (double tap: 2)
+    double clickTime = 0;  // when the last press began
     // The mouse buttons are pointers -1 (left), -2 (right) and -3 (middle); fingers are their
     // number from 0.
     int pointerId = -1;
     bool eligibleForClick = false;  // pressed, and no drag began since
     bool dragging = false;
-    bool useDragThreshold = true;   // a potential-drag handler may clear it: drags start at once
-    bool used = false;              // a handler marked the event as dealt with
+    bool useDragThreshold = true;  // a potential-drag handler may clear it: drags start at once
+    bool used = false;             // a handler marked the event as dealt with
 
     WeakRef<Node> pointerEnter;     // the node hovered (hit by the last raycast)
     WeakRef<Node> pointerPress;     // the node that took the press (or would take the click)
@@ -68,4 +68,4 @@ public:
     void Use() { used = true; }
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -87,7 +87,7 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-} // namespace
+}  // namespace
 
 Preferences& Preferences::Shared() {
     static Preferences shared;
@@ -101,7 +101,7 @@ bool Preferences::Open(const std::string& folderOrFile) {
 
     std::error_code ec;
     auto status = fs::status(mPath, ec);
-    if (status.type() == fs::file_type::not_found) return true; // first run: nothing stored yet
+    if (status.type() == fs::file_type::not_found) return true;  // first run: nothing stored yet
 
     // Any failure below leaves an empty store marked dirty, so the next Save replaces the bad file.
     auto fail = [this](const std::string& why) {
@@ -214,9 +214,12 @@ bool Preferences::Save() {
 
     json ints = json::object(), floats = json::object(), strings = json::object();
     for (auto& [key, value] : mValues) {
-        if (auto* i = std::get_if<int>(&value)) ints[key] = *i;
-        else if (auto* f = std::get_if<float>(&value)) floats[key] = EncodeFloat(*f);
-        else strings[key] = std::get<std::string>(value);
+        if (auto* i = std::get_if<int>(&value))
+            ints[key] = *i;
+        else if (auto* f = std::get_if<float>(&value))
+            floats[key] = EncodeFloat(*f);
+        else
+            strings[key] = std::get<std::string>(value);
     }
     json doc = {{INT_SECTION, ints}, {FLOAT_SECTION, floats}, {STRING_SECTION, strings}};
     // Scripts may hand over bytes that are not UTF-8; replace them rather than lose the whole save.
@@ -251,4 +254,4 @@ bool Preferences::Save() {
     return true;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -76,4 +76,4 @@ private:
     bool mDirty = false;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -12,4 +12,4 @@ void RawImage::SetNativeSize() {
     rect->SetSizeDelta({mTexture->Width() * mUVRect.width, mTexture->Height() * mUVRect.height});
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -27,4 +27,4 @@ private:
     Rect mUVRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -19,4 +19,4 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -39,4 +39,4 @@ bool RectangleContainsScreenPoint(const UIRect* rect, glm::vec2 screen, const Ca
     return ScreenPointToLocalPointInRectangle(rect, screen, camera, local) && rect->GetRect().Contains(local);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -15,4 +15,4 @@ bool ScreenPointToLocalPointInRectangle(const UIRect* rect, glm::vec2 screen, co
 // Whether the point falls inside `rect`.
 bool RectangleContainsScreenPoint(const UIRect* rect, glm::vec2 screen, const Camera* camera);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -64,10 +64,10 @@ struct SamplerBinding {
 struct DrawBatch {
     int firstVertex = 0;
     int vertexCount = 0;
-    TextureId texture = 0;              // the main texture (sampler u_mainTex)
+    TextureId texture = 0;  // the main texture (sampler u_mainTex)
     ProgramId program = 0;
-    const Material* material = nullptr; // float, vector and colour uniforms; null: none
-    int firstSampler = 0;               // the material's texture properties in DrawList::samplers
+    const Material* material = nullptr;  // float, vector and colour uniforms; null: none
+    int firstSampler = 0;                // the material's texture properties in DrawList::samplers
     int samplerCount = 0;
     bool clipped = false;
     ClipBox clip;
@@ -90,7 +90,7 @@ struct DrawList {
 };
 
 struct RenderBackendOptions {
-    int width = 720;        // output size in pixels (the window's or the surface's)
+    int width = 720;  // output size in pixels (the window's or the surface's)
     int height = 1280;
     bool headless = false;  // no window on a display: SDL's offscreen driver, no device events
     std::string title = "Hearth";
@@ -136,4 +136,4 @@ public:
     virtual void SetTextInput(bool /*active*/) {}
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

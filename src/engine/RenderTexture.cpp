@@ -18,7 +18,7 @@ Renderer* CurrentRenderer() {
     Engine* engine = Engine::Current();
     return engine ? &engine->GetService<Renderer>() : nullptr;
 }
-} // namespace
+}  // namespace
 
 bool RenderTexture::Render(Node* root, const glm::vec4& clear) {
     Renderer* renderer = CurrentRenderer();
@@ -42,4 +42,4 @@ bool RenderTexture::ReadPixels() {
     return true;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -33,4 +33,4 @@ public:
     bool ReadPixels();
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -78,7 +78,7 @@ T* EnabledOn(const Node* node) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 struct Renderer::Impl {
     enum class Kind { Image, RawImage, Text, Sprite, Tilemap, Skeleton };
@@ -87,7 +87,7 @@ struct Renderer::Impl {
         Kind kind;
         glm::mat4 world;  // to screen pixels (y up)
         float alpha;
-        int clip;         // index into clips; -1: none
+        int clip;  // index into clips; -1: none
     };
     struct SpriteItem {
         Component* renderer;  // a sprite renderer or a tile-map layer
@@ -104,11 +104,11 @@ struct Renderer::Impl {
     };
     struct TextureEntry {
         std::weak_ptr<Texture> ref;
-        TextureId id = 0;      // a texture of its own; 0 when packed in the page
+        TextureId id = 0;  // a texture of its own; 0 when packed in the page
         std::uint64_t version = 0;
-        bool drawn = false;    // render targets: a pass has drawn into it
+        bool drawn = false;  // render targets: a pass has drawn into it
         bool packed = false;
-        int px = 0, py = 0;    // packed: the lower-left corner of its bordered block in the page
+        int px = 0, py = 0;  // packed: the lower-left corner of its bordered block in the page
     };
     // A texture as a draw uses it: the backend texture and where the graphic's texture
     // coordinates land in it (u' = uv.x + u * uv.z, v' = uv.y + v * uv.w).
@@ -189,7 +189,8 @@ struct Renderer::Impl {
     }
 
     void ResetPage() {
-        for (auto it = textures.begin(); it != textures.end();) it = it->second.packed ? textures.erase(it) : std::next(it);
+        for (auto it = textures.begin(); it != textures.end();)
+            it = it->second.packed ? textures.erase(it) : std::next(it);
         if (page) shelfX = 3, shelfY = 0, shelfHeight = 3;
         pageFull = false;
     }
@@ -207,7 +208,8 @@ struct Renderer::Impl {
         for (int y = 0; y < bh; ++y) {
             const int sy = std::clamp(y - 1, 0, h - 1);
             for (int x = 0; x < bw; ++x)
-                border[static_cast<std::size_t>(y) * bw + x] = src[static_cast<std::size_t>(sy) * w + std::clamp(x - 1, 0, w - 1)];
+                border[static_cast<std::size_t>(y) * bw + x] =
+                    src[static_cast<std::size_t>(sy) * w + std::clamp(x - 1, 0, w - 1)];
         }
         backend->UpdateTextureRect(page, e.px, e.py, bw, bh, border.data());
     }
@@ -257,8 +259,9 @@ struct Renderer::Impl {
         if (!shader || shader->IsEmpty()) shader = Shader::FindBuiltin(material->GetShader());
         if (!shader) {
             if (!material->GetShader().empty() && missingShaders.insert(material->GetShader()).second)
-                Log::Error("material \"" + material->GetName() + "\": no shader \"" + material->GetShader() +
-                           "\" in its bundle, its dependencies or the built-in shaders; drawing with the default shader");
+                Log::Error(
+                    "material \"" + material->GetName() + "\": no shader \"" + material->GetShader() +
+                    "\" in its bundle, its dependencies or the built-in shaders; drawing with the default shader");
             return 0;
         }
         if (shader == Shader::Default()) return 0;
@@ -338,13 +341,15 @@ struct Renderer::Impl {
     bool ClipOf(const ClipRect& c, const glm::mat4& world, int& clip) {
         Rect area = c.GetClipArea();
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (glm::vec2 corner : {area.Min(), area.Max(), glm::vec2(area.x, area.YMax()), glm::vec2(area.XMax(), area.y)}) {
+        for (glm::vec2 corner :
+             {area.Min(), area.Max(), glm::vec2(area.x, area.YMax()), glm::vec2(area.XMax(), area.y)}) {
             glm::vec4 p = world * glm::vec4(corner, 0.0f, 1.0f);
             x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
         if (clip >= 0) {
             const Rect& up = clips[static_cast<std::size_t>(clip)];
-            x0 = std::max(x0, up.x), y0 = std::max(y0, up.y), x1 = std::min(x1, up.XMax()), y1 = std::min(y1, up.YMax());
+            x0 = std::max(x0, up.x), y0 = std::max(y0, up.y), x1 = std::min(x1, up.XMax()),
+            y1 = std::min(y1, up.YMax());
         }
         if (!(x1 > x0 && y1 > y0)) return false;
         clips.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
@@ -356,8 +361,8 @@ struct Renderer::Impl {
         if (!node->IsActiveInHierarchy()) return;
         if (!layerRoot)
             if (Canvas* c = EnabledOn<Canvas>(node); c && c->overrideSorting) return;  // a layer of its own
-        glm::mat4 world = layerRoot ? node->GetTransform()->GetWorldMatrix()
-                                    : parentWorld * node->GetTransform()->GetLocalMatrix();
+        glm::mat4 world =
+            layerRoot ? node->GetTransform()->GetWorldMatrix() : parentWorld * node->GetTransform()->GetLocalMatrix();
         float alpha = parentAlpha;
         for (auto& c : node->GetComponents())
             if (c->IsEnabled() && !c->IsDestroyed())
@@ -580,7 +585,8 @@ struct Renderer::Impl {
         }
         DrawBatch& batch = list.batches.back();
         for (std::size_t i = 0; i + 3 <= stream.size(); i += 3) {
-            RenderVertex tri[3] = {ToOutput(stream[i], world, alpha, bound.uv), ToOutput(stream[i + 1], world, alpha, bound.uv),
+            RenderVertex tri[3] = {ToOutput(stream[i], world, alpha, bound.uv),
+                                   ToOutput(stream[i + 1], world, alpha, bound.uv),
                                    ToOutput(stream[i + 2], world, alpha, bound.uv)};
             if (Invisible(tri)) continue;
             list.vertices.insert(list.vertices.end(), tri, tri + 3);
@@ -628,7 +634,8 @@ struct Renderer::Impl {
                     UIVertex ur{{x1, y1, 0.0f}, color, uv[2]}, lr{{x1, y0, 0.0f}, color, uv[3]};
                     stream.insert(stream.end(), {ul, ur, lr, lr, ll, ul});
                 }
-            Emit(item.world, item.alpha, texture ? Bind(first->sprite->GetTexture(), true) : White(), nullptr, item.clip);
+            Emit(item.world, item.alpha, texture ? Bind(first->sprite->GetTexture(), true) : White(), nullptr,
+                 item.clip);
         }
         ++stats.graphics;
     }
@@ -648,7 +655,8 @@ struct Renderer::Impl {
         for (const SkeletonQuad& q : quads) {
             const Color32 color = ToColor32(q.color * tint);
             UIVertex v[4];
-            for (int i = 0; i < 4; ++i) v[i] = UIVertex{{q.corners[i].x * k, -q.corners[i].y * k, 0.0f}, color, q.uv[i]};
+            for (int i = 0; i < 4; ++i)
+                v[i] = UIVertex{{q.corners[i].x * k, -q.corners[i].y * k, 0.0f}, color, q.uv[i]};
             stream.insert(stream.end(), {v[1], v[2], v[3], v[3], v[0], v[1]});
         }
         Emit(item.world, item.alpha, Bind(texture, true), nullptr, item.clip);
@@ -729,7 +737,8 @@ struct Renderer::Impl {
         layers.clear();
         std::size_t seq = 0;
         ForEachRoot([&](Node* root) { CollectLayers(root, false, seq); });
-        std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](const Layer& a, const Layer& b) { return a.order < b.order; });
         for (const Layer& layer : layers) {
             Node* parent = layer.node->GetParent();
             CollectUI(layer.node, glm::mat4(1.0f), parent ? CanvasGroup::EffectiveAlpha(parent) : 1.0f, true, -1);
@@ -879,4 +888,4 @@ bool Renderer::WritePng(const PixelImage& image, const std::string& path, std::s
     return true;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

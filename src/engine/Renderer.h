@@ -43,7 +43,7 @@ class Texture;
 class Renderer : public EngineService {
 public:
     struct Stats {
-        int drawCalls = 0;       // draw calls of the last frame
+        int drawCalls = 0;  // draw calls of the last frame
         int triangles = 0;
         int textureUploads = 0;  // texture pixels sent to the backend this frame
         int graphics = 0;        // UI graphics and sprites drawn
@@ -89,4 +89,4 @@ private:
     std::unique_ptr<Impl> mImpl;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

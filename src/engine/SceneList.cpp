@@ -56,4 +56,4 @@ bool SceneList::LoadDocument(Engine& engine, const std::string& resource, const 
     return true;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

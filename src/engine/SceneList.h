@@ -17,4 +17,4 @@ public:
     static bool LoadDocument(Engine& engine, const std::string& resource, const std::string& text);
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

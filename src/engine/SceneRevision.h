@@ -16,4 +16,4 @@ private:
     static inline std::uint64_t sValue = 1;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

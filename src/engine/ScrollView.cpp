@@ -37,7 +37,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return output;
 }
 
-} // namespace
+}  // namespace
 
 Node* ScrollView::GetViewport() const {
     if (Node* v = mViewport.Get()) return v;
@@ -284,7 +284,8 @@ void ScrollView::UpdateScrollbars(glm::vec2 offset) {
         Scrollbar* bar = bars[a] ? bars[a]->Get<Scrollbar>() : nullptr;
         if (!bar) continue;
         float content = mContentBounds.Size()[a];
-        bar->SetSize(content > 0 ? std::clamp((mViewBounds.Size()[a] - std::abs(offset[a])) / content, 0.0f, 1.0f) : 1.0f);
+        bar->SetSize(content > 0 ? std::clamp((mViewBounds.Size()[a] - std::abs(offset[a])) / content, 0.0f, 1.0f)
+                                 : 1.0f);
         bar->SetValue(normalized[a], false);
     }
     mUpdatingBars = false;
@@ -349,7 +350,8 @@ void Scrollbar::UpdateVisuals() {
 void Scrollbar::DragTo(PointerEventData& event) {
     UIRect* container = Container();
     glm::vec2 local;
-    if (!container || !ScreenPointToLocalPointInRectangle(container, event.position, event.pressEventCamera.Get(), local))
+    if (!container ||
+        !ScreenPointToLocalPointInRectangle(container, event.position, event.pressEventCamera.Get(), local))
         return;
     Rect r = container->GetRect();
     int axis = Axis();
@@ -384,4 +386,4 @@ void Scrollbar::OnDrag(PointerEventData& event) {
 
 void Scrollbar::OnInitializePotentialDrag(PointerEventData& event) { event.useDragThreshold = false; }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

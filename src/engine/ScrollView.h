@@ -39,7 +39,7 @@ public:
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;        // seconds to spring back
+    float elasticity = 0.1f;  // seconds to spring back
     bool inertia = true;
     float decelerationRate = 0.135f;
     float scrollSensitivity = 20.0f;  // canvas units per wheel line
@@ -96,4 +96,4 @@ private:
     bool mUpdatingBars = false;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -14,7 +14,10 @@ namespace hearth::engine {
 
 class UIRect;
 
-class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IInitializePotentialDragHandler {
+class Scrollbar : public Selectable,
+                  public IBeginDragHandler,
+                  public IDragHandler,
+                  public IInitializePotentialDragHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
@@ -51,4 +54,4 @@ private:
     glm::vec2 mOffset{0.0f};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int OUTPUT_FREQUENCY = 44100;
 constexpr int OUTPUT_CHANNELS = 2;
-constexpr int CHUNK_FRAMES = 1024;          // mixer buffer: about 23 ms at 44.1 kHz
+constexpr int CHUNK_FRAMES = 1024;  // mixer buffer: about 23 ms at 44.1 kHz
 constexpr int FIRST_CHANNELS = 16;
 constexpr int MAX_CHANNELS = 256;           // past this the oldest voice gives way
 constexpr std::size_t RESAMPLED_KEPT = 16;  // pitched copies kept for reuse
@@ -58,7 +58,8 @@ public:
         int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
         if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (rc != 0) {
-            mError = std::string("SDL audio") + (driver ? std::string(" driver \"") + driver + "\"" : "") + ": " + SdlError();
+            mError = std::string("SDL audio") + (driver ? std::string(" driver \"") + driver + "\"" : "") + ": " +
+                     SdlError();
             return;
         }
         mAudioUp = true;
@@ -153,7 +154,8 @@ public:
         return "SDL_mixer on \"" + mDevice->Driver() + "\" (" + mDevice->DescribeFormat() + ")";
     }
     unsigned long long DecoderId() const override { return mDevice->DecoderId(); }
-    std::shared_ptr<const AudioPcm> Decode(const std::string& bytes, const std::string& format, std::string& error) override {
+    std::shared_ptr<const AudioPcm> Decode(const std::string& bytes, const std::string& format,
+                                           std::string& error) override {
         return mDevice->Decode(bytes, format, error);
     }
 
@@ -291,8 +293,8 @@ private:
         if (rate <= 0) return nullptr;
         for (auto& p : mPitched)
             if (p.rate == rate && p.source.lock() == pcm) return p.pcm;
-        SDL_AudioStream* stream = SDL_NewAudioStream(f.sampleFormat, static_cast<Uint8>(f.channels), rate, f.sampleFormat,
-                                                     static_cast<Uint8>(f.channels), f.frequency);
+        SDL_AudioStream* stream = SDL_NewAudioStream(f.sampleFormat, static_cast<Uint8>(f.channels), rate,
+                                                     f.sampleFormat, static_cast<Uint8>(f.channels), f.frequency);
         if (!stream) return nullptr;
         auto out = std::make_shared<AudioPcm>();
         out->format = f;
@@ -303,7 +305,8 @@ private:
         const std::size_t frame = static_cast<std::size_t>(f.BytesPerFrame());
         const std::size_t padFrames = 1024 * (1 + static_cast<std::size_t>(std::ceil(pitch)));
         std::vector<std::uint8_t> silence(padFrames * frame, f.sampleFormat == AUDIO_U8 ? 0x80 : 0);
-        const auto wanted = static_cast<std::size_t>(std::llround(static_cast<double>(pcm->Frames()) * f.frequency / rate));
+        const auto wanted =
+            static_cast<std::size_t>(std::llround(static_cast<double>(pcm->Frames()) * f.frequency / rate));
         bool ok = SDL_AudioStreamPut(stream, pcm->bytes.data(), static_cast<int>(pcm->bytes.size())) == 0 &&
                   SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
                   SDL_AudioStreamFlush(stream) == 0;
@@ -336,7 +339,8 @@ public:
         return "silent (clips decoded by SDL_mixer on SDL's \"dummy\" driver, " + mDevice->DescribeFormat() + ")";
     }
     unsigned long long DecoderId() const override { return mDevice->DecoderId(); }
-    std::shared_ptr<const AudioPcm> Decode(const std::string& bytes, const std::string& format, std::string& error) override {
+    std::shared_ptr<const AudioPcm> Decode(const std::string& bytes, const std::string& format,
+                                           std::string& error) override {
         return mDevice->Decode(bytes, format, error);
     }
     VoiceId Play(std::shared_ptr<const AudioPcm> pcm, const VoiceStart&) override { return pcm ? mNextVoice++ : 0; }
@@ -351,7 +355,7 @@ private:
     VoiceId mNextVoice = 1;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<AudioBackend> SdlAudioBackend::CreateMixer(std::string& error) {
     auto device = std::make_unique<MixerDevice>(nullptr);
@@ -368,4 +372,4 @@ std::unique_ptr<AudioBackend> SdlAudioBackend::CreateSilent(std::string& error) 
     return std::make_unique<SilentBackend>(std::move(device));
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -23,4 +23,4 @@ public:
     static std::unique_ptr<AudioBackend> CreateSilent(std::string& error);
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -6,7 +6,6 @@ namespace hearth::engine {
 
 namespace {
 
-
 KeyCode MapKey(SDL_Keycode sym) {
     // Printable keys, Return, Escape, Backspace, Tab and Delete share their codes with ours.
     if (sym == SDLK_BACKSPACE || sym == SDLK_TAB || sym == SDLK_RETURN || sym == SDLK_ESCAPE || sym == SDLK_SPACE ||
@@ -46,7 +45,7 @@ int MapButton(Uint8 button) {
     }
 }
 
-} // namespace
+}  // namespace
 
 // Window pixels to output pixels from the lower-left corner, at the pixel's centre.
 glm::vec2 SdlEventPump::FromWindow(float x, float y) const {
@@ -74,15 +73,9 @@ void SdlEventPump::Poll(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-            out.push_back(InputEvent::Of(InputEventType::Quit));
-            break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            out.push_back(InputEvent::Of(InputEventType::Minimized));
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            out.push_back(InputEvent::Of(InputEventType::Restored));
-            break;
+        case SDL_APP_TERMINATING: out.push_back(InputEvent::Of(InputEventType::Quit)); break;
+        case SDL_APP_WILLENTERBACKGROUND: out.push_back(InputEvent::Of(InputEventType::Minimized)); break;
+        case SDL_APP_DIDENTERFOREGROUND: out.push_back(InputEvent::Of(InputEventType::Restored)); break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back(InputEvent::Of(InputEventType::FocusLost)); break;
@@ -107,7 +100,8 @@ void SdlEventPump::Poll(std::vector<InputEvent>& out) {
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            out.push_back(InputEvent::Pointer(InputEventType::PointerMove, FromWindow(float(e.motion.x), float(e.motion.y))));
+            out.push_back(
+                InputEvent::Pointer(InputEventType::PointerMove, FromWindow(float(e.motion.x), float(e.motion.y))));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -116,7 +110,7 @@ void SdlEventPump::Poll(std::vector<InputEvent>& out) {
             // Every finger is a pointer of its own; finger 0 is the primary one.
             int finger = FingerNumber(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (finger < 0) break;
-            auto type = e.type == SDL_FINGERDOWN   ? InputEventType::PointerDown
+            auto type = e.type == SDL_FINGERDOWN ? InputEventType::PointerDown
                         : e.type == SDL_FINGERUP ? InputEventType::PointerUp
                                                  : InputEventType::PointerMove;
             if (e.type == SDL_FINGERUP) mFingers[static_cast<std::size_t>(finger)].reset();
@@ -128,7 +122,8 @@ void SdlEventPump::Poll(std::vector<InputEvent>& out) {
             if (e.key.repeat) break;
             KeyCode key = MapKey(e.key.keysym.sym);
             if (key == KeyCode::None) break;
-            out.push_back(InputEvent::Key(e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp, key));
+            out.push_back(
+                InputEvent::Key(e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp, key));
             break;
         }
         case SDL_TEXTINPUT: {
@@ -155,10 +150,9 @@ void SdlEventPump::Poll(std::vector<InputEvent>& out) {
             out.push_back(std::move(ev));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -33,4 +33,4 @@ private:
     std::vector<std::optional<std::int64_t>> mFingers;  // SDL_FingerID by our finger number
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -44,10 +44,10 @@ void Selectable::SetTargetGraphic(Graphic* graphic) {
 void Selectable::Refresh() {
     // Pressed shows only while the pressing pointer is over the widget: sliding off shows the
     // release will not click.
-    State state = !IsInteractable()      ? State::Disabled
-                  : mPressed && mInside  ? State::Pressed
-                  : mHovered             ? State::Highlighted
-                                         : State::Normal;
+    State state = !IsInteractable()     ? State::Disabled
+                  : mPressed && mInside ? State::Pressed
+                  : mHovered            ? State::Highlighted
+                                        : State::Normal;
     bool changed = state != mState;
     mState = state;
     Graphic* target = GetTargetGraphic();
@@ -314,4 +314,4 @@ void Slider::OnDrag(PointerEventData& event) {
 
 void Slider::OnInitializePotentialDrag(PointerEventData& event) { event.useDragThreshold = false; }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

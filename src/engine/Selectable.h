@@ -84,4 +84,4 @@ private:
     bool mNormalSpriteKnown = false;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

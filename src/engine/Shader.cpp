@@ -1,6 +1,5 @@
 #include "engine/Shader.h"
 
-
 namespace hearth::engine {
 
 namespace {
@@ -55,7 +54,7 @@ std::string WithLine(const std::string& source, int firstLine) {
     return source.substr(0, end + 1) + "#line " + std::to_string(firstLine + 1) + "\n" + source.substr(end + 1);
 }
 
-} // namespace
+}  // namespace
 
 Shader::Shader(std::string name, std::string vertex, std::string fragment, int vertexLine, int fragmentLine)
     : mName(std::move(name)), mVertex(std::move(vertex)), mFragment(std::move(fragment)), mVertexLine(vertexLine),
@@ -97,8 +96,8 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& name, std::string_view 
     if (!firstLines[1]) return fail(0, "no \"#shader fragment\" section");
     if (Trim(sections[1]).find_first_not_of(" \t\r\n") == std::string_view::npos)
         return fail(firstLines[1] - 1, "the fragment section is empty");
-    return std::make_shared<Shader>(name, std::move(sections[0]), std::move(sections[1]), firstLines[0] ? firstLines[0] : 1,
-                                     firstLines[1]);
+    return std::make_shared<Shader>(name, std::move(sections[0]), std::move(sections[1]),
+                                    firstLines[0] ? firstLines[0] : 1, firstLines[1]);
 }
 
 std::shared_ptr<Shader> Shader::FindBuiltin(const std::string& name) {
@@ -107,7 +106,8 @@ std::shared_ptr<Shader> Shader::FindBuiltin(const std::string& name) {
 }
 
 const std::shared_ptr<Shader>& Shader::Default() {
-    static const std::shared_ptr<Shader> shader = std::make_shared<Shader>(DEFAULT_NAME, DEFAULT_VERTEX, DEFAULT_FRAGMENT);
+    static const std::shared_ptr<Shader> shader =
+        std::make_shared<Shader>(DEFAULT_NAME, DEFAULT_VERTEX, DEFAULT_FRAGMENT);
     return shader;
 }
 
@@ -123,4 +123,4 @@ void Shader::Unload() {
     ++mVersion;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

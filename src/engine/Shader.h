@@ -63,4 +63,4 @@ private:
     std::uint64_t mVersion = 1;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

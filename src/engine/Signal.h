@@ -36,4 +36,4 @@ private:
     int mNext = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -276,20 +276,23 @@ std::shared_ptr<SkeletonData> ReadSkeleton(const Json& root) {
                     if (it == boneIndex.end()) Fail(At(bp, "name"), "no bone \"" + name + "\"");
                     SkeletonAnimationData::BoneTimelines t;
                     t.bone = it->second;
-                    t.translate = ReadTimeline(b, "translateFrame", rate, bp, [](const Json& f, const std::string& p, SkeletonKey& k) {
-                        k.value[0] = Number(f, "x", 0, p);
-                        k.value[1] = Number(f, "y", 0, p);
-                    });
-                    t.rotate = ReadTimeline(b, "rotateFrame", rate, bp, [](const Json& f, const std::string& p, SkeletonKey& k) {
-                        k.value[0] = Number(f, "rotate", 0, p);
-                        k.value[1] = Number(f, "skew", 0, p);
-                        k.value[2] = static_cast<float>(Integer(f, "clockwise", 0, -100, 100, p));
-                    });
+                    t.translate = ReadTimeline(b, "translateFrame", rate, bp,
+                                               [](const Json& f, const std::string& p, SkeletonKey& k) {
+                                                   k.value[0] = Number(f, "x", 0, p);
+                                                   k.value[1] = Number(f, "y", 0, p);
+                                               });
+                    t.rotate = ReadTimeline(
+                        b, "rotateFrame", rate, bp, [](const Json& f, const std::string& p, SkeletonKey& k) {
+                            k.value[0] = Number(f, "rotate", 0, p);
+                            k.value[1] = Number(f, "skew", 0, p);
+                            k.value[2] = static_cast<float>(Integer(f, "clockwise", 0, -100, 100, p));
+                        });
                     UnwrapRotation(t.rotate);
-                    t.scale = ReadTimeline(b, "scaleFrame", rate, bp, [](const Json& f, const std::string& p, SkeletonKey& k) {
-                        k.value[0] = Number(f, "x", 1, p);
-                        k.value[1] = Number(f, "y", 1, p);
-                    });
+                    t.scale = ReadTimeline(b, "scaleFrame", rate, bp,
+                                           [](const Json& f, const std::string& p, SkeletonKey& k) {
+                                               k.value[0] = Number(f, "x", 1, p);
+                                               k.value[1] = Number(f, "y", 1, p);
+                                           });
                     anim.bones.push_back(std::move(t));
                 }
             }
@@ -302,14 +305,16 @@ std::shared_ptr<SkeletonData> ReadSkeleton(const Json& root) {
                     if (it == slotIndex.end()) Fail(At(sp, "name"), "no slot \"" + name + "\"");
                     SkeletonAnimationData::SlotTimelines t;
                     t.slot = it->second;
-                    t.display = ReadTimeline(s, "displayFrame", rate, sp, [](const Json& f, const std::string& p, SkeletonKey& k) {
-                        k.value[0] = static_cast<float>(Integer(f, "value", 0, -1, 1 << 20, p));
-                        k.curve = {};  // a display index never blends
-                    });
-                    t.color = ReadTimeline(s, "colorFrame", rate, sp, [](const Json& f, const std::string& p, SkeletonKey& k) {
-                        const Json* v = Member(f, "value");
-                        k.value = v ? ReadColor(*v, At(p, "value")) : std::array<float, 8>{1, 1, 1, 1, 0, 0, 0, 0};
-                    });
+                    t.display = ReadTimeline(
+                        s, "displayFrame", rate, sp, [](const Json& f, const std::string& p, SkeletonKey& k) {
+                            k.value[0] = static_cast<float>(Integer(f, "value", 0, -1, 1 << 20, p));
+                            k.curve = {};  // a display index never blends
+                        });
+                    t.color = ReadTimeline(
+                        s, "colorFrame", rate, sp, [](const Json& f, const std::string& p, SkeletonKey& k) {
+                            const Json* v = Member(f, "value");
+                            k.value = v ? ReadColor(*v, At(p, "value")) : std::array<float, 8>{1, 1, 1, 1, 0, 0, 0, 0};
+                        });
                     anim.slots.push_back(std::move(t));
                 }
             }
@@ -319,7 +324,8 @@ std::shared_ptr<SkeletonData> ReadSkeleton(const Json& root) {
                     const std::string fp = At(At(np, "frame"), j);
                     const Json& f = AsObject((*frames)[j], fp);
                     const float time = static_cast<float>(frame) / rate;
-                    if (std::string e = Text(f, "event", fp, false); !e.empty()) anim.events.emplace_back(time, std::move(e));
+                    if (std::string e = Text(f, "event", fp, false); !e.empty())
+                        anim.events.emplace_back(time, std::move(e));
                     if (const Json* events = Array(f, "events", fp))
                         for (std::size_t k = 0; k < events->size(); ++k) {
                             const std::string ep = At(At(fp, "events"), k);
@@ -331,22 +337,24 @@ std::shared_ptr<SkeletonData> ReadSkeleton(const Json& root) {
             if (const Json* z = Member(a, "zOrder")) {
                 const std::string zp = At(np, "zOrder");
                 const int slotCount = static_cast<int>(data->slots.size());
-                anim.zOrder = ReadTimeline(AsObject(*z, zp), "frame", rate, zp, [slotCount](const Json& f, const std::string& p, SkeletonKey& k) {
-                    k.curve = {};
-                    const Json* order = Array(f, "zOrder", p);
-                    if (!order) return;
-                    const std::string op = At(p, "zOrder");
-                    if (order->size() % 2) Fail(op, "needs slot, offset pairs");
-                    for (std::size_t n = 0; n < order->size(); ++n) {
-                        const Json& v = (*order)[n];
-                        if (!v.is_number_integer()) Fail(At(op, n), "not a whole number");
-                        const long long x = v.get<long long>();
-                        const bool isSlot = n % 2 == 0;
-                        if (isSlot ? (x < 0 || x >= slotCount) : (x <= -slotCount || x >= slotCount))
-                            Fail(At(op, n), isSlot ? "no such slot" : "offset out of range");
-                        k.order.push_back(static_cast<int>(x));
-                    }
-                });
+                anim.zOrder =
+                    ReadTimeline(AsObject(*z, zp), "frame", rate, zp,
+                                 [slotCount](const Json& f, const std::string& p, SkeletonKey& k) {
+                                     k.curve = {};
+                                     const Json* order = Array(f, "zOrder", p);
+                                     if (!order) return;
+                                     const std::string op = At(p, "zOrder");
+                                     if (order->size() % 2) Fail(op, "needs slot, offset pairs");
+                                     for (std::size_t n = 0; n < order->size(); ++n) {
+                                         const Json& v = (*order)[n];
+                                         if (!v.is_number_integer()) Fail(At(op, n), "not a whole number");
+                                         const long long x = v.get<long long>();
+                                         const bool isSlot = n % 2 == 0;
+                                         if (isSlot ? (x < 0 || x >= slotCount) : (x <= -slotCount || x >= slotCount))
+                                             Fail(At(op, n), isSlot ? "no such slot" : "offset out of range");
+                                         k.order.push_back(static_cast<int>(x));
+                                     }
+                                 });
             }
             data->animations.push_back(std::move(anim));
         }
@@ -360,15 +368,20 @@ float CubicAt(float p0, float p1, float p2, float p3, float s) {
     return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
 }
 
-} // namespace
+}  // namespace
 
 SkeletonMatrix SkeletonMatrix::operator*(const SkeletonMatrix& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 SkeletonMatrix SkeletonTransform::ToMatrix() const {
-    return {std::cos(skY * DEG) * scX, std::sin(skY * DEG) * scX, -std::sin(skX * DEG) * scY, std::cos(skX * DEG) * scY, x, y};
+    return {std::cos(skY * DEG) * scX,
+            std::sin(skY * DEG) * scX,
+            -std::sin(skX * DEG) * scY,
+            std::cos(skX * DEG) * scY,
+            x,
+            y};
 }
 
 float SkeletonCurve::Apply(float t) const {
@@ -399,7 +412,8 @@ float SkeletonCurve::Apply(float t) const {
 
 const SkeletonKey* SkeletonTimeline::KeyAt(float time) const {
     if (keys.empty()) return nullptr;
-    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const SkeletonKey& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const SkeletonKey& k) { return t < k.time; });
     return it == keys.begin() ? &keys.front() : &*std::prev(it);
 }
 
@@ -408,7 +422,8 @@ bool SkeletonTimeline::Sample(float time, int count, float* out) const {
     if (!k) return false;
     const SkeletonKey* next = k + 1 < keys.data() + keys.size() ? k + 1 : nullptr;
     float share = 0.0f;
-    if (next && next->time > k->time && time > k->time) share = k->curve.Apply((time - k->time) / (next->time - k->time));
+    if (next && next->time > k->time && time > k->time)
+        share = k->curve.Apply((time - k->time) / (next->time - k->time));
     for (int i = 0; i < count; ++i) out[i] = next ? k->value[i] + (next->value[i] - k->value[i]) * share : k->value[i];
     return true;
 }
@@ -424,13 +439,15 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(const std::string& text, std::
     return nullptr;
 }
 
-std::shared_ptr<SkeletonAtlas> SkeletonAtlas::Parse(const std::string& text, std::shared_ptr<Texture> texture, std::string* error) {
+std::shared_ptr<SkeletonAtlas> SkeletonAtlas::Parse(const std::string& text, std::shared_ptr<Texture> texture,
+                                                    std::string* error) {
     try {
         const Json root = Json::parse(text);
         AsObject(root, "(file)");
         auto atlas = std::make_shared<SkeletonAtlas>();
         atlas->name = Text(root, "name", "", false);
-        if (std::string image = Text(root, "imagePath", "", false); !image.empty()) atlas->pages.push_back(std::move(image));
+        if (std::string image = Text(root, "imagePath", "", false); !image.empty())
+            atlas->pages.push_back(std::move(image));
         atlas->width = Number(root, "width", texture ? static_cast<float>(texture->Width()) : 0.0f, "");
         atlas->height = Number(root, "height", texture ? static_cast<float>(texture->Height()) : 0.0f, "");
         if (!(atlas->width > 0.0f)) Fail("width", "missing or not above 0");
@@ -484,7 +501,8 @@ float SkeletonData::Duration(const std::string& animation) const {
     return a ? a->duration : -1.0f;
 }
 
-void SkeletonData::PoseBones(const SkeletonAnimationData* animation, float time, std::vector<SkeletonMatrix>& world) const {
+void SkeletonData::PoseBones(const SkeletonAnimationData* animation, float time,
+                             std::vector<SkeletonMatrix>& world) const {
     thread_local std::vector<SkeletonTransform> local;
     local.resize(bones.size());
     for (std::size_t i = 0; i < bones.size(); ++i) local[i] = bones[i].setup;
@@ -514,7 +532,8 @@ void SkeletonData::DrawOrder(const SkeletonAnimationData* animation, float time,
     std::vector<bool> moved(slots.size(), false);
     for (std::size_t i = 0; i + 1 < key->order.size(); i += 2) {
         const int slot = key->order[i], at = slot + key->order[i + 1];
-        if (at < 0 || at >= n || placed[static_cast<std::size_t>(at)] >= 0 || moved[static_cast<std::size_t>(slot)]) continue;
+        if (at < 0 || at >= n || placed[static_cast<std::size_t>(at)] >= 0 || moved[static_cast<std::size_t>(slot)])
+            continue;
         placed[static_cast<std::size_t>(at)] = slot;
         moved[static_cast<std::size_t>(slot)] = true;
     }
@@ -566,7 +585,9 @@ void SkeletonData::Pose(const SkeletonAnimationData* animation, float time, cons
         q.corners = {m.Apply({x0, y1}), m.Apply({x0, y0}), m.Apply({x1, y0}), m.Apply({x1, y1})};
         q.uv = {glm::vec2{u0, vBottom}, {u0, vTop}, {u1, vTop}, {u1, vBottom}};
         const auto& c = color[s];
-        auto channel = [&](int i) { return std::clamp(c[static_cast<std::size_t>(i)] + c[static_cast<std::size_t>(i) + 4] / 255.0f, 0.0f, 1.0f); };
+        auto channel = [&](int i) {
+            return std::clamp(c[static_cast<std::size_t>(i)] + c[static_cast<std::size_t>(i) + 4] / 255.0f, 0.0f, 1.0f);
+        };
         q.color = {channel(1), channel(2), channel(3), channel(0)};
         out.push_back(q);
     }
@@ -757,9 +778,10 @@ void SkeletonAnimation::OnUpdate() {
     // A copy: listeners remove themselves (or start a new play) while we call them.
     auto listeners = mListeners;
     for (auto& [handle, fn] : listeners) {
-        bool stillSubscribed = std::any_of(mListeners.begin(), mListeners.end(), [h = handle](auto& e) { return e.first == h; });
+        bool stillSubscribed =
+            std::any_of(mListeners.begin(), mListeners.end(), [h = handle](auto& e) { return e.first == h; });
         if (stillSubscribed && fn) fn(*this, serial);
     }
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

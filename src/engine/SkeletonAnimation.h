@@ -57,8 +57,8 @@ struct SkeletonTransform {
 struct SkeletonCurve {
     enum class Kind { Stepped, Linear, Eased, Bezier };
     Kind kind = Kind::Stepped;
-    float easing = 0;                 // Eased
-    std::vector<glm::vec2> points;    // Bezier: control, control, then (anchor, control, control)*
+    float easing = 0;               // Eased
+    std::vector<glm::vec2> points;  // Bezier: control, control, then (anchor, control, control)*
     // Progress 0..1 between two keyframes mapped to the value's share 0..1.
     float Apply(float t) const;
 };
@@ -92,18 +92,24 @@ struct SkeletonDisplayData {
 struct SkeletonSlotData {
     std::string name;
     int bone = 0;
-    int displayIndex = 0;  // -1: nothing shown
+    int displayIndex = 0;                                // -1: nothing shown
     std::array<float, 8> color{1, 1, 1, 1, 0, 0, 0, 0};  // multipliers a r g b 0..1, offsets a r g b 0..255
     std::vector<SkeletonDisplayData> displays;
 };
 
 struct SkeletonAnimationData {
     std::string name;
-    float duration = 0;  // seconds
+    float duration = 0;        // seconds
     double exactDuration = 0;  // the same, in double: plays are timed with it
-    int playTimes = 1;   // 0: forever
-    struct BoneTimelines { int bone; SkeletonTimeline translate, rotate, scale; };
-    struct SlotTimelines { int slot; SkeletonTimeline display, color; };
+    int playTimes = 1;         // 0: forever
+    struct BoneTimelines {
+        int bone;
+        SkeletonTimeline translate, rotate, scale;
+    };
+    struct SlotTimelines {
+        int slot;
+        SkeletonTimeline display, color;
+    };
     std::vector<BoneTimelines> bones;
     std::vector<SlotTimelines> slots;
     std::vector<std::pair<float, std::string>> events;  // (seconds, name) in time order
@@ -131,7 +137,8 @@ struct SkeletonAtlas {
     std::shared_ptr<Texture> texture;
     bool disposed = false;
     // Null on a bad file, with `error` naming the field.
-    static std::shared_ptr<SkeletonAtlas> Parse(const std::string& text, std::shared_ptr<Texture> texture, std::string* error);
+    static std::shared_ptr<SkeletonAtlas> Parse(const std::string& text, std::shared_ptr<Texture> texture,
+                                                std::string* error);
     void Dispose();
 };
 
@@ -241,4 +248,4 @@ private:
     std::vector<SkeletonQuad> mQuads;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -60,4 +60,4 @@ private:
     glm::vec2 mOffset{0.0f};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -21,7 +21,7 @@ std::size_t Distance(std::string_view a, std::string_view b) {
     return d[n][m];
 }
 
-} // namespace
+}  // namespace
 
 std::string NearestSpelling(std::string_view given, const std::vector<std::string_view>& candidates) {
     std::string_view best;
@@ -44,4 +44,4 @@ std::string NearestOption(std::string_view given, const std::vector<std::string_
     return NearestSpelling(name, options);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -17,4 +17,4 @@ std::string NearestSpelling(std::string_view given, const std::vector<std::strin
 // before any "=", with a single leading dash read as two, against option names ("--frames").
 std::string NearestOption(std::string_view given, const std::vector<std::string_view>& options);
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -3,9 +3,7 @@
 namespace hearth::engine {
 
 Sprite::Sprite(std::shared_ptr<Texture> texture, Rect rect, glm::vec2 pivot, float pixelsPerUnit)
-    : mTexture(std::move(texture)),
-      mRect(rect),
-      mPivot(pivot),
+    : mTexture(std::move(texture)), mRect(rect), mPivot(pivot),
       // A zero or negative density would make every size infinite.
       mPixelsPerUnit(pixelsPerUnit > 0.0f ? pixelsPerUnit : DEFAULT_PIXELS_PER_UNIT) {}
 
@@ -15,8 +13,9 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture) {
     return std::make_shared<Sprite>(std::move(texture), whole);
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, glm::vec2 pivot, float pixelsPerUnit) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, glm::vec2 pivot,
+                                       float pixelsPerUnit) {
     return std::make_shared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

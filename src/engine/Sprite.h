@@ -21,7 +21,8 @@ public:
            float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
     // The whole texture, centred pivot.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture);
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect, glm::vec2 pivot = glm::vec2(0.5f),
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect,
+                                          glm::vec2 pivot = glm::vec2(0.5f),
                                           float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
 
     const std::string& GetName() const { return mName; }
@@ -41,4 +42,4 @@ private:
     float mPixelsPerUnit;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -40,4 +40,4 @@ private:
     bool mFlipY = false;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

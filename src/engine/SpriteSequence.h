@@ -18,4 +18,4 @@ public:
     virtual void SetSprites(Sprites sprites) = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -57,7 +57,7 @@ struct Stream {
     bool dropped = false;         // the digest is not wanted any more
 };
 
-} // namespace
+}  // namespace
 
 struct DigestThread::Impl {
     struct Job {
@@ -200,4 +200,4 @@ std::string StreamDigest::Finish() {
     return out;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -33,7 +33,7 @@ private:
 
 class StreamDigest {
 public:
-    static constexpr std::size_t CHUNK = 256 * 1024;           // bytes handed over at once
+    static constexpr std::size_t CHUNK = 256 * 1024;  // bytes handed over at once
     static constexpr std::size_t MAX_QUEUED = 16 * 1024 * 1024;
 
     // Without `thread`, the stream starts a hashing thread of its own.
@@ -57,4 +57,4 @@ private:
     std::unique_ptr<Impl> mImpl;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -44,7 +44,7 @@ public:
     // Where the task waits and which parent awaits a child live in the task's record instead:
     // only one coroutine of a task waits at a time, and children nest like a stack.
     struct promise_type {
-        TaskState* state = nullptr;              // the root task's record, shared by children
+        TaskState* state = nullptr;  // the root task's record, shared by children
 
         // Frames come from a pool of same-size blocks, so that the frames of tasks started
         // together sit together in memory and a frame's step walks them in order.
@@ -134,7 +134,7 @@ inline TaskAwaiter WaitUntil(std::function<bool()> predicate) {
     return MakeAwaiter(WaitKind::Until, 0, {}, std::move(predicate));
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine
 
 // The scheduler completes the inline awaiters above.
 #include "engine/TaskScheduler.h"

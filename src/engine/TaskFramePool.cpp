@@ -20,7 +20,7 @@ namespace hearth::engine {
 namespace {
 
 constexpr std::size_t STEP = 8;
-constexpr std::size_t CLASSES = 128;             // up to 128 * 8 = 1024 bytes
+constexpr std::size_t CLASSES = 128;  // up to 128 * 8 = 1024 bytes
 constexpr std::size_t SLAB_ALIGN = 16;
 constexpr std::size_t SLAB = 64 * 1024;
 
@@ -63,7 +63,7 @@ FramePool& Pool() {
     return pool;
 }
 
-} // namespace
+}  // namespace
 
 #if HEARTH_TASK_FRAME_POOL
 void* Task::promise_type::operator new(std::size_t size) {
@@ -87,4 +87,4 @@ void* Task::promise_type::operator new(std::size_t size) { return ::operator new
 void Task::promise_type::operator delete(void* frame, std::size_t) noexcept { ::operator delete(frame); }
 #endif
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

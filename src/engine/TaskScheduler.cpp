@@ -285,4 +285,4 @@ void TaskScheduler::Kill(TaskState* st, bool ended) {
     delete st;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -23,21 +23,21 @@ class Component;
 // rarer waits (seconds, conditions, other tasks) read it.
 struct TaskState {
     Task::Handle root;
-    Task::Handle leaf;              // the coroutine of this task that waits in a list, if any
+    Task::Handle leaf;                    // the coroutine of this task that waits in a list, if any
     Task::ChildAwaiter* child = nullptr;  // the innermost child await, whose end resumes its parent
-    std::uint32_t slot = 0;         // index of `leaf` in the wait list holding it
-    std::uint8_t list = 0;          // which wait list (0: none)
+    std::uint32_t slot = 0;               // index of `leaf` in the wait list holding it
+    std::uint8_t list = 0;                // which wait list (0: none)
     TaskScheduler* scheduler = nullptr;
-    Component* owner = nullptr;     // null for tasks owned by the engine itself
+    Component* owner = nullptr;  // null for tasks owned by the engine itself
     TaskId id = 0;
     bool alive = true;
     bool stopRequested = false;
     WaitKind waiting = WaitKind::None;
-    long long sinceFrame = 0;       // frame in which a timed wait began
+    long long sinceFrame = 0;  // frame in which a timed wait began
     double wakeAt = 0;
     TaskHandle other{};
     std::function<bool()> until;
-    std::exception_ptr error;       // thrown by a coroutine of this task, not yet handled
+    std::exception_ptr error;  // thrown by a coroutine of this task, not yet handled
 };
 
 class TaskScheduler {
@@ -109,19 +109,19 @@ private:
 
     std::unordered_map<TaskId, TaskState*> mTasks;
     TaskId mNextId = 1;
-    TaskState* mRunning = nullptr;           // the task inside resume(), if any
-    std::vector<Task::Handle> mFrame;          // next-frame waits stepped this frame
-    std::size_t mFrameHoles = 0;               // blanked entries in mFrame
+    TaskState* mRunning = nullptr;     // the task inside resume(), if any
+    std::vector<Task::Handle> mFrame;  // next-frame waits stepped this frame
+    std::size_t mFrameHoles = 0;       // blanked entries in mFrame
     // The frame list is compacted once its blanked entries are this share of it (1/N): often
     // enough to bound the wasted steps, rarely enough that moving entries costs little.
     static constexpr std::size_t COMPACT_SHARE = 4;
     std::vector<Task::Handle> mFrameIncoming;  // next-frame waits that join at the next frame
     std::vector<Task::Handle> mEndOfFrame[2];
     int mEndWrite = 0;
-    std::vector<Task::Handle> mTimed;        // seconds, real seconds, other task, until
+    std::vector<Task::Handle> mTimed;  // seconds, real seconds, other task, until
     std::vector<TaskState*> mFinished;
     std::vector<TaskState*> mStopLater;
-    bool mNeedsSettle = false;               // mFinished or mStopLater has something
+    bool mNeedsSettle = false;  // mFinished or mStopLater has something
     static inline TaskScheduler* sCurrent = nullptr;
     static inline Task::Handle sPendingNextFrame{};
 };
@@ -160,4 +160,4 @@ inline void Task::ChildAwaiter::await_resume() const {
         std::rethrow_exception(std::exchange(child.promise().state->error, nullptr));
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -4,10 +4,10 @@ namespace hearth::engine {
 
 namespace {
 constexpr const char* ANCHOR_NAMES[] = {
-    "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight",
+    "UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+    "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight",
 };
-} // namespace
+}  // namespace
 
 const char* TextAnchorName(TextAnchor anchor) { return ANCHOR_NAMES[static_cast<int>(anchor)]; }
 
@@ -17,4 +17,4 @@ std::optional<TextAnchor> TextAnchorFromName(std::string_view name) {
     return std::nullopt;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

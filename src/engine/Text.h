@@ -15,9 +15,15 @@ namespace hearth::engine {
 class Font;
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // "MiddleCenter" for TextAnchor::MiddleCenter, and back.
@@ -46,4 +52,4 @@ private:
     TextAnchor mAlignment = TextAnchor::UpperLeft;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

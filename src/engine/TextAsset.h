@@ -24,4 +24,4 @@ private:
     std::string mBytes;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

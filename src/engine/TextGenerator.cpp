@@ -8,7 +8,7 @@ namespace {
 struct Char {
     char32_t cp;
     FontAtlas::Glyph glyph;
-    float x = 0;   // pen position in its line, atlas pixels
+    float x = 0;  // pen position in its line, atlas pixels
     int line = 0;
 };
 
@@ -19,9 +19,10 @@ struct Line {
 
 bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000; }
 
-} // namespace
+}  // namespace
 
-void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontAtlas& atlas, std::vector<UIVertex>& out) {
+void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontAtlas& atlas,
+                             std::vector<UIVertex>& out) {
     if (utf8.empty() || !(s.fontSize > 0)) return;
     const float perUnit = atlas.PixelSize() / s.fontSize;  // atlas pixels per canvas unit
     const float width = s.rect.width * perUnit, height = s.rect.height * perUnit;
@@ -89,7 +90,8 @@ void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontA
     endLine(chars.size());
     for (Line& l : lines) {
         for (std::size_t k = l.begin; k < l.end; ++k)
-            if (!IsSpace(chars[k].cp) && chars[k].cp != '\n') l.width = std::max(l.width, chars[k].x + chars[k].glyph.advance);
+            if (!IsSpace(chars[k].cp) && chars[k].cp != '\n')
+                l.width = std::max(l.width, chars[k].x + chars[k].glyph.advance);
     }
 
     // Lines that fit the height; the block placed by the vertical alignment.
@@ -131,4 +133,4 @@ void TextGenerator::Populate(std::string_view utf8, const TextSettings& s, FontA
     }
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -21,8 +21,8 @@
 namespace hearth::engine {
 
 struct TextSettings {
-    Rect rect;                                   // local space
-    float fontSize = Text::DEFAULT_FONT_SIZE;    // canvas units
+    Rect rect;                                 // local space
+    float fontSize = Text::DEFAULT_FONT_SIZE;  // canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
     Color32 color{255, 255, 255, 255};
     bool wrap = true;
@@ -32,7 +32,8 @@ class TextGenerator {
 public:
     // Appends the quads of `utf8` to `out`, shaping every line with `atlas` before computing any
     // texture coordinate (the atlas may grow while glyphs are added).
-    static void Populate(std::string_view utf8, const TextSettings& settings, FontAtlas& atlas, std::vector<UIVertex>& out);
+    static void Populate(std::string_view utf8, const TextSettings& settings, FontAtlas& atlas,
+                         std::vector<UIVertex>& out);
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -49,4 +49,4 @@ bool Texture::SetPixels32(const std::vector<Color32>& pixels) {
     return true;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -66,4 +66,4 @@ private:
     std::vector<Color32> mPixels;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

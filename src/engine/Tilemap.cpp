@@ -87,4 +87,4 @@ glm::ivec2 Tilemap::WorldToCell(glm::vec3 world) const {
     return LocalToCell(GetTransform()->InverseTransformPoint(world));
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

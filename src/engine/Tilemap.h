@@ -77,4 +77,4 @@ private:
     int mSortingOrder = 0;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -15,9 +15,9 @@ struct TimeState {
 
 class Time {
 public:
-    static double DeltaTime() { return sState.deltaTime; }            // scaled
+    static double DeltaTime() { return sState.deltaTime; }  // scaled
     static double UnscaledDeltaTime() { return sState.unscaledDeltaTime; }
-    static double Elapsed() { return sState.time; }                   // scaled, since start
+    static double Elapsed() { return sState.time; }  // scaled, since start
     static double UnscaledElapsed() { return sState.unscaledTime; }
     static double GetTimeScale() { return sState.timeScale; }
     static void SetTimeScale(double scale) { sState.timeScale = scale < 0 ? 0 : scale; }
@@ -39,4 +39,4 @@ private:
     static inline TimeState sState{};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

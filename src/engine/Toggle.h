@@ -51,4 +51,4 @@ public:
     void NotifyToggleOn(Toggle* on);
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

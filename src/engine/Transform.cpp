@@ -69,4 +69,4 @@ Transform* Transform::Find(std::string_view path) const {
     return found ? found->GetTransform() : nullptr;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -41,8 +41,8 @@ public:
 
     glm::mat4 GetLocalMatrix() const;
     glm::mat4 GetWorldMatrix() const;
-    glm::vec3 GetPosition() const;                 // world position
-    void SetPosition(const glm::vec3& world);      // keeps it under the same parent
+    glm::vec3 GetPosition() const;             // world position
+    void SetPosition(const glm::vec3& world);  // keeps it under the same parent
     glm::vec3 GetLossyScale() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
@@ -61,4 +61,4 @@ protected:
     glm::vec3 mLocalScale{1.0f};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -19,7 +19,7 @@ constexpr double EPSILON = 1e-9;
 
 double NonNegative(double seconds) { return seconds > 0 ? seconds : 0; }  // NaN too
 
-} // namespace
+}  // namespace
 
 Tween::Tween(TweenManager& manager, Kind kind, TweenId id, std::uint32_t slot)
     : mManager(&manager), mId(id), mSlot(slot), mKind(kind) {}
@@ -344,9 +344,7 @@ void Tween::ApplyFraction(double eased) {
     Apply(v);
 }
 
-void Tween::ApplyEnd(int loopsPlayed) {
-    Apply(mLoopType == LoopType::Yoyo && loopsPlayed % 2 == 0 ? mFrom : mTo);
-}
+void Tween::ApplyEnd(int loopsPlayed) { Apply(mLoopType == LoopType::Yoyo && loopsPlayed % 2 == 0 ? mFrom : mTo); }
 
 void Tween::Apply(const glm::vec4& value) {
     switch (mKind) {
@@ -434,4 +432,4 @@ Tween* TweenHandle::Get() const {
     return mManager->Resolve(mSlot, mId);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -112,7 +112,7 @@ private:
         Tween* tween = nullptr;
         double at = 0;  // Insert / InsertCallback time, Interval length
         Callback callback;
-        double start = 0;   // laid out when the sequence starts
+        double start = 0;  // laid out when the sequence starts
         double length = 0;
         bool done = false;  // completion (or callback) already run in this forward pass
     };
@@ -174,8 +174,8 @@ private:
     // Sequences.
     Tween* mParent = nullptr;
     std::vector<Entry> mEntries;
-    int mLoop = 0;         // current loop
-    double mLocal = 0;     // playhead within the current loop, 0..duration
+    int mLoop = 0;           // current loop
+    double mLocal = 0;       // playhead within the current loop, 0..duration
     bool mFreshPass = true;  // the current loop has not been swept yet
 };
 
@@ -202,4 +202,4 @@ private:
 
 inline TweenHandle Tween::Handle() const { return TweenHandle(*this); }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

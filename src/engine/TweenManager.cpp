@@ -23,7 +23,7 @@ std::vector<const TweenManager*>& LiveManagers() {
     return live;
 }
 
-} // namespace
+}  // namespace
 
 struct TweenManager::Service : EngineService {
     explicit Service(Engine& engine) : manager(engine) {}
@@ -260,4 +260,4 @@ void TweenManager::Release(Tween* tween) {
     mFreeSlots.push_back(tween->mSlot);
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -82,11 +82,11 @@ private:
 
     Engine& mEngine;
     int mHook = 0;
-    int mDepth = 0;  // > 0 while a step or a completion runs tween code
+    int mDepth = 0;                              // > 0 while a step or a completion runs tween code
     std::vector<std::unique_ptr<Tween>> mSlots;  // every tween, by slot
     std::vector<std::uint32_t> mFreeSlots;
-    std::vector<Tween*> mRunning;                // top-level tweens, in creation order
+    std::vector<Tween*> mRunning;  // top-level tweens, in creation order
     std::vector<Tween*> mPendingCompletes;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

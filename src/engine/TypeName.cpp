@@ -8,8 +8,8 @@ namespace hearth::engine {
 
 std::string PlainTypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
     std::string full = status == 0 && demangled ? demangled.get() : type.name();
     // Drop template arguments, then every namespace qualifier.
     if (auto lt = full.find('<'); lt != std::string::npos) full.erase(lt);
@@ -17,4 +17,4 @@ std::string PlainTypeName(const std::type_info& type) {
     return full;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -14,4 +14,4 @@ const std::string& TypeNameOf() {
     return name;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -24,7 +24,8 @@ namespace {
 template <class T, class E, class B>
 ComponentRegistry::Field EnumField(std::string name, void (T::*setter)(E), E (B::*getter)() const,
                                    std::vector<std::pair<std::string, E>> names) {
-    return {std::move(name), [setter, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
+    return {std::move(name),
+            [setter, names = std::move(names)](Component& c, const nlohmann::json& j, TemplateContext&) {
                 std::string value = fields::Read<std::string>(j);
                 std::string allowed;
                 for (auto& [n, e] : names) {
@@ -39,7 +40,7 @@ ComponentRegistry::Field EnumField(std::string name, void (T::*setter)(E), E (B:
             fields::CopyThrough(setter, getter)};
 }
 
-} // namespace
+}  // namespace
 
 void RegisterUIComponents() {
     static bool done = false;
@@ -47,65 +48,78 @@ void RegisterUIComponents() {
     done = true;
 
     ComponentRegistry::Register<Canvas>("Canvas", {
-        fields::Member("sortingOrder", &Canvas::sortingOrder),
-        fields::Member("overrideSorting", &Canvas::overrideSorting),
-    });
-    ComponentRegistry::Register<CanvasScaler>("CanvasScaler", {
-        fields::Setter("referenceResolution", &CanvasScaler::SetReferenceResolution, &CanvasScaler::GetReferenceResolution),
-        fields::Setter("matchWidthOrHeight", &CanvasScaler::SetMatchWidthOrHeight, &CanvasScaler::GetMatchWidthOrHeight),
-    });
-    ComponentRegistry::Register<CanvasGroup>("CanvasGroup", {
-        fields::Setter("alpha", &CanvasGroup::SetAlpha, &CanvasGroup::GetAlpha),
-        fields::Setter("interactable", &CanvasGroup::SetInteractable, &CanvasGroup::IsInteractable),
-        fields::Setter("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts, &CanvasGroup::GetBlocksRaycasts),
-    });
+                                                      fields::Member("sortingOrder", &Canvas::sortingOrder),
+                                                      fields::Member("overrideSorting", &Canvas::overrideSorting),
+                                                  });
+    ComponentRegistry::Register<CanvasScaler>(
+        "CanvasScaler", {
+                            fields::Setter("referenceResolution", &CanvasScaler::SetReferenceResolution,
+                                           &CanvasScaler::GetReferenceResolution),
+                            fields::Setter("matchWidthOrHeight", &CanvasScaler::SetMatchWidthOrHeight,
+                                           &CanvasScaler::GetMatchWidthOrHeight),
+                        });
+    ComponentRegistry::Register<CanvasGroup>(
+        "CanvasGroup",
+        {
+            fields::Setter("alpha", &CanvasGroup::SetAlpha, &CanvasGroup::GetAlpha),
+            fields::Setter("interactable", &CanvasGroup::SetInteractable, &CanvasGroup::IsInteractable),
+            fields::Setter("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts, &CanvasGroup::GetBlocksRaycasts),
+        });
     ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
     ComponentRegistry::Register<ClipRect>("ClipRect");
 
     std::vector<std::pair<std::string, TextAnchor>> anchors;
-    for (int i = 0; i < 9; ++i) anchors.emplace_back(TextAnchorName(static_cast<TextAnchor>(i)), static_cast<TextAnchor>(i));
+    for (int i = 0; i < 9; ++i)
+        anchors.emplace_back(TextAnchorName(static_cast<TextAnchor>(i)), static_cast<TextAnchor>(i));
 
-    ComponentRegistry::Register<Image>("Image", {
-        fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
-        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
-        EnumField("imageType", &Image::SetType, &Image::GetType, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}}),
-        EnumField("fillMethod", &Image::SetFillMethod, &Image::GetFillMethod,
-                  {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}}),
-        fields::Setter("fillAmount", &Image::SetFillAmount, &Image::GetFillAmount),
-        fields::AssetRef("sprite", &Image::SetSprite, &Image::GetSprite),
-        fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
-    });
-    ComponentRegistry::Register<RawImage>("RawImage", {
-        fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
-        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
-        {"uvRect",
-         [](Component& c, const nlohmann::json& j, TemplateContext&) {
-             glm::vec4 r = fields::ReadVec<4>(j);
-             static_cast<RawImage&>(c).SetUVRect(Rect{r.x, r.y, r.z, r.w});
-         },
-         fields::CopyThrough(&RawImage::SetUVRect, &RawImage::GetUVRect)},
-        fields::AssetRef("texture", &RawImage::SetTexture, &RawImage::GetTexture),
-        fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
-    });
+    ComponentRegistry::Register<Image>(
+        "Image",
+        {
+            fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
+            fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
+            EnumField("imageType", &Image::SetType, &Image::GetType,
+                      {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}}),
+            EnumField("fillMethod", &Image::SetFillMethod, &Image::GetFillMethod,
+                      {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}}),
+            fields::Setter("fillAmount", &Image::SetFillAmount, &Image::GetFillAmount),
+            fields::AssetRef("sprite", &Image::SetSprite, &Image::GetSprite),
+            fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
+        });
+    ComponentRegistry::Register<RawImage>(
+        "RawImage", {
+                        fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
+                        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
+                        {"uvRect",
+                         [](Component& c, const nlohmann::json& j, TemplateContext&) {
+                             glm::vec4 r = fields::ReadVec<4>(j);
+                             static_cast<RawImage&>(c).SetUVRect(Rect{r.x, r.y, r.z, r.w});
+                         },
+                         fields::CopyThrough(&RawImage::SetUVRect, &RawImage::GetUVRect)},
+                        fields::AssetRef("texture", &RawImage::SetTexture, &RawImage::GetTexture),
+                        fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
+                    });
     // Drawn by the renderer with the UI, so registered beside it.
-    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", {
-        fields::Setter("color", &SpriteRenderer::SetColor, &SpriteRenderer::GetColor),
-        fields::Setter("sortingOrder", &SpriteRenderer::SetSortingOrder, &SpriteRenderer::GetSortingOrder),
-        fields::Setter("flipX", &SpriteRenderer::SetFlipX, &SpriteRenderer::GetFlipX),
-        fields::Setter("flipY", &SpriteRenderer::SetFlipY, &SpriteRenderer::GetFlipY),
-        fields::AssetRef("sprite", &SpriteRenderer::SetSprite, &SpriteRenderer::GetSprite),
-        fields::AssetRef("material", &SpriteRenderer::SetMaterial, &SpriteRenderer::GetMaterial),
-    });
-    ComponentRegistry::Register<Text>("Text", {
-        fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
-        fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
-        fields::Setter("text", &Text::SetText, &Text::GetText),
-        fields::Setter("fontSize", &Text::SetFontSize, &Text::GetFontSize),
-        EnumField("alignment", &Text::SetAlignment, &Text::GetAlignment, std::move(anchors)),
-        fields::AssetRef("font", &Text::SetFont, &Text::GetFont),
-        fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
-    });
+    ComponentRegistry::Register<SpriteRenderer>(
+        "SpriteRenderer",
+        {
+            fields::Setter("color", &SpriteRenderer::SetColor, &SpriteRenderer::GetColor),
+            fields::Setter("sortingOrder", &SpriteRenderer::SetSortingOrder, &SpriteRenderer::GetSortingOrder),
+            fields::Setter("flipX", &SpriteRenderer::SetFlipX, &SpriteRenderer::GetFlipX),
+            fields::Setter("flipY", &SpriteRenderer::SetFlipY, &SpriteRenderer::GetFlipY),
+            fields::AssetRef("sprite", &SpriteRenderer::SetSprite, &SpriteRenderer::GetSprite),
+            fields::AssetRef("material", &SpriteRenderer::SetMaterial, &SpriteRenderer::GetMaterial),
+        });
+    ComponentRegistry::Register<Text>(
+        "Text", {
+                    fields::Setter("color", &Graphic::SetColor, &Graphic::GetColor),
+                    fields::Setter("raycastTarget", &Graphic::SetRaycastTarget, &Graphic::GetRaycastTarget),
+                    fields::Setter("text", &Text::SetText, &Text::GetText),
+                    fields::Setter("fontSize", &Text::SetFontSize, &Text::GetFontSize),
+                    EnumField("alignment", &Text::SetAlignment, &Text::GetAlignment, std::move(anchors)),
+                    fields::AssetRef("font", &Text::SetFont, &Text::GetFont),
+                    fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
+                });
     RegisterWidgetComponents();
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -5,4 +5,4 @@ namespace hearth::engine {
 
 void RegisterUIComponents();
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -73,4 +73,4 @@ std::array<glm::vec3, 4> UIRect::GetWorldCorners() const {
             toWorld(r.XMax(), r.YMin())};
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

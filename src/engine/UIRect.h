@@ -61,4 +61,4 @@ private:
     glm::vec2 mSizeDelta{100.0f};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -17,4 +17,4 @@ struct UIVertex {
     glm::vec2 uv{0.0f};
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -82,7 +82,8 @@ struct Container {
         }
         input.bytes = std::move(bytes);
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(IO_BUFFER));
-        io = buffer ? avio_alloc_context(buffer, IO_BUFFER, 0, &input, &MemoryInput::Read, nullptr, &MemoryInput::Seek) : nullptr;
+        io = buffer ? avio_alloc_context(buffer, IO_BUFFER, 0, &input, &MemoryInput::Read, nullptr, &MemoryInput::Seek)
+                    : nullptr;
         format = avformat_alloc_context();
         if (!io || !format) {
             if (!io) av_free(buffer);
@@ -152,7 +153,7 @@ struct Container {
     }
 };
 
-} // namespace
+}  // namespace
 
 struct VideoDecoder::Impl {
     Container c;
@@ -183,8 +184,8 @@ bool VideoDecoder::Next(VideoFrame& out) {
     const int rc = m.c.Receive(m.error);
     if (rc <= 0) return false;
     AVFrame* f = m.c.frame;
-    m.scale = sws_getCachedContext(m.scale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
-                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m.scale = sws_getCachedContext(m.scale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                   f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m.scale) {
         m.error = "cannot convert its pictures to RGBA";
         av_frame_unref(f);
@@ -195,7 +196,8 @@ bool VideoDecoder::Next(VideoFrame& out) {
     out.pixels.resize(static_cast<std::size_t>(f->width) * f->height);
     // The last row first with a negative stride: rows from the bottom, as textures keep them.
     const int stride = f->width * 4;
-    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(out.pixels.data()) + static_cast<std::ptrdiff_t>(f->height - 1) * stride};
+    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(out.pixels.data()) +
+                            static_cast<std::ptrdiff_t>(f->height - 1) * stride};
     int dstStride[4] = {-stride};
     sws_scale(m.scale, f->data, f->linesize, 0, f->height, dst, dstStride);
     const AVStream* s = m.c.format->streams[m.c.stream];
@@ -214,10 +216,11 @@ double VideoDecoder::FrameDuration() const { return mImpl->frameDuration; }
 
 std::string VideoDecoder::Describe() {
     auto version = [](unsigned v) {
-        return std::to_string(AV_VERSION_MAJOR(v)) + "." + std::to_string(AV_VERSION_MINOR(v)) + "." + std::to_string(AV_VERSION_MICRO(v));
+        return std::to_string(AV_VERSION_MAJOR(v)) + "." + std::to_string(AV_VERSION_MINOR(v)) + "." +
+               std::to_string(AV_VERSION_MICRO(v));
     };
-    return "FFmpeg (libavformat " + version(avformat_version()) + ", libavcodec " + version(avcodec_version()) + ", libswscale " +
-           version(swscale_version()) + ", libswresample " + version(swresample_version()) + ")";
+    return "FFmpeg (libavformat " + version(avformat_version()) + ", libavcodec " + version(avcodec_version()) +
+           ", libswscale " + version(swscale_version()) + ", libswresample " + version(swresample_version()) + ")";
 }
 
 std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, double maxSeconds) {
@@ -228,7 +231,8 @@ std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, d
     if (rate <= 0) return {};
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, rate, &c.codec->ch_layout, c.codec->sample_fmt, rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, rate, &c.codec->ch_layout, c.codec->sample_fmt, rate, 0,
+                            nullptr) < 0 ||
         swr_init(swr) < 0) {
         swr_free(&swr);
         return {};
@@ -240,7 +244,8 @@ std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, d
         const int room = swr_get_out_samples(swr, c.frame->nb_samples);
         chunk.resize(static_cast<std::size_t>(std::max(room, 0)) * 4);
         std::uint8_t* out[1] = {chunk.data()};
-        const int n = swr_convert(swr, out, room, const_cast<const std::uint8_t**>(c.frame->extended_data), c.frame->nb_samples);
+        const int n =
+            swr_convert(swr, out, room, const_cast<const std::uint8_t**>(c.frame->extended_data), c.frame->nb_samples);
         av_frame_unref(c.frame);
         if (n < 0) break;
         wav.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n) * 4);
@@ -248,8 +253,12 @@ std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, d
     swr_free(&swr);
     if (wav.size() == 44) return {};
     // The RIFF header of 16-bit stereo PCM.
-    auto put32 = [&](std::size_t at, std::uint32_t v) { for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<char>(v >> (8 * i)); };
-    auto put16 = [&](std::size_t at, std::uint16_t v) { wav[at] = static_cast<char>(v), wav[at + 1] = static_cast<char>(v >> 8); };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    auto put16 = [&](std::size_t at, std::uint16_t v) {
+        wav[at] = static_cast<char>(v), wav[at + 1] = static_cast<char>(v >> 8);
+    };
     std::memcpy(wav.data(), "RIFF", 4);
     put32(4, static_cast<std::uint32_t>(wav.size() - 8));
     std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
@@ -265,4 +274,4 @@ std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, d
     return wav;
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -48,4 +48,4 @@ private:
     std::unique_ptr<Impl> mImpl;
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -12,7 +12,7 @@ bool gFrameTime = false;
 std::int64_t gOriginMs = 0;
 double gOriginElapsed = 0;
 
-} // namespace
+}  // namespace
 
 std::int64_t WallClock::SystemNowMs() {
     using namespace std::chrono;
@@ -37,4 +37,4 @@ void WallClock::UseFrameTime() { UseFrameTime(SystemNowMs()); }
 
 bool WallClock::IsFrameTime() { return gFrameTime; }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

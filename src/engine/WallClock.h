@@ -22,4 +22,4 @@ public:
     static std::int64_t SystemNowMs();
 };
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

@@ -5,4 +5,4 @@ namespace hearth::engine {
 
 void RegisterWidgetComponents();
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

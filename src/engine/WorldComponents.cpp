@@ -81,7 +81,8 @@ void ApplyTiles(Component& c, const nlohmann::json& j, TemplateContext& ctx) {
     if (!d->is_array()) throw std::runtime_error("data: expected an array of integers");
     const std::size_t cells = static_cast<std::size_t>(size.x) * size.y;
     if (d->size() != cells)
-        throw std::runtime_error("data: expected " + std::to_string(cells) + " cells, got " + std::to_string(d->size()));
+        throw std::runtime_error("data: expected " + std::to_string(cells) + " cells, got " +
+                                 std::to_string(d->size()));
     for (std::size_t i = 0; i < cells; ++i) {
         const auto& v = (*d)[i];
         if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<long long>() >= 0))
@@ -107,35 +108,41 @@ ComponentRegistry::Field BodyTypeField() {
     return {"bodyType", [](Component& c, const nlohmann::json& j, TemplateContext&) {
                 std::string s = fields::Read<std::string>(j);
                 auto& rb = static_cast<T&>(c);
-                if (s == "Dynamic") rb.SetBodyType(Rigidbody2D::BodyType::Dynamic);
-                else if (s == "Kinematic") rb.SetBodyType(Rigidbody2D::BodyType::Kinematic);
-                else if (s == "Static") rb.SetBodyType(Rigidbody2D::BodyType::Static);
-                else throw std::runtime_error("expected \"Dynamic\", \"Kinematic\" or \"Static\"");
+                if (s == "Dynamic")
+                    rb.SetBodyType(Rigidbody2D::BodyType::Dynamic);
+                else if (s == "Kinematic")
+                    rb.SetBodyType(Rigidbody2D::BodyType::Kinematic);
+                else if (s == "Static")
+                    rb.SetBodyType(Rigidbody2D::BodyType::Static);
+                else
+                    throw std::runtime_error("expected \"Dynamic\", \"Kinematic\" or \"Static\"");
             }};
 }
 
-} // namespace
+}  // namespace
 
 void RegisterWorldComponents() {
     ComponentRegistry::Register<Tilemap>("Tilemap", {
-        {"tiles", &ApplyTiles},
-        fields::Setter("cellSize", &Tilemap::SetCellSize),
-        fields::Setter("color", &Tilemap::SetColor),
-        fields::Setter("sortingOrder", &Tilemap::SetSortingOrder),
-    });
-    ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D", {
-        IsTrigger(), Offset(), fields::Setter("size", &BoxCollider2D::SetSize)});
-    ComponentRegistry::Register<CircleCollider2D>("CircleCollider2D", {
-        IsTrigger(), Offset(), fields::Setter("radius", &CircleCollider2D::SetRadius)});
-    ComponentRegistry::Register<PolygonCollider2D>("PolygonCollider2D", {IsTrigger(), Offset(), Points<PolygonCollider2D>()});
+                                                        {"tiles", &ApplyTiles},
+                                                        fields::Setter("cellSize", &Tilemap::SetCellSize),
+                                                        fields::Setter("color", &Tilemap::SetColor),
+                                                        fields::Setter("sortingOrder", &Tilemap::SetSortingOrder),
+                                                    });
+    ComponentRegistry::Register<BoxCollider2D>(
+        "BoxCollider2D", {IsTrigger(), Offset(), fields::Setter("size", &BoxCollider2D::SetSize)});
+    ComponentRegistry::Register<CircleCollider2D>(
+        "CircleCollider2D", {IsTrigger(), Offset(), fields::Setter("radius", &CircleCollider2D::SetRadius)});
+    ComponentRegistry::Register<PolygonCollider2D>("PolygonCollider2D",
+                                                   {IsTrigger(), Offset(), Points<PolygonCollider2D>()});
     ComponentRegistry::Register<EdgeCollider2D>("EdgeCollider2D", {IsTrigger(), Offset(), Points<EdgeCollider2D>()});
-    ComponentRegistry::Register<Rigidbody2D>("Rigidbody2D", {
-        BodyTypeField<Rigidbody2D>(), fields::Member("gravityScale", &Rigidbody2D::gravityScale)});
-    ComponentRegistry::Register<VirtualCamera>("VirtualCamera", {
-        fields::Member("orthographicSize", &VirtualCamera::orthographicSize),
-        fields::Member("damping", &VirtualCamera::damping),
-    });
+    ComponentRegistry::Register<Rigidbody2D>(
+        "Rigidbody2D", {BodyTypeField<Rigidbody2D>(), fields::Member("gravityScale", &Rigidbody2D::gravityScale)});
+    ComponentRegistry::Register<VirtualCamera>("VirtualCamera",
+                                               {
+                                                   fields::Member("orthographicSize", &VirtualCamera::orthographicSize),
+                                                   fields::Member("damping", &VirtualCamera::damping),
+                                               });
     ComponentRegistry::Register<CameraConfiner>("CameraConfiner");
 }
 
-} // namespace hearth::engine
+}  // namespace hearth::engine

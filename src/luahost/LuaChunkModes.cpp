@@ -35,7 +35,7 @@ void Wrap(lua_State* L, const char* name, lua_CFunction wrapper) {
     lua_setglobal(L, name);
 }
 
-} // namespace
+}  // namespace
 
 void RestrictChunkModes(lua::LuaState& state) {
     lua_State* L = state.L();
@@ -45,4 +45,4 @@ void RestrictChunkModes(lua::LuaState& state) {
     lua_settop(L, top);
 }
 
-} // namespace hearth
+}  // namespace hearth

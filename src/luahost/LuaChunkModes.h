@@ -13,4 +13,4 @@ namespace hearth {
 // are opened.
 void RestrictChunkModes(lua::LuaState& state);
 
-} // namespace hearth
+}  // namespace hearth

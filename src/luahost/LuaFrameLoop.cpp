@@ -47,4 +47,4 @@ void LuaFrameLoop::CallGlobal(const char* name, int nargs, const double* args) {
     }
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -30,4 +30,4 @@ private:
     double mFixedTime = 0;       // scaled time not yet covered by fixed steps
 };
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

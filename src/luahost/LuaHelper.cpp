@@ -13,8 +13,10 @@ engine::Component* LuaHelper::GetManagerComponent(const std::string& className) 
 engine::Component* LuaHelper::GetLangManager() { return GetManagerComponent("LangManager"); }
 engine::Component* LuaHelper::GetLayerManager() { return GetManagerComponent("LayerManager"); }
 AssetManager* LuaHelper::GetAssetManager() { return AppFacade::Instance().GetManager<AssetManager>(); }
-NetworkManager* LuaHelper::GetNetManager() { return dynamic_cast<NetworkManager*>(GetManagerComponent("NetworkManager")); }
+NetworkManager* LuaHelper::GetNetManager() {
+    return dynamic_cast<NetworkManager*>(GetManagerComponent("NetworkManager"));
+}
 engine::Component* LuaHelper::GetAudioManager() { return GetManagerComponent("AudioManager"); }
 engine::Component* LuaHelper::GetGameManager() { return GetManagerComponent("GameManager"); }
 
-} // namespace hearth
+}  // namespace hearth

@@ -28,4 +28,4 @@ public:
     // GetType resolves a bound class by name; it lives in the binding (it returns a Lua table).
 };
 
-} // namespace hearth
+}  // namespace hearth

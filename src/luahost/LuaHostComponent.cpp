@@ -67,4 +67,4 @@ void LuaHostComponent::Bind() {
 
 void LuaHostComponent::LoadLuaFiles() { luaState->DoFile("main.lua"); }
 
-} // namespace hearth
+}  // namespace hearth

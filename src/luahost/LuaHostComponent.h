@@ -21,7 +21,7 @@ namespace hearth::lua {
 class LuaFileLoader;
 class LuaFrameLoop;
 class LuaState;
-} // namespace hearth::lua
+}  // namespace hearth::lua
 
 namespace hearth {
 
@@ -59,4 +59,4 @@ private:
     std::unique_ptr<lua::LuaFileLoader> mDefaultLoader;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -6,4 +6,4 @@ namespace hearth::lua {
 
 LibraryOpener SprotoCoreOpener() { return &sproto::OpenSprotoCore; }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

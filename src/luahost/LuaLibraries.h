@@ -10,4 +10,4 @@ using LibraryOpener = int (*)(lua_State*);
 // the standard libraries, as its order says.
 LibraryOpener SprotoCoreOpener();
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

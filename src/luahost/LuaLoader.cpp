@@ -25,7 +25,7 @@ std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
-} // namespace
+}  // namespace
 
 LuaLoader::LuaLoader() : LuaLoader(AppFacade::Instance().GetManager<AssetManager>()) {}
 
@@ -109,4 +109,4 @@ void LuaLoader::SetDownloadedBytecodeAllowed(bool allowed) { gDownloadedBytecode
 
 bool LuaLoader::IsDownloadedBytecodeAllowed() { return gDownloadedBytecodeAllowed; }
 
-} // namespace hearth
+}  // namespace hearth

@@ -55,4 +55,4 @@ private:
     engine::WeakRef<AssetManager> mAsset;
 };
 
-} // namespace hearth
+}  // namespace hearth

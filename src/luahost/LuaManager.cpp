@@ -79,4 +79,4 @@ void LuaManager::RestartFromScript() {
     }(this));
 }
 
-} // namespace hearth
+}  // namespace hearth

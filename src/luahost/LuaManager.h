@@ -57,4 +57,4 @@ protected:
     void LoadLuaFiles() override {}
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -16,7 +16,7 @@ int GetType(lua_State* L) {
     if (!PushClassTable(L, std::string_view(name, len))) lua_pushnil(L);
     return 1;
 }
-} // namespace
+}  // namespace
 
 void RegisterScriptBindings(Registry& r) {
     r.Class<LuaManager, engine::Component>("", "LuaManager", ClassKind::Object, "The Lua host.")
@@ -34,4 +34,4 @@ void RegisterScriptBindings(Registry& r) {
         .Function<&LuaHelper::GetGameManager>("GetGameManager");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

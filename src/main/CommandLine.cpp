@@ -103,7 +103,7 @@ const std::vector<CommandHelp>& CommandHelps() {
     return helps;
 }
 
-} // namespace
+}  // namespace
 
 const char* UsageText() {
     return "usage: hearth run --package DIR --data DIR [options]   run the host\n"
@@ -156,8 +156,8 @@ const std::string* NextValue(const std::vector<std::string>& args, std::size_t& 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 // The option names each command accepts, for "did you mean" hints.
-const std::vector<std::string_view> SHARED_OPTIONS = {"--package", "--data", "--device", "--native", "--frames",
-                                                      "--fixed-dt", "--help"};
+const std::vector<std::string_view> SHARED_OPTIONS = {"--package", "--data",     "--device", "--native",
+                                                      "--frames",  "--fixed-dt", "--help"};
 const std::vector<std::string_view> RUN_ONLY_OPTIONS = {"--headless", "--log", "--size", "--screenshot", "--input"};
 const std::vector<std::string_view> DEV_ONLY_OPTIONS = {"--keep", "--build", "--watch"};
 const std::vector<std::string_view> SERVE_OPTIONS = {"--port", "--faults", "--help"};
@@ -225,8 +225,8 @@ bool ParseSharedOption(const std::vector<std::string>& args, std::size_t& i, con
                        std::string& error) {
     const std::string& a = args[i];
     auto value = [&](const char* what) { return NextValue(args, i, what, error); };
-    std::string* path = a == "--package" ? o.packageDir
-                        : a == "--data"  ? o.dataDir
+    std::string* path = a == "--package"  ? o.packageDir
+                        : a == "--data"   ? o.dataDir
                         : a == "--device" ? o.devicePath
                         : a == "--native" ? o.nativePath
                                           : nullptr;
@@ -413,8 +413,9 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
             if (!TakeOperand(a, cl.dev.gameDir, "dev runs one game folder", known, error)) return false;
         } else {
             static const auto known = Join({&SHARED_OPTIONS, &RUN_ONLY_OPTIONS});
-            error = a.empty() || a[0] != '-' ? "run takes no folder or file of its own (\"" + a + "\"); use --package DIR"
-                                             : UnknownOption(a, known);
+            error = a.empty() || a[0] != '-'
+                        ? "run takes no folder or file of its own (\"" + a + "\"); use --package DIR"
+                        : UnknownOption(a, known);
             return false;
         }
     }
@@ -425,8 +426,8 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
         }
         if (o.screenshotFrame == 0) o.screenshotFrame = o.frames;
         if (o.frames > 0 && o.screenshotFrame > o.frames) {
-            error = "--screenshot frame " + std::to_string(o.screenshotFrame) + " comes after the last frame (--frames " +
-                    std::to_string(o.frames) + ")";
+            error = "--screenshot frame " + std::to_string(o.screenshotFrame) +
+                    " comes after the last frame (--frames " + std::to_string(o.frames) + ")";
             return false;
         }
     }
@@ -449,7 +450,7 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
     return CheckPackage(o.packageDir, error);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
@@ -487,4 +488,4 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return ParseRun(args, cl, error) ? std::optional<CommandLine>(cl) : std::nullopt;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -11,15 +11,15 @@
 namespace hearth {
 
 struct CommandLine {
-    std::string command;          // "run", "exec", "lua-api", "serve", "echo", "dev", "help"
-    std::string helpTopic;        // help: the command whose options to show (empty: all commands)
-    LaunchOptions launch;         // run; dev (without the folders, which dev makes)
+    std::string command;    // "run", "exec", "lua-api", "serve", "echo", "dev", "help"
+    std::string helpTopic;  // help: the command whose options to show (empty: all commands)
+    LaunchOptions launch;   // run; dev (without the folders, which dev makes)
     ExecOptions exec;
-    std::string outputPath;       // lua-api: the file to write (empty: standard output)
-    std::string nativePath;       // run, exec, dev: scripted native side (--native FILE.json)
+    std::string outputPath;  // lua-api: the file to write (empty: standard output)
+    std::string nativePath;  // run, exec, dev: scripted native side (--native FILE.json)
     ServeOptions serve;
     EchoOptions echo;
-    DevOptions dev;               // its `launch` is a copy of `launch`
+    DevOptions dev;  // its `launch` is a copy of `launch`
 };
 
 // Parses argv (without the program name); on a bad argument returns nullopt and sets `error`
@@ -33,4 +33,4 @@ const char* UsageText();
 // One command's usage and options; UsageText() for an unknown one.
 std::string CommandUsage(const std::string& command);
 
-} // namespace hearth
+}  // namespace hearth

@@ -149,7 +149,8 @@ template <class Server>
 void WaitForStopSignal(Server& server) {
     std::fflush(stdout);
     gStopRequested = 0;
-    struct sigaction action {}, oldInt{}, oldTerm{};
+    struct sigaction action {
+    }, oldInt{}, oldTerm{};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &oldInt);
@@ -160,7 +161,7 @@ void WaitForStopSignal(Server& server) {
     sigaction(SIGTERM, &oldTerm, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 int RunServe(const ServeOptions& options) {
     std::error_code ec;
@@ -250,4 +251,4 @@ int RunDev(const DevOptions& options) {
     return code;
 }
 
-} // namespace hearth
+}  // namespace hearth

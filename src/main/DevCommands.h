@@ -24,10 +24,10 @@ struct EchoOptions {
 
 struct DevOptions {
     std::string gameDir;
-    std::string buildDir;    // empty: build/dev/<game folder name> in the folder that holds the game
-    bool keep = false;       // keep the data folder of the previous run
-    bool watch = false;      // repack and update the running host on every edit of the game
-    LaunchOptions launch;    // packageDir and dataDir are set by the command
+    std::string buildDir;  // empty: build/dev/<game folder name> in the folder that holds the game
+    bool keep = false;     // keep the data folder of the previous run
+    bool watch = false;    // repack and update the running host on every edit of the game
+    LaunchOptions launch;  // packageDir and dataDir are set by the command
 };
 
 // Serves until SIGINT or SIGTERM; 0 then, 1 when the server cannot start, 2 for bad arguments.
@@ -40,4 +40,4 @@ int RunEcho(const EchoOptions& options);
 // The dev loop; the host's exit code, 1 when packing or serving fails, 2 for bad arguments.
 int RunDev(const DevOptions& options);
 
-} // namespace hearth
+}  // namespace hearth

@@ -11,15 +11,17 @@ namespace hearth {
 namespace {
 // The unsigned integer type of a value's width.
 template <class T>
-using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
-} // namespace
+using Bits =
+    std::conditional_t<sizeof(T) == 2, std::uint16_t, std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+}  // namespace
 
 ByteBuffer::ByteBuffer() : writer(true) {}
 
 ByteBuffer::ByteBuffer(std::span<const std::uint8_t> data) : stream(data.begin(), data.end()), reader(true) {}
 
 ByteBuffer::ByteBuffer(std::string_view data)
-    : stream(reinterpret_cast<const std::uint8_t*>(data.data()), reinterpret_cast<const std::uint8_t*>(data.data()) + data.size()),
+    : stream(reinterpret_cast<const std::uint8_t*>(data.data()),
+             reinterpret_cast<const std::uint8_t*>(data.data()) + data.size()),
       reader(true) {}
 
 ByteBuffer::ByteBuffer(std::vector<std::uint8_t>&& data) : stream(std::move(data)), reader(true) {}
@@ -149,4 +151,4 @@ std::span<const std::uint8_t> ByteBuffer::WrittenBytes() const {
 
 void ByteBuffer::Flush() { CheckWriter("Flush"); }
 
-} // namespace hearth
+}  // namespace hearth

@@ -81,4 +81,4 @@ private:
     bool reader = false;               // made from bytes, for reading
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -12,11 +12,11 @@ namespace hearth {
 class Converter {
 public:
     template <class T>
-    static constexpr bool IS_CONVERTIBLE = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                           (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    static constexpr bool IS_CONVERTIBLE =
+        std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
 
     template <class T>
-        requires IS_CONVERTIBLE<T>
+    requires IS_CONVERTIBLE<T>
     static constexpr T swapByteOrder(T value) {
         using U = std::make_unsigned_t<T>;
         U u = static_cast<U>(value);
@@ -29,16 +29,16 @@ public:
     }
 
     template <class T>
-        requires IS_CONVERTIBLE<T>
+    requires IS_CONVERTIBLE<T>
     static constexpr T GetBigEndian(T value) {
         return std::endian::native == std::endian::big ? value : swapByteOrder(value);
     }
 
     template <class T>
-        requires IS_CONVERTIBLE<T>
+    requires IS_CONVERTIBLE<T>
     static constexpr T GetLittleEndian(T value) {
         return std::endian::native == std::endian::little ? value : swapByteOrder(value);
     }
 };
 
-} // namespace hearth
+}  // namespace hearth

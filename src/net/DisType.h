@@ -5,4 +5,4 @@ namespace hearth {
 
 enum class DisType { Exception = 0, Disconnect = 1 };
 
-} // namespace hearth
+}  // namespace hearth

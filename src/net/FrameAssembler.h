@@ -77,10 +77,10 @@ private:
     }
 
     std::uint8_t mHead[HEADER_BYTES] = {};
-    std::size_t mHeadFill = 0;           // length bytes of the current frame read so far
-    std::size_t mLength = 0;             // the current frame's body length, once its header is read
-    std::vector<std::uint8_t> mBody;     // the current frame's body so far
-    bool mEmptyWaiting = false;          // an empty-body frame read, waiting for one more byte
+    std::size_t mHeadFill = 0;        // length bytes of the current frame read so far
+    std::size_t mLength = 0;          // the current frame's body length, once its header is read
+    std::vector<std::uint8_t> mBody;  // the current frame's body so far
+    bool mEmptyWaiting = false;       // an empty-body frame read, waiting for one more byte
 };
 
-} // namespace hearth
+}  // namespace hearth

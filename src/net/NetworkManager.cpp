@@ -114,4 +114,4 @@ void NetworkManager::OnDestroy() {
     Util::Log("NetworkManager was destroy");
 }
 
-} // namespace hearth
+}  // namespace hearth

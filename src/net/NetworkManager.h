@@ -65,4 +65,4 @@ private:
     static std::deque<std::pair<int, std::shared_ptr<ByteBuffer>>> mEvents;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -11,4 +11,4 @@ struct Protocal {
     static constexpr int ConnectFailed = 105;  // the attempt failed or timed out
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -94,7 +94,7 @@ struct Connection {
     bool closed = false;
 };
 
-} // namespace
+}  // namespace
 
 struct SocketClient::Impl {
     explicit Impl(EventSink s) : sink(std::move(s)) {}
@@ -396,4 +396,4 @@ bool SocketClient::IsConnected() const {
     return m->client && m->client->connected;
 }
 
-} // namespace hearth
+}  // namespace hearth

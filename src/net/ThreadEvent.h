@@ -17,4 +17,4 @@ public:
     ThreadEvent(std::string key, std::vector<std::any> params) : Key(std::move(key)), evParams(std::move(params)) {}
 };
 
-} // namespace hearth
+}  // namespace hearth

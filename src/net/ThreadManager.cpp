@@ -40,7 +40,7 @@ std::string FolderPath(const std::any& value) {
     throw std::invalid_argument("ExtractFile: the second argument is not the destination folder");
 }
 
-} // namespace
+}  // namespace
 
 ThreadManager::ThreadManager() : m_SyncEvent([this](const NotiData& data) { OnSyncEvent(data); }) {}
 
@@ -107,7 +107,8 @@ void ThreadManager::RunJob(const ThreadEvent& ev) {
 }
 
 void ThreadManager::ExtractFile(const std::vector<std::any>& params) {
-    if (params.size() < 2) throw std::invalid_argument("ExtractFile: expects the archive's bytes and the destination folder");
+    if (params.size() < 2)
+        throw std::invalid_argument("ExtractFile: expects the archive's bytes and the destination folder");
     std::span<const std::uint8_t> bytes = ArchiveBytes(params[0]);
     std::string destination = FolderPath(params[1]);
     try {
@@ -127,4 +128,4 @@ void ThreadManager::OnSyncEvent(const NotiData& data) {
     engine::BackgroundWork::Notify();
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -58,8 +58,8 @@ private:
     void StopWorker();
 
     std::thread thread;
-    Handler func;          // the handler of the job being run (worker thread, under the lock)
-    Handler m_SyncEvent;   // bound to OnSyncEvent: jobs report through it
+    Handler func;         // the handler of the job being run (worker thread, under the lock)
+    Handler m_SyncEvent;  // bound to OnSyncEvent: jobs report through it
     std::atomic<bool> mStop{false};
 
     static std::recursive_mutex m_lockObject;  // recursive: a handler may queue a job itself
@@ -67,4 +67,4 @@ private:
     static std::deque<Job> events;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -22,4 +22,4 @@ public:
     Callback callback;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -80,4 +80,4 @@ void TimerManager::Run() {
     }
 }
 
-} // namespace hearth
+}  // namespace hearth

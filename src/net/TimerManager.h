@@ -54,4 +54,4 @@ private:
     engine::TaskHandle mRepeat;
 };
 
-} // namespace hearth
+}  // namespace hearth

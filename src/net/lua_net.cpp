@@ -82,7 +82,7 @@ std::shared_ptr<ThreadEvent> NewThreadEvent(const std::string& key, std::shared_
     return ev;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterNetBindings(Registry& r) {
     r.Class<TimerInfo>("", "TimerInfo", ClassKind::Shared, "One timer: its callback runs once per timer pass.")
@@ -114,15 +114,17 @@ void RegisterNetBindings(Registry& r) {
                                     "The worker thread; a job's reports reach Lua (name, value) on the main thread.")
         .Method<&AddEventFromLua>("AddEvent");
 
-    r.Class<NetworkManager, Manager>("", "NetworkManager", ClassKind::Object,
-                                     "The framed TCP connection to the game server; events reach the Network.On* functions.")
+    r.Class<NetworkManager, Manager>(
+         "", "NetworkManager", ClassKind::Object,
+         "The framed TCP connection to the game server; events reach the Network.On* functions.")
         .Method<&NetworkManager::Initialize>("Initialize")
         .Function<[](int code, std::shared_ptr<ByteBuffer> data) { NetworkManager::AddEvent(code, std::move(data)); }>(
             "AddEvent")
         .Method<&NetworkManager::Connect>("Connect")
         .Method<&NetworkManager::Disconnect>("Disconnect")
         .MethodOverloads<[](NetworkManager* m, std::shared_ptr<ByteBuffer> buffer) { m->SendMessage(buffer); },
-                         [](NetworkManager* m, std::string_view bytes) { m->SendMessage(AsBytes(bytes)); }>("SendMessage")
+                         [](NetworkManager* m, std::string_view bytes) { m->SendMessage(AsBytes(bytes)); }>(
+            "SendMessage")
         .Method<&NetworkManager::IsConnected>("IsConnected");
 
     r.Class<ByteBuffer>("", "ByteBuffer", ClassKind::Constructible,
@@ -152,4 +154,4 @@ void RegisterNetBindings(Registry& r) {
                       [](std::string_view bytes) { return std::make_shared<ByteBuffer>(bytes); }>();
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -14,7 +14,7 @@ namespace {
 const std::string* FirstText(const NativeArgs& args) {
     return args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
 }
-} // namespace
+}  // namespace
 
 std::string DefaultPlugins::ClipboardText() { return engine::Clipboard::GetText(); }
 
@@ -66,4 +66,4 @@ std::optional<NativeResult> DefaultPlugins::RequestPermission(const NativeArgs&)
     return std::nullopt;
 }
 
-} // namespace hearth
+}  // namespace hearth

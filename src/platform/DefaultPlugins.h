@@ -34,4 +34,4 @@ private:
     std::map<std::string, Handler> mDict;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -45,4 +45,4 @@ inline std::string NativeArgText(const NativeArg& a) {
     return std::to_string(std::get<std::int32_t>(a));
 }
 
-} // namespace hearth
+}  // namespace hearth

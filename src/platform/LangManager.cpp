@@ -16,7 +16,7 @@ std::string Lookup(const std::map<std::string, std::string>& table, const std::s
     if (it == table.end()) it = table.find(LangManager::ENG);
     return it == table.end() ? std::string() : it->second;
 }
-} // namespace
+}  // namespace
 
 LangManager::~LangManager() {
     if (gFontSource == this) {
@@ -69,4 +69,4 @@ std::string LangManager::Font() const { return Lookup(mFonts, Current()); }
 
 bool LangManager::Enabled() const { return AppConst::IsMultiLanguage; }
 
-} // namespace hearth
+}  // namespace hearth

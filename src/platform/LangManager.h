@@ -46,4 +46,4 @@ private:
     std::string mValue = DEFAULT;
 };
 
-} // namespace hearth
+}  // namespace hearth

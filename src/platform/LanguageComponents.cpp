@@ -30,7 +30,7 @@ auto LoadForLanguage(const std::string& prefix, Load load) {
     if (!asset) asset = load(prefix + "_" + LangManager::ENG + ".png");
     return asset;
 }
-} // namespace
+}  // namespace
 
 void UILanguageImage::OnEnable() {
     if (mApplied) return;
@@ -70,11 +70,14 @@ void RegisterLanguageComponents() {
     using engine::ComponentRegistry;
     namespace fields = engine::fields;
     ComponentRegistry::Register<UILanguageImage>(
-        "UILanguageImage", {fields::Member("module", &UILanguageImage::module), fields::Member("sprite", &UILanguageImage::sprite)});
+        "UILanguageImage",
+        {fields::Member("module", &UILanguageImage::module), fields::Member("sprite", &UILanguageImage::sprite)});
     ComponentRegistry::Register<UILanguageTexture>(
-        "UILanguageTexture", {fields::Member("folder", &UILanguageTexture::folder), fields::Member("name", &UILanguageTexture::name)});
+        "UILanguageTexture",
+        {fields::Member("folder", &UILanguageTexture::folder), fields::Member("name", &UILanguageTexture::name)});
     ComponentRegistry::Register<UILanguageSelector>(
-        "UILanguageSelector", {fields::Member("module", &UILanguageSelector::module), fields::Member("index", &UILanguageSelector::index)});
+        "UILanguageSelector",
+        {fields::Member("module", &UILanguageSelector::module), fields::Member("index", &UILanguageSelector::index)});
 }
 
-} // namespace hearth
+}  // namespace hearth

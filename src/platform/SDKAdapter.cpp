@@ -24,7 +24,7 @@ std::string ValueText(const nlohmann::ordered_json& v) {
     if (v.is_string()) return v.get<std::string>();
     return v.dump();
 }
-} // namespace
+}  // namespace
 
 void SDKAdapter::SetPluginsFactory(PluginsFactory factory) { Factory() = std::move(factory); }
 
@@ -68,9 +68,7 @@ void SDKAdapter::SetTDServer(const std::string& val) { CallNative("setTDServer",
 void SDKAdapter::SetTDName(const std::string& val) { CallNative("setTDName", {val}); }
 void SDKAdapter::SetTDLevel(std::int32_t val) { CallNative("setTDLevel", {val}); }
 void SDKAdapter::SetTDReward(const std::string& flag, std::int32_t val) { CallNative("setTDReward", {flag, val}); }
-void SDKAdapter::SetTDConsume(const std::string& flag, std::int32_t val) {
-    CallNative("setTDConsume", {flag, val});
-}
+void SDKAdapter::SetTDConsume(const std::string& flag, std::int32_t val) { CallNative("setTDConsume", {flag, val}); }
 
 std::optional<NativeBytes> SDKAdapter::LoadAsset(const std::string& path) {
     if (!mPlugins) return std::nullopt;
@@ -161,4 +159,4 @@ engine::Task SDKAdapter::SendOrder(std::string url, std::string param, engine::H
     OnMessage("ORDER_SUCCEED|" + second + "," + *product);
 }
 
-} // namespace hearth
+}  // namespace hearth

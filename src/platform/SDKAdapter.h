@@ -80,4 +80,4 @@ private:
     std::unique_ptr<INativePlugins> mPlugins;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -119,4 +119,4 @@ void ScriptedPlugins::Tick() {
         if (SDKAdapter* adapter = SDKAdapter::Current()) adapter->OnMessage(message);
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -35,7 +35,9 @@ public:
     void Initialize() override;
     void Call(const std::string& method, const NativeArgs& args) override;
     std::optional<NativeResult> CallValue(const std::string& method, const NativeArgs& args) override;
-    std::string Describe() const override { return "ScriptedPlugins (" + std::to_string(mScript.size()) + " scripted methods)"; }
+    std::string Describe() const override {
+        return "ScriptedPlugins (" + std::to_string(mScript.size()) + " scripted methods)";
+    }
 
     // Replies waiting for their frame.
     std::size_t PendingCount() const { return mPending.size(); }
@@ -55,4 +57,4 @@ private:
     int mHook = 0;
 };
 
-} // namespace hearth
+}  // namespace hearth

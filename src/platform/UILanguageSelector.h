@@ -14,7 +14,7 @@ class Text;
 class UILanguageSelector : public engine::Component {
 public:
     static constexpr const char* METHOD_NAME = "lang_mgr.get_one";
-    std::string module;     // set on the node template
+    std::string module;      // set on the node template
     std::int32_t index = 0;  // set on the node template
 
 protected:
@@ -25,4 +25,4 @@ private:
     bool mApplied = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

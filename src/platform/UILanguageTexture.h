@@ -23,4 +23,4 @@ private:
     bool mApplied = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -20,7 +20,7 @@ struct NumberOrText {
     std::string text;
 };
 
-} // namespace
+}  // namespace
 
 template <>
 struct Arg<NumberOrText> {
@@ -64,19 +64,22 @@ int CallLuaFunctionFromLua(lua_State* L) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterPlatformBindings(Registry& r) {
     using engine::Node;
     using engine::Transform;
     using engine::UIRect;
     r.Class<Util>("", "Util", ClassKind::Constructible, "Logging, digests, conversions, node helpers.")
-        .Function<[](NumberOrText v) { return v.isNumber ? Util::Int(v.number) : Util::Int(std::string_view(v.text)); }>("Int")
+        .Function<[](NumberOrText v) {
+            return v.isNumber ? Util::Int(v.number) : Util::Int(std::string_view(v.text));
+        }>("Int")
         .Function<[](NumberOrText v) {
             return v.isNumber ? Util::Float(v.number) : Util::Float(std::string_view(v.text));
         }>("Float")
-        .Function<[](NumberOrText v) { return v.isNumber ? Util::Long(v.number) : Util::Long(std::string_view(v.text)); }>(
-            "Long")
+        .Function<[](NumberOrText v) {
+            return v.isNumber ? Util::Long(v.number) : Util::Long(std::string_view(v.text));
+        }>("Long")
         .Function<&Util::RandomInt>("RandomInt")
         .Function<&Util::Random>("Random")
         .Function<&Util::StrInsert>("StrInsert")
@@ -159,4 +162,4 @@ void RegisterPlatformBindings(Registry& r) {
         .Field<&SDKAdapter::onPermission>("onPermission");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -19,7 +19,7 @@ namespace engine {
 class SpriteRenderer;
 class SpriteSequence;
 class Transform;
-}
+}  // namespace engine
 class CharacterData;
 
 class CharacterAnimation : public engine::Component {
@@ -66,4 +66,4 @@ protected:
     bool m_IsMoving = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -26,4 +26,4 @@ private:
     std::map<int, Sprites> m_Dict;
 };
 
-} // namespace hearth
+}  // namespace hearth

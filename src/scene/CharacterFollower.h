@@ -9,7 +9,9 @@
 
 namespace hearth {
 
-namespace engine { class Transform; }
+namespace engine {
+class Transform;
+}
 class CharacterAnimation;
 
 class CharacterFollower : public engine::Component {
@@ -33,4 +35,4 @@ private:
     bool mIsMoving = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

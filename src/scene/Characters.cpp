@@ -23,7 +23,7 @@ namespace {
 
 float PlanarDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a) - glm::vec2(b)); }
 
-} // namespace
+}  // namespace
 
 // CharacterData ------------------------------------------------------------------------------------
 
@@ -351,4 +351,4 @@ void CharacterFollower::OnUpdate() {
     }
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -49,4 +49,4 @@ private:
     std::int64_t m_LastTime = 0;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -18,4 +18,4 @@ private:
     float mSpeed = 0;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -12,4 +12,4 @@ bool IsPointerOverUI(glm::vec2 screenPoint) {
     return events && events->Raycast(screenPoint).IsValid();
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -24,35 +24,40 @@ std::vector<ComponentRegistry::Field> CharacterFields() {
             fields::ComponentRef<T, CharacterData>("character", &T::character)};
 }
 
-} // namespace
+}  // namespace
 
 void RegisterSceneComponents() {
-    ComponentRegistry::Register<SceneController>("SceneController", {
-        fields::Member("SortingTime", &SceneController::SortingTime),
-        fields::Member("size", &SceneController::size),
-        fields::ComponentRef<SceneController, engine::Tilemap>("block", &SceneController::block),
-        fields::Member("speed", &SceneController::speed),
-    });
+    ComponentRegistry::Register<SceneController>(
+        "SceneController", {
+                               fields::Member("SortingTime", &SceneController::SortingTime),
+                               fields::Member("size", &SceneController::size),
+                               fields::ComponentRef<SceneController, engine::Tilemap>("block", &SceneController::block),
+                               fields::Member("speed", &SceneController::speed),
+                           });
     ComponentRegistry::Register<CharacterAnimation>("CharacterAnimation", CharacterFields<CharacterAnimation>());
     auto main = CharacterFields<MainCharacterAnimation>();
     main.push_back(fields::Member("Tick", &MainCharacterAnimation::Tick));
     ComponentRegistry::Register<MainCharacterAnimation>("MainCharacterAnimation", main);
     ComponentRegistry::Register<PlayerCharacterAnimation>("PlayerCharacterAnimation",
                                                           CharacterFields<PlayerCharacterAnimation>());
-    ComponentRegistry::Register<CharacterData>("CharacterData", {
-        fields::Member("hCount", &CharacterData::hCount),
-        fields::Member("vCount", &CharacterData::vCount),
-        fields::AssetList("sprites", &CharacterData::sprites),
-    });
-    ComponentRegistry::Register<CharacterFollower>("CharacterFollower", {
-        fields::ComponentRef<CharacterFollower, CharacterAnimation>("leader", &CharacterFollower::leader),
-        fields::Member("distance", &CharacterFollower::distance),
-        fields::Member("speed", &CharacterFollower::speed),
-    });
-    ComponentRegistry::Register<UICharacter>("UICharacter", {
-        fields::ComponentRef<UICharacter, engine::SpriteSequence>("anim", &UICharacter::anim),
-        fields::ComponentRef<UICharacter, CharacterData>("character", &UICharacter::character),
-    });
+    ComponentRegistry::Register<CharacterData>("CharacterData",
+                                               {
+                                                   fields::Member("hCount", &CharacterData::hCount),
+                                                   fields::Member("vCount", &CharacterData::vCount),
+                                                   fields::AssetList("sprites", &CharacterData::sprites),
+                                               });
+    ComponentRegistry::Register<CharacterFollower>(
+        "CharacterFollower",
+        {
+            fields::ComponentRef<CharacterFollower, CharacterAnimation>("leader", &CharacterFollower::leader),
+            fields::Member("distance", &CharacterFollower::distance),
+            fields::Member("speed", &CharacterFollower::speed),
+        });
+    ComponentRegistry::Register<UICharacter>(
+        "UICharacter", {
+                           fields::ComponentRef<UICharacter, engine::SpriteSequence>("anim", &UICharacter::anim),
+                           fields::ComponentRef<UICharacter, CharacterData>("character", &UICharacter::character),
+                       });
 }
 
-} // namespace hearth
+}  // namespace hearth

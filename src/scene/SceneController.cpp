@@ -31,7 +31,7 @@ namespace {
 int Floor(float v) { return static_cast<int>(std::floor(v)); }
 int Truncate(float v) { return static_cast<int>(v); }
 
-} // namespace
+}  // namespace
 
 // Building ------------------------------------------------------------------------------------
 
@@ -305,4 +305,4 @@ void SceneController::PrintPath2(const std::vector<glm::vec3>& points) const {
     Util::Log(s.str());
 }
 
-} // namespace hearth
+}  // namespace hearth

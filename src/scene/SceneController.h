@@ -26,7 +26,7 @@ namespace engine {
 class Tilemap;
 class Transform;
 class VirtualCamera;
-}
+}  // namespace engine
 class MainCharacterAnimation;
 
 class SceneController : public engine::Component {
@@ -89,4 +89,4 @@ private:
     bool mWarnedCamera = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -83,4 +83,4 @@ void UICharacter::MoveTo(glm::vec3 target, float speed) {
     m_IsMoving = true;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -14,7 +14,7 @@ namespace hearth {
 namespace engine {
 class SpriteSequence;
 class Transform;
-}
+}  // namespace engine
 class CharacterData;
 
 class UICharacter : public engine::Component {
@@ -50,4 +50,4 @@ private:
     bool m_IsMoving = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

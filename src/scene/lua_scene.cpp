@@ -56,7 +56,7 @@ LuaFunctionPtr GetVerify(MainCharacterAnimation* c) {
     return v ? v->function : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterSceneBindings(Registry& r) {
     r.Class<SceneController, engine::Component>("", "SceneController", ClassKind::Object,
@@ -143,15 +143,16 @@ void RegisterSceneBindings(Registry& r) {
         .Field<&CharacterFollower::distance>("distance")
         .Field<&CharacterFollower::speed>("speed");
 
-    r.Class<UICharacter, engine::Component>("", "UICharacter", ClassKind::Object, "A character walking inside a UI view.")
+    r.Class<UICharacter, engine::Component>("", "UICharacter", ClassKind::Object,
+                                            "A character walking inside a UI view.")
         .Method<&UICharacter::InitData>("InitData")
         .Overloads<[](UICharacter*, glm::vec3 d) { return UICharacter::CalculateStatus(d); },
                    [](glm::vec3 d) { return UICharacter::CalculateStatus(d); }>("CalculateStatus")
         .Method<&UICharacter::SetStatus>("SetStatus")
         .Method<&UICharacter::MoveTo>("MoveTo")
         .Method<&UICharacter::Stop>("Stop")
-        .Variable<[](UICharacter* c) { return c->anim.Get(); }, [](UICharacter* c, engine::SpriteSequence* a) { c->anim = a; }>(
-            "anim")
+        .Variable<[](UICharacter* c) { return c->anim.Get(); },
+                  [](UICharacter* c, engine::SpriteSequence* a) { c->anim = a; }>("anim")
         .Variable<[](UICharacter* c) { return c->character.Get(); },
                   [](UICharacter* c, CharacterData* d) { c->character = d; }>("character")
         .Field<&UICharacter::status>("status")
@@ -160,4 +161,4 @@ void RegisterSceneBindings(Registry& r) {
         .Variable<&UICharacter::GetDirection, &UICharacter::SetDirection>("Direction");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -12,7 +12,7 @@ std::vector<BinderEntry>& List() {
     static std::vector<BinderEntry> list;
     return list;
 }
-} // namespace
+}  // namespace
 
 void SetBinders(std::vector<BinderEntry> binders) { List() = std::move(binders); }
 
@@ -23,4 +23,4 @@ void RegisterAllBindings(Registry& registry) {
     for (const BinderEntry& entry : List()) entry.bind(registry);
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

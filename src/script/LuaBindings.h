@@ -28,17 +28,17 @@ const std::vector<BinderEntry>& Binders();
 void RegisterAllBindings(Registry& registry);
 
 // The engine's own binders, beside the runtime (script/lua_engine.cpp, script/lua_tween.cpp).
-void RegisterEngineBindings(Registry& registry);  // namespace Engine
+void RegisterEngineBindings(Registry& registry);    // namespace Engine
 void RegisterEngineUIBindings(Registry& registry);  // namespace Engine: the input side of the UI (lua_engine_ui.cpp)
 // Engine.Material, Engine.Shader, Engine.RenderTexture, Engine.ClipRect (script/lua_engine_render.cpp);
 // called by RegisterEngineBindings where the asset classes are registered (Engine.Graphic names
 // Material, so Material comes first).
 void RegisterRenderBindings(Registry& registry);
-void RegisterEngineAudioBindings(Registry& registry);  // namespace Engine: script/lua_engine_audio.cpp
+void RegisterEngineAudioBindings(Registry& registry);     // namespace Engine: script/lua_engine_audio.cpp
 void RegisterEngineSkeletonBindings(Registry& registry);  // namespace Engine: script/lua_engine_skeleton.cpp
-void RegisterTweenBindings(Registry& registry);   // namespace Tween
-void RegisterWorldBindings(Registry& registry);   // script/lua_engine_world.cpp: Engine, PathFinding
-void RegisterEngineValueBindings(Registry& registry);  // script/lua_engine_values.cpp: Engine.Padding
+void RegisterTweenBindings(Registry& registry);           // namespace Tween
+void RegisterWorldBindings(Registry& registry);           // script/lua_engine_world.cpp: Engine, PathFinding
+void RegisterEngineValueBindings(Registry& registry);     // script/lua_engine_values.cpp: Engine.Padding
 // Key codes, sprite renderers, settings, scene and bundle loads, WWW, containers; the tween
 // engine's path enumerations (script/lua_engine_services.cpp).
 void RegisterEngineServiceBindings(Registry& registry);
@@ -47,4 +47,4 @@ void RegisterEngineServiceBindings(Registry& registry);
 std::optional<int> RequestedExitCode();
 void ResetRequestedExitCode();
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -14,4 +14,4 @@ std::string LuaConst::luaResDir() { return AppFacts::Shared().WritableDataPath()
 
 std::string LuaConst::debuggerDir() { return AppFacts::Shared().WritableDataPath() + "/" + osDir + "/Debugger"; }
 
-} // namespace hearth
+}  // namespace hearth

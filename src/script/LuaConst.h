@@ -23,4 +23,4 @@ public:
     static std::string debuggerDir();
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -21,4 +21,4 @@ struct Dictionary {
     std::map<std::string, std::any> items;
 };
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

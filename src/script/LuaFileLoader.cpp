@@ -14,7 +14,7 @@ bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-} // namespace
+}  // namespace
 
 LuaFileLoader::LuaFileLoader() { gInstance = this; }
 
@@ -72,4 +72,4 @@ std::string ModuleFileName(const std::string& module) {
     return out + ".lua";
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -53,4 +53,4 @@ protected:
 // "a.b.c" -> "a/b/c.lua": the chunk path that `require` asks the loader for.
 std::string ModuleFileName(const std::string& module);
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

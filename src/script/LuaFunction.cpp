@@ -89,4 +89,4 @@ void RaiseCallError(lua_State* L, int base) {
 StackRestore::StackRestore(lua_State* L) : mL(L), mTop(lua_gettop(L)) {}
 StackRestore::~StackRestore() { lua_settop(mL, mTop); }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -27,9 +27,9 @@ namespace hearth::lua {
 struct StateToken {
     lua_State* L = nullptr;
     bool alive = true;
-    long long liveRefs = 0;     // references into this state not yet released
-    long long errorCount = 0;   // Lua errors logged by callbacks of this state
-    int tracebackRef = -1;      // registry reference of the message handler (LUA_NOREF: none)
+    long long liveRefs = 0;    // references into this state not yet released
+    long long errorCount = 0;  // Lua errors logged by callbacks of this state
+    int tracebackRef = -1;     // registry reference of the message handler (LUA_NOREF: none)
 };
 
 // A Lua error raised to host code: the message with its traceback.
@@ -94,4 +94,4 @@ private:
     int mTop;
 };
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

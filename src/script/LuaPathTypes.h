@@ -8,4 +8,4 @@ namespace hearth::lua {
 template <>
 struct IsValueType<engine::paths::Position> : std::true_type {};
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -95,12 +95,8 @@ int BoxToString(lua_State* L) {
         std::snprintf(buffer, sizeof buffer, ": %" PRId64 "%s", static_cast<std::int64_t>(b->id),
                       engine::Object::Find(b->id) ? "" : " (destroyed)");
         break;
-    case BoxKind::Shared:
-        std::snprintf(buffer, sizeof buffer, ": %p", b->ptr);
-        break;
-    case BoxKind::Value:
-        buffer[0] = 0;
-        break;
+    case BoxKind::Shared: std::snprintf(buffer, sizeof buffer, ": %p", b->ptr); break;
+    case BoxKind::Value: buffer[0] = 0; break;
     }
     lua_pushstring(L, (name + buffer).c_str());
     return 1;
@@ -121,7 +117,9 @@ int BoxEquals(lua_State* L) {
         switch (a->kind) {
         case BoxKind::Object: same = a->id == b->id; break;
         case BoxKind::Shared: same = a->ptr == b->ptr; break;
-        case BoxKind::Value: same = a->type == b->type && std::memcmp(a->storage, b->storage, sizeof a->storage) == 0; break;
+        case BoxKind::Value:
+            same = a->type == b->type && std::memcmp(a->storage, b->storage, sizeof a->storage) == 0;
+            break;
         }
     }
     lua_pushboolean(L, same);
@@ -155,7 +153,7 @@ void PushMember(lua_State* L, lua_CFunction f, const std::string& where) {
     lua_pushcclosure(L, f, 1);
 }
 
-} // namespace
+}  // namespace
 
 // Types ----------------------------------------------------------------------------------------
 
@@ -298,7 +296,7 @@ bool PushClassTable(lua_State* L, std::string_view name) {
         lua_pop(L, 1);
         if ((isExact && !exact) || (isShort && !found)) {
             if (found) lua_remove(L, found);
-            lua_pushvalue(L, -1);   // the key: the class table
+            lua_pushvalue(L, -1);  // the key: the class table
             lua_insert(L, names + 1);
             found = names + 1;
             exact = isExact;
@@ -404,7 +402,7 @@ std::shared_ptr<StateToken> TokenOf(lua_State* L) {
     lua_pop(L, 1);
     return holder ? *holder : nullptr;
 }
-} // namespace
+}  // namespace
 
 void AttachToken(lua_State* L, std::shared_ptr<StateToken>* holder) {
     lua_pushlightuserdata(L, holder);
@@ -420,7 +418,7 @@ std::unordered_map<TypeId, ClassRecord>& KnownRecords() {
     static std::unordered_map<TypeId, ClassRecord> records;
     return records;
 }
-} // namespace
+}  // namespace
 
 ClassRecord& Registry::Add(ClassRecord record) {
     for (auto& c : mClasses)
@@ -484,7 +482,8 @@ void Registry::Install(lua_State* L) const {
             }
             auto known = KnownRecords().find(chain.back()->base);
             if (known == KnownRecords().end())
-                throw std::logic_error("Lua class " + qname + ": base " + TypeName(chain.back()->base) + " is not registered");
+                throw std::logic_error("Lua class " + qname + ": base " + TypeName(chain.back()->base) +
+                                       " is not registered");
             chain.push_back(&known->second);
         }
 
@@ -649,12 +648,14 @@ const char* MemberKindName(MemberKind k) {
 std::string Escape(const std::string& s) {
     std::string out;
     for (char ch : s) {
-        if (ch == '|') out += "\\|";
-        else out += ch;
+        if (ch == '|')
+            out += "\\|";
+        else
+            out += ch;
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 std::string ApiReference(const Registry& registry) {
     std::string out;
@@ -695,4 +696,4 @@ std::string ApiReference(const Registry& registry) {
     return out;
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

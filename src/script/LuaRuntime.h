@@ -69,9 +69,9 @@ TypeId TypeIdOf() {
 
 // Process-wide facts about bound types, declared at registration (the same in every state).
 struct TypeMeta {
-    std::string name;                      // qualified Lua name ("Engine.Node", "Util")
+    std::string name;  // qualified Lua name ("Engine.Node", "Util")
     TypeId parent = 0;
-    void* (*toParent)(void*) = nullptr;    // shared boxes: this type's pointer as the parent's
+    void* (*toParent)(void*) = nullptr;  // shared boxes: this type's pointer as the parent's
 };
 void DeclareType(TypeId id, const std::type_info& cpp, std::string name, TypeId parent, void* (*toParent)(void*));
 const TypeMeta* FindType(TypeId id);
@@ -103,8 +103,8 @@ struct Box {
     std::uint32_t magic;
     TypeId type;
     BoxKind kind;
-    engine::InstanceId id;   // Object
-    void* ptr;               // Shared: the object; Value: &storage
+    engine::InstanceId id;  // Object
+    void* ptr;              // Shared: the object; Value: &storage
     // Lua's userdata are 8-byte aligned: nothing here may ask for more.
     alignas(8) unsigned char storage[16];  // Shared: std::shared_ptr<void>; Value: the value (copied)
 
@@ -854,8 +854,8 @@ int GetterThunk(lua_State* L) {
 template <class V>
 Bare<V> SetterValue(lua_State* L) {
     if (!Arg<Bare<V>>::Check(L, 2))
-        throw BindError(std::string("invalid value for ") + WhereOf(L) + ": " + Arg<Bare<V>>::Label() + " expected, got " +
-                        DescribeArg(L, 2));
+        throw BindError(std::string("invalid value for ") + WhereOf(L) + ": " + Arg<Bare<V>>::Label() +
+                        " expected, got " + DescribeArg(L, 2));
     return Arg<Bare<V>>::Get(L, 2);
 }
 
@@ -923,11 +923,11 @@ enum class ClassKind {
 struct MemberRecord {
     std::string name;
     MemberKind kind = MemberKind::Function;
-    lua_CFunction function = nullptr;    // Function
-    lua_CFunction getter = nullptr;      // Variable, ReadOnly
-    lua_CFunction setter = nullptr;      // Variable
-    bool isStatic = false;               // variables: no self
-    double value = 0;                    // Constant
+    lua_CFunction function = nullptr;  // Function
+    lua_CFunction getter = nullptr;    // Variable, ReadOnly
+    lua_CFunction setter = nullptr;    // Variable
+    bool isStatic = false;             // variables: no self
+    double value = 0;                  // Constant
     // Documentation, one per overload: labels are made when the reference is written, once
     // every class is declared (a signature may name a class registered later).
     std::vector<std::string (*)()> labels;
@@ -935,8 +935,8 @@ struct MemberRecord {
 };
 
 struct ClassRecord {
-    std::string ns;     // namespace table ("Engine", "Tween"), empty for the global namespace
-    std::string name;   // the class name as Lua sees it
+    std::string ns;    // namespace table ("Engine", "Tween"), empty for the global namespace
+    std::string name;  // the class name as Lua sees it
     TypeId type = 0;
     TypeId base = 0;
     ClassKind kind = ClassKind::Object;
@@ -1094,4 +1094,4 @@ ClassBuilder<T> Registry::Class(std::string ns, std::string name, ClassKind kind
 // The API reference in Markdown, from the records in registration order.
 std::string ApiReference(const Registry& registry);
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

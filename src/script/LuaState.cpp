@@ -53,7 +53,8 @@ int Searcher(lua_State* L) {
     {
         std::string file = ModuleFileName(ToStdString(L, 1));
         status = LoadThroughLoader(L, file);
-        if (status == LoadStatus::NotFound) lua_pushfstring(L, "\n\tno file '%s' in the Lua chunk loader", file.c_str());
+        if (status == LoadStatus::NotFound)
+            lua_pushfstring(L, "\n\tno file '%s' in the Lua chunk loader", file.c_str());
     }
     if (status == LoadStatus::Failed) return lua_error(L);
     return 1;
@@ -109,7 +110,7 @@ int Print(lua_State* L) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void RunChunk(lua_State* L, int nargs, int nresults) {
     int fn = lua_gettop(L) - nargs;
@@ -239,4 +240,4 @@ LuaFunctionPtr LuaState::GetFunction(const std::string& name) const {
 
 void LuaState::Collect() { lua_gc(mL, LUA_GCCOLLECT, 0); }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -64,4 +64,4 @@ private:
 // Runs the chunk on top of the stack with its traceback handler; raises LuaError on failure.
 void RunChunk(lua_State* L, int nargs, int nresults);
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

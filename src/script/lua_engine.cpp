@@ -62,7 +62,8 @@ Component* FindComponent(lua_State* L, Node* node, int idx) {
             if (!c->IsDestroyed() && IsA(BoundTypeOf(typeid(*c)), want)) return c.get();
         return nullptr;
     }
-    if (!lua_isstring(L, idx)) throw BindError("GetComponent needs a class table or a type name, got " + DescribeArg(L, idx));
+    if (!lua_isstring(L, idx))
+        throw BindError("GetComponent needs a class table or a type name, got " + DescribeArg(L, idx));
     std::string name = lua_tostring(L, idx);
     if (auto dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
     if (Component* c = node->GetComponentByType(name)) return c;
@@ -211,7 +212,8 @@ int ColorSub(lua_State* L) {
     });
 }
 int ColorEq(lua_State* L) {
-    lua_pushboolean(L, Arg<Color>::Check(L, 1) && Arg<Color>::Check(L, 2) && Arg<Color>::Get(L, 1).rgba == Arg<Color>::Get(L, 2).rgba);
+    lua_pushboolean(L, Arg<Color>::Check(L, 1) && Arg<Color>::Check(L, 2) &&
+                           Arg<Color>::Get(L, 1).rgba == Arg<Color>::Get(L, 2).rgba);
     return 1;
 }
 int ColorToString(lua_State* L) {
@@ -246,7 +248,7 @@ Color32 FromColor(const Color& c) {
     return Color32{channel(c.rgba.r), channel(c.rgba.g), channel(c.rgba.b), channel(c.rgba.a)};
 }
 
-} // namespace
+}  // namespace
 
 void Push(lua_State* L, const AnyAsset& asset) {
     switch (asset.Type()) {
@@ -303,8 +305,9 @@ void RegisterEngineBindings(Registry& r) {
                    // A copy of a live node and its subtree.
                    [](Node* original) { return engine::Instantiate(original, nullptr); },
                    [](Node* original, Node* parent) { return engine::Instantiate(original, parent); },
-                   [](Node* original, Transform* parent) { return engine::Instantiate(original, NodeOfTransform(parent)); }>(
-            "Instantiate");
+                   [](Node* original, Transform* parent) {
+                       return engine::Instantiate(original, NodeOfTransform(parent));
+                   }>("Instantiate");
 
     r.Class<Node, Object>(E, "Node", ClassKind::Object, "A scene node: name, tag, active flag, transform, components.")
         .Constructors<[](std::string name) { return Node::Create(std::move(name)); },
@@ -353,8 +356,9 @@ void RegisterEngineBindings(Registry& r) {
         .Variable<&Transform::GetLocalScale, &Transform::SetLocalScale>("localScale")
         .ReadOnly<&Transform::GetLossyScale>("lossyScale")
         .ReadOnly<&Transform::GetParent>("parent")
-        .Method<[](Transform* t, Transform* parent, bool worldPositionStays) { t->SetParent(parent, worldPositionStays); }>(
-            "SetParent")
+        .Method<[](Transform* t, Transform* parent, bool worldPositionStays) {
+            t->SetParent(parent, worldPositionStays);
+        }>("SetParent")
         .ReadOnly<[](Transform* t) { return static_cast<int>(t->GetChildCount()); }>("childCount")
         .Method<[](Transform* t, int index) {
             return index < 0 ? nullptr : t->GetChild(static_cast<std::size_t>(index));
@@ -371,8 +375,9 @@ void RegisterEngineBindings(Registry& r) {
         .Variable<&UIRect::GetSizeDelta, &UIRect::SetSizeDelta>("sizeDelta")
         .Variable<&UIRect::GetOffsetMin, &UIRect::SetOffsetMin>("offsetMin")
         .Variable<&UIRect::GetOffsetMax, &UIRect::SetOffsetMax>("offsetMax")
-        .ReadOnly<[](UIRect* u) { return glm::vec4(u->GetRect().x, u->GetRect().y, u->GetRect().width, u->GetRect().height); }>(
-            "rect")
+        .ReadOnly<[](UIRect* u) {
+            return glm::vec4(u->GetRect().x, u->GetRect().y, u->GetRect().width, u->GetRect().height);
+        }>("rect")
         .Method<&UIRect::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
         .Method<[](UIRect* u) {
             auto c = u->GetWorldCorners();
@@ -443,19 +448,36 @@ void RegisterEngineBindings(Registry& r) {
         .Meta("__tostring", &VecToString<glm::vec4>);
 
     r.Class<Color>(E, "Color", ClassKind::Value, "A colour: r, g, b, a in 0..1 (a value).")
-        .Constructors<[] { return Color{}; }, [](float r, float g, float b) { return Color{{r, g, b, 1.0f}}; },
-                      [](float r, float g, float b, float a) { return Color{{r, g, b, a}}; }>()
+        .Constructors<[] { return Color{}; },
+                      [](float r, float g, float b) {
+                          return Color{{r, g, b, 1.0f}};
+                      },
+                      [](float r, float g, float b, float a) {
+                          return Color{{r, g, b, a}};
+                      }>()
         .Variable<[](Color* c) { return c->rgba.r; }, [](Color* c, float v) { c->rgba.r = v; }>("r")
         .Variable<[](Color* c) { return c->rgba.g; }, [](Color* c, float v) { c->rgba.g = v; }>("g")
         .Variable<[](Color* c) { return c->rgba.b; }, [](Color* c, float v) { c->rgba.b = v; }>("b")
         .Variable<[](Color* c) { return c->rgba.a; }, [](Color* c, float v) { c->rgba.a = v; }>("a")
         .Function<[](Color a, Color b, float t) { return Color{a.rgba + (b.rgba - a.rgba) * t}; }>("Lerp")
-        .ReadOnly<[] { return Color{{1, 1, 1, 1}}; }>("white")
-        .ReadOnly<[] { return Color{{0, 0, 0, 1}}; }>("black")
-        .ReadOnly<[] { return Color{{0, 0, 0, 0}}; }>("clear")
-        .ReadOnly<[] { return Color{{1, 0, 0, 1}}; }>("red")
-        .ReadOnly<[] { return Color{{0, 1, 0, 1}}; }>("green")
-        .ReadOnly<[] { return Color{{0, 0, 1, 1}}; }>("blue")
+        .ReadOnly<[] {
+            return Color{{1, 1, 1, 1}};
+        }>("white")
+        .ReadOnly<[] {
+            return Color{{0, 0, 0, 1}};
+        }>("black")
+        .ReadOnly<[] {
+            return Color{{0, 0, 0, 0}};
+        }>("clear")
+        .ReadOnly<[] {
+            return Color{{1, 0, 0, 1}};
+        }>("red")
+        .ReadOnly<[] {
+            return Color{{0, 1, 0, 1}};
+        }>("green")
+        .ReadOnly<[] {
+            return Color{{0, 0, 1, 1}};
+        }>("blue")
         .Meta("__add", &ColorAdd)
         .Meta("__sub", &ColorSub)
         .Meta("__mul", &ColorMul)
@@ -497,7 +519,8 @@ void RegisterEngineBindings(Registry& r) {
             "GetString")
         .Function<[](const std::string& k, int v) { Preferences::Shared().SetInt(k, v); }>("SetInt")
         .Function<[](const std::string& k, float v) { Preferences::Shared().SetFloat(k, v); }>("SetFloat")
-        .Function<[](const std::string& k, const std::string& v) { Preferences::Shared().SetString(k, v); }>("SetString")
+        .Function<[](const std::string& k, const std::string& v) { Preferences::Shared().SetString(k, v); }>(
+            "SetString")
         .Function<[](const std::string& k) { return Preferences::Shared().HasKey(k); }>("HasKey")
         .Function<[](const std::string& k) { Preferences::Shared().DeleteKey(k); }>("DeleteKey")
         .Function<[] { Preferences::Shared().DeleteAll(); }>("DeleteAll")
@@ -510,14 +533,14 @@ void RegisterEngineBindings(Registry& r) {
         .ReadOnly<[] { return static_cast<int>(AppFacts::Shared().InternetReachability()); }>("internetReachability")
         .ReadOnly<[] { return AppFacts::Shared().WritableDataPath(); }>("writableDataPath")
         .ReadOnly<[] { return AppFacts::Shared().PackagedDataPath(); }>("packagedDataPath")
-        .Variable<[] { return AppFacts::Shared().TargetFrameRate(); }, [](int fps) { AppFacts::Shared().SetTargetFrameRate(fps); }>(
-            "targetFrameRate")
-        .Variable<[] { return AppFacts::Shared().SleepTimeout(); }, [](int t) { AppFacts::Shared().SetSleepTimeout(t); }>(
-            "sleepTimeout")
+        .Variable<[] { return AppFacts::Shared().TargetFrameRate(); },
+                  [](int fps) { AppFacts::Shared().SetTargetFrameRate(fps); }>("targetFrameRate")
+        .Variable<[] { return AppFacts::Shared().SleepTimeout(); },
+                  [](int t) { AppFacts::Shared().SetSleepTimeout(t); }>("sleepTimeout")
         .Overloads<[] {
-                       gExitCode = 0;
-                       if (Engine* e = Engine::Current()) e->RequestQuit();
-                   },
+            gExitCode = 0;
+            if (Engine* e = Engine::Current()) e->RequestQuit();
+        },
                    [](int code) {
                        gExitCode = code;
                        if (Engine* e = Engine::Current()) e->RequestQuit();
@@ -540,8 +563,9 @@ void RegisterEngineBindings(Registry& r) {
     r.Class<Sprite>(E, "Sprite", ClassKind::Shared, "A rectangle of a texture with a pivot; shared.")
         .ReadOnly<&Sprite::GetName>("name")
         .ReadOnly<&Sprite::GetTexture>("texture")
-        .ReadOnly<[](Sprite* s) { return glm::vec4(s->GetRect().x, s->GetRect().y, s->GetRect().width, s->GetRect().height); }>(
-            "rect")
+        .ReadOnly<[](Sprite* s) {
+            return glm::vec4(s->GetRect().x, s->GetRect().y, s->GetRect().width, s->GetRect().height);
+        }>("rect")
         .ReadOnly<&Sprite::GetPivot>("pivot")
         .ReadOnly<&Sprite::GetPixelsPerUnit>("pixelsPerUnit");
 
@@ -573,14 +597,16 @@ void RegisterEngineBindings(Registry& r) {
     r.Class<Camera, Component>(E, "Camera", ClassKind::Object, "An orthographic 2D camera.")
         .Field<&Camera::orthographicSize>("orthographicSize")
         .Field<&Camera::depth>("depth")
-        .Variable<[](Camera* c) { return Color{c->backgroundColor}; }, [](Camera* c, Color v) { c->backgroundColor = v.rgba; }>(
-            "backgroundColor")
+        .Variable<[](Camera* c) { return Color{c->backgroundColor}; },
+                  [](Camera* c, Color v) { c->backgroundColor = v.rgba; }>("backgroundColor")
         .ReadOnly<[] { return Camera::Main(); }>("main")
         .Method<[](Camera* c, glm::vec2 screen) {
-            return c->ScreenToWorldPoint(screen, glm::vec2(AppFacts::Shared().ScreenWidth(), AppFacts::Shared().ScreenHeight()));
+            return c->ScreenToWorldPoint(
+                screen, glm::vec2(AppFacts::Shared().ScreenWidth(), AppFacts::Shared().ScreenHeight()));
         }>("ScreenToWorldPoint")
         .Method<[](Camera* c, glm::vec3 world) {
-            return c->WorldToScreenPoint(world, glm::vec2(AppFacts::Shared().ScreenWidth(), AppFacts::Shared().ScreenHeight()));
+            return c->WorldToScreenPoint(
+                world, glm::vec2(AppFacts::Shared().ScreenWidth(), AppFacts::Shared().ScreenHeight()));
         }>("WorldToScreenPoint");
 
     r.Class<Canvas, Component>(E, "Canvas", ClassKind::Object, "A UI canvas.")
@@ -593,7 +619,8 @@ void RegisterEngineBindings(Registry& r) {
         .Variable<&CanvasGroup::GetBlocksRaycasts, &CanvasGroup::SetBlocksRaycasts>("blocksRaycasts");
 
     r.Class<Graphic, Component>(E, "Graphic", ClassKind::Object, "Base of the UI widgets that draw.")
-        .Variable<[](Graphic* g) { return Color{g->GetColor()}; }, [](Graphic* g, Color c) { g->SetColor(c.rgba); }>("color")
+        .Variable<[](Graphic* g) { return Color{g->GetColor()}; }, [](Graphic* g, Color c) { g->SetColor(c.rgba); }>(
+            "color")
         .Variable<&Graphic::GetRaycastTarget, &Graphic::SetRaycastTarget>("raycastTarget")
         .Variable<&Graphic::GetMaterial, &Graphic::SetMaterial>("material");
 
@@ -611,10 +638,12 @@ void RegisterEngineBindings(Registry& r) {
     r.Class<RawImage, Graphic>(E, "RawImage", ClassKind::Object, "A UI image of a whole texture.")
         .Variable<&RawImage::GetTexture, &RawImage::SetTexture>("texture")
         .Variable<[](RawImage* i) {
-                      const Rect& u = i->GetUVRect();
-                      return glm::vec4(u.x, u.y, u.width, u.height);
-                  },
-                  [](RawImage* i, glm::vec4 v) { i->SetUVRect(Rect{v.x, v.y, v.z, v.w}); }>("uvRect")
+            const Rect& u = i->GetUVRect();
+            return glm::vec4(u.x, u.y, u.width, u.height);
+        },
+                  [](RawImage* i, glm::vec4 v) {
+                      i->SetUVRect(Rect{v.x, v.y, v.z, v.w});
+                  }>("uvRect")
         .Method<&RawImage::SetNativeSize>("SetNativeSize");
 
     r.Class<Text, Graphic>(E, "Text", ClassKind::Object, "A UI text; alignment by name (\"MiddleCenter\").")
@@ -628,4 +657,4 @@ void RegisterEngineBindings(Registry& r) {
                   }>("alignment");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -22,7 +22,8 @@ void RegisterEngineAudioBindings(Registry& r) {
 
     r.Class<AudioSource, Component>(E, "AudioSource", ClassKind::Object,
                                     "Plays a clip: volume 0..1, pitch 0.1..3, time in seconds.")
-        .Variable<&AudioSource::GetClip, [](AudioSource* s, std::shared_ptr<AudioClip> c) { s->SetClip(std::move(c)); }>("clip")
+        .Variable<&AudioSource::GetClip,
+                  [](AudioSource* s, std::shared_ptr<AudioClip> c) { s->SetClip(std::move(c)); }>("clip")
         .Variable<&AudioSource::GetLoop, &AudioSource::SetLoop>("loop")
         .Variable<&AudioSource::GetVolume, &AudioSource::SetVolume>("volume")
         .Variable<&AudioSource::GetPitch, &AudioSource::SetPitch>("pitch")
@@ -34,4 +35,4 @@ void RegisterEngineAudioBindings(Registry& r) {
         .Method<&AudioSource::Stop>("Stop");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -34,7 +34,7 @@ std::shared_ptr<Shader> ShaderFromSource(std::string name, std::string text) {
     return shader;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterRenderBindings(Registry& r) {
     const std::string E = "Engine";
@@ -81,4 +81,4 @@ void RegisterRenderBindings(Registry& r) {
                                  "Clips what its node's UI subtree draws to the node's rect.");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -129,7 +129,7 @@ std::size_t ListIndex(const List* list, int index, const char* who) {
     return static_cast<std::size_t>(index - 1);
 }
 
-} // namespace
+}  // namespace
 
 void RegisterEngineServiceBindings(Registry& r) {
     const std::string E = "Engine";
@@ -137,14 +137,29 @@ void RegisterEngineServiceBindings(Registry& r) {
     // Key codes: the named keys, F1 to F12, the digits and the letters (codes of their characters).
     auto keys = r.Library(E, "KeyCode", "Key codes for Input.GetKey, GetKeyDown and GetKeyUp.");
     const std::pair<const char*, KeyCode> named[] = {
-        {"None", KeyCode::None},         {"Backspace", KeyCode::Backspace},   {"Tab", KeyCode::Tab},
-        {"Return", KeyCode::Return},     {"Escape", KeyCode::Escape},         {"Space", KeyCode::Space},
-        {"Delete", KeyCode::Delete},     {"UpArrow", KeyCode::UpArrow},       {"DownArrow", KeyCode::DownArrow},
-        {"RightArrow", KeyCode::RightArrow}, {"LeftArrow", KeyCode::LeftArrow}, {"Insert", KeyCode::Insert},
-        {"Home", KeyCode::Home},         {"End", KeyCode::End},               {"PageUp", KeyCode::PageUp},
-        {"PageDown", KeyCode::PageDown}, {"RightShift", KeyCode::RightShift}, {"LeftShift", KeyCode::LeftShift},
-        {"RightControl", KeyCode::RightControl}, {"LeftControl", KeyCode::LeftControl},
-        {"RightAlt", KeyCode::RightAlt}, {"LeftAlt", KeyCode::LeftAlt},       {"Menu", KeyCode::Menu},
+        {"None", KeyCode::None},
+        {"Backspace", KeyCode::Backspace},
+        {"Tab", KeyCode::Tab},
+        {"Return", KeyCode::Return},
+        {"Escape", KeyCode::Escape},
+        {"Space", KeyCode::Space},
+        {"Delete", KeyCode::Delete},
+        {"UpArrow", KeyCode::UpArrow},
+        {"DownArrow", KeyCode::DownArrow},
+        {"RightArrow", KeyCode::RightArrow},
+        {"LeftArrow", KeyCode::LeftArrow},
+        {"Insert", KeyCode::Insert},
+        {"Home", KeyCode::Home},
+        {"End", KeyCode::End},
+        {"PageUp", KeyCode::PageUp},
+        {"PageDown", KeyCode::PageDown},
+        {"RightShift", KeyCode::RightShift},
+        {"LeftShift", KeyCode::LeftShift},
+        {"RightControl", KeyCode::RightControl},
+        {"LeftControl", KeyCode::LeftControl},
+        {"RightAlt", KeyCode::RightAlt},
+        {"LeftAlt", KeyCode::LeftAlt},
+        {"Menu", KeyCode::Menu},
     };
     for (const auto& [name, code] : named) keys.Constant(name, static_cast<int>(code));
     for (int f = 1; f <= 12; ++f) keys.Constant("F" + std::to_string(f), static_cast<int>(KeyCode::F1) + f - 1);
@@ -164,7 +179,8 @@ void RegisterEngineServiceBindings(Registry& r) {
         .ReadOnly<[] { return std::vector<std::string>{"Default"}; }>("names")
         .Function<[] { return Quality().level; }>("GetQualityLevel")
         .Function<[](int level) {
-            if (level != 0) throw BindError("Engine.QualitySettings.SetQualityLevel: no level " + std::to_string(level));
+            if (level != 0)
+                throw BindError("Engine.QualitySettings.SetQualityLevel: no level " + std::to_string(level));
             Quality().level = level;
         }>("SetQualityLevel")
         .Variable<[] { return Quality().vSyncCount; }, [](int n) { Quality().vSyncCount = n; }>("vSyncCount")
@@ -194,7 +210,9 @@ void RegisterEngineServiceBindings(Registry& r) {
 
     r.Class<WWW>(E, "WWW", ClassKind::Shared, "An HTTP GET (or form POST) progressed once a frame.")
         .Constructors<[](const std::string& url) { return NewWWW(url, nullptr); },
-                      [](const std::string& url, std::shared_ptr<Dictionary> form) { return NewWWW(url, form.get()); }>()
+                      [](const std::string& url, std::shared_ptr<Dictionary> form) {
+                          return NewWWW(url, form.get());
+                      }>()
         .ReadOnly<[](WWW* w) { return w->url; }>("url")
         .ReadOnly<[](WWW* w) { return w->request->IsDone(); }>("isDone")
         .ReadOnly<[](WWW* w) { return w->request->IsDone() ? 1.0f : 0.0f; }>("progress")
@@ -252,4 +270,4 @@ void RegisterEngineServiceBindings(Registry& r) {
         .Constant("LocalAxisAdd", 3);
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -25,12 +25,15 @@ void RegisterEngineSkeletonBindings(Registry& r) {
         .Field<&SkeletonAnimation::sortingOrder>("sortingOrder")
         .ReadOnly<&SkeletonAnimation::IsPlaying>("isPlaying")
         .ReadOnly<[](SkeletonAnimation* s) { return s->CurrentAnimation(); }>("currentAnimation")
-        .Method<[](SkeletonAnimation* s, const std::string& name, bool loop, int times) { return s->Play(name, loop, times) != 0; }>("Play")
+        .Method<[](SkeletonAnimation* s, const std::string& name, bool loop, int times) {
+            return s->Play(name, loop, times) != 0;
+        }>("Play")
         .Method<&SkeletonAnimation::Stop>("Stop");
 
     r.Class<SkeletonRuntime>(E, "SkeletonRuntime", ClassKind::Library,
                              "Skeleton data (DragonBones JSON) and its texture atlas, registered by name.")
-        .Function<[](const std::string& name, const std::string& skeleton, const std::string& atlas, std::shared_ptr<Texture> texture) {
+        .Function<[](const std::string& name, const std::string& skeleton, const std::string& atlas,
+                     std::shared_ptr<Texture> texture) {
             std::string error;
             if (SkeletonRuntime::Load(name, skeleton, atlas, std::move(texture), &error)) return true;
             Log::Error(error);
@@ -48,4 +51,4 @@ void RegisterEngineSkeletonBindings(Registry& r) {
         }>("Stop");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -31,8 +31,7 @@ using EventPtr = std::shared_ptr<PointerEventData>;
 
 EventSystem* Current() { return EventSystem::Current(); }
 
-
-} // namespace
+}  // namespace
 
 void RegisterEngineUIBindings(Registry& r) {
     const std::string E = "Engine";
@@ -61,8 +60,10 @@ void RegisterEngineUIBindings(Registry& r) {
         .ReadOnly<[](Event* e) { return e->pointerPress.Get(); }>("pointerPress")
         .ReadOnly<[](Event* e) { return e->rawPointerPress.Get(); }>("rawPointerPress")
         .ReadOnly<[](Event* e) { return e->pointerDrag.Get(); }>("pointerDrag")
-        .ReadOnly<[](Event* e) { return std::make_shared<RaycastResult>(e->pointerCurrentRaycast); }>("pointerCurrentRaycast")
-        .ReadOnly<[](Event* e) { return std::make_shared<RaycastResult>(e->pointerPressRaycast); }>("pointerPressRaycast")
+        .ReadOnly<[](Event* e) { return std::make_shared<RaycastResult>(e->pointerCurrentRaycast); }>(
+            "pointerCurrentRaycast")
+        .ReadOnly<[](Event* e) { return std::make_shared<RaycastResult>(e->pointerPressRaycast); }>(
+            "pointerPressRaycast")
         .ReadOnly<[](Event* e) { return e->enterEventCamera.Get(); }>("enterEventCamera")
         .ReadOnly<[](Event* e) { return e->pressEventCamera.Get(); }>("pressEventCamera")
         .ReadOnly<[](Event* e) { return e->IsPointerMoving(); }>("isPointerMoving")
@@ -82,13 +83,17 @@ void RegisterEngineUIBindings(Registry& r) {
         .Variable<&Mask::GetShowMaskGraphic, &Mask::SetShowMaskGraphic>("showMaskGraphic");
     r.Class<RectMask2D, Mask>(E, "RectMask2D", ClassKind::Object, "A rectangular clip without a graphic.");
 
-    r.Class<LayoutElement, Component>(E, "LayoutElement", ClassKind::Object, "Sizes a node reports to its layout group.")
+    r.Class<LayoutElement, Component>(E, "LayoutElement", ClassKind::Object,
+                                      "Sizes a node reports to its layout group.")
         .Variable<[](LayoutElement* e) { return e->minWidth; }, &LayoutElement::SetMinWidth>("minWidth")
         .Variable<[](LayoutElement* e) { return e->minHeight; }, &LayoutElement::SetMinHeight>("minHeight")
-        .Variable<[](LayoutElement* e) { return e->preferredWidth; }, &LayoutElement::SetPreferredWidth>("preferredWidth")
-        .Variable<[](LayoutElement* e) { return e->preferredHeight; }, &LayoutElement::SetPreferredHeight>("preferredHeight")
+        .Variable<[](LayoutElement* e) { return e->preferredWidth; }, &LayoutElement::SetPreferredWidth>(
+            "preferredWidth")
+        .Variable<[](LayoutElement* e) { return e->preferredHeight; }, &LayoutElement::SetPreferredHeight>(
+            "preferredHeight")
         .Variable<[](LayoutElement* e) { return e->flexibleWidth; }, &LayoutElement::SetFlexibleWidth>("flexibleWidth")
-        .Variable<[](LayoutElement* e) { return e->flexibleHeight; }, &LayoutElement::SetFlexibleHeight>("flexibleHeight")
+        .Variable<[](LayoutElement* e) { return e->flexibleHeight; }, &LayoutElement::SetFlexibleHeight>(
+            "flexibleHeight")
         .Variable<[](LayoutElement* e) { return e->ignoreLayout; }, &LayoutElement::SetIgnoreLayout>("ignoreLayout");
     r.Class<LayoutGroup, Component>(E, "LayoutGroup", ClassKind::Object, "Base of the layout groups.")
         .Variable<&LayoutGroup::GetPadding, &LayoutGroup::SetPadding>("padding")
@@ -100,8 +105,10 @@ void RegisterEngineUIBindings(Registry& r) {
         .Variable<&Row::GetSpacing, &Row::SetSpacing>("spacing")
         .Variable<[](Row* g) { return g->childControlWidth; }, &Row::SetChildControlWidth>("childControlWidth")
         .Variable<[](Row* g) { return g->childControlHeight; }, &Row::SetChildControlHeight>("childControlHeight")
-        .Variable<[](Row* g) { return g->childForceExpandWidth; }, &Row::SetChildForceExpandWidth>("childForceExpandWidth")
-        .Variable<[](Row* g) { return g->childForceExpandHeight; }, &Row::SetChildForceExpandHeight>("childForceExpandHeight");
+        .Variable<[](Row* g) { return g->childForceExpandWidth; }, &Row::SetChildForceExpandWidth>(
+            "childForceExpandWidth")
+        .Variable<[](Row* g) { return g->childForceExpandHeight; }, &Row::SetChildForceExpandHeight>(
+            "childForceExpandHeight");
     r.Class<HorizontalLayoutGroup, Row>(E, "HorizontalLayoutGroup", ClassKind::Object, "Children in a row.");
     r.Class<VerticalLayoutGroup, Row>(E, "VerticalLayoutGroup", ClassKind::Object, "Children in a column.");
     r.Class<GridLayoutGroup, LayoutGroup>(E, "GridLayoutGroup", ClassKind::Object, "Children in cells.")
@@ -111,11 +118,13 @@ void RegisterEngineUIBindings(Registry& r) {
     r.Class<ContentSizeFitter, Component>(E, "ContentSizeFitter", ClassKind::Object,
                                           "Sizes its rect to its content; fits 0 none, 1 min, 2 preferred.")
         .Variable<[](ContentSizeFitter* f) { return static_cast<int>(f->GetHorizontalFit()); },
-                  [](ContentSizeFitter* f, int v) { f->SetHorizontalFit(static_cast<ContentSizeFitter::Fit>(std::clamp(v, 0, 2))); }>(
-            "horizontalFit")
+                  [](ContentSizeFitter* f, int v) {
+                      f->SetHorizontalFit(static_cast<ContentSizeFitter::Fit>(std::clamp(v, 0, 2)));
+                  }>("horizontalFit")
         .Variable<[](ContentSizeFitter* f) { return static_cast<int>(f->GetVerticalFit()); },
-                  [](ContentSizeFitter* f, int v) { f->SetVerticalFit(static_cast<ContentSizeFitter::Fit>(std::clamp(v, 0, 2))); }>(
-            "verticalFit");
+                  [](ContentSizeFitter* f, int v) {
+                      f->SetVerticalFit(static_cast<ContentSizeFitter::Fit>(std::clamp(v, 0, 2)));
+                  }>("verticalFit");
     r.Library(E, "LayoutRebuilder", "Lays out marked layouts now (they are laid out before drawing anyway).")
         .Function<[](Node* n) { LayoutRebuilder::ForceRebuild(n); }>("ForceRebuildLayoutImmediate")
         .Function<[] { LayoutRebuilder::Flush(); }>("Flush");
@@ -126,7 +135,8 @@ void RegisterEngineUIBindings(Registry& r) {
         .Variable<&Selectable::GetTargetGraphic, &Selectable::SetTargetGraphic>("targetGraphic")
         .ReadOnly<[](Selectable* s) { return static_cast<int>(s->GetState()); }>("state");
     r.Class<Button, Selectable>(E, "Button", ClassKind::Object, "Fires onClick on a click.")
-        .Method<[](Button* b, std::function<void()> fn) { return b->onClick.AddListener(std::move(fn)); }>("AddClickListener")
+        .Method<[](Button* b, std::function<void()> fn) { return b->onClick.AddListener(std::move(fn)); }>(
+            "AddClickListener")
         .Method<[](Button* b, int h) { b->onClick.RemoveListener(h); }>("RemoveClickListener")
         .Method<&Button::Press>("Press");
     r.Class<Toggle, Selectable>(E, "Toggle", ClassKind::Object, "On or off; flips when clicked.")
@@ -148,7 +158,8 @@ void RegisterEngineUIBindings(Registry& r) {
         .Variable<&Slider::GetNormalizedValue, &Slider::SetNormalizedValue>("normalizedValue")
         .Method<[](Slider* s, float v) { s->SetValue(v, false); }>("SetValueWithoutNotify")
         .Variable<[](Slider* s) { return static_cast<int>(s->GetDirection()); },
-                  [](Slider* s, int d) { s->SetDirection(static_cast<Slider::Direction>(std::clamp(d, 0, 3))); }>("direction")
+                  [](Slider* s, int d) { s->SetDirection(static_cast<Slider::Direction>(std::clamp(d, 0, 3))); }>(
+            "direction")
         .Method<[](Slider* s, std::function<void(float)> fn) { return s->onValueChanged.AddListener(std::move(fn)); }>(
             "AddValueChangedListener")
         .Method<[](Slider* s, int h) { s->onValueChanged.RemoveListener(h); }>("RemoveValueChangedListener");
@@ -156,17 +167,20 @@ void RegisterEngineUIBindings(Registry& r) {
         .Variable<&Scrollbar::GetValue, [](Scrollbar* s, float v) { s->SetValue(v); }>("value")
         .Variable<&Scrollbar::GetSize, &Scrollbar::SetSize>("size")
         .Variable<&Scrollbar::GetNumberOfSteps, &Scrollbar::SetNumberOfSteps>("numberOfSteps")
-        .Method<[](Scrollbar* s, std::function<void(float)> fn) { return s->onValueChanged.AddListener(std::move(fn)); }>(
-            "AddValueChangedListener")
+        .Method<[](Scrollbar* s, std::function<void(float)> fn) {
+            return s->onValueChanged.AddListener(std::move(fn));
+        }>("AddValueChangedListener")
         .Method<[](Scrollbar* s, int h) { s->onValueChanged.RemoveListener(h); }>("RemoveValueChangedListener");
     r.Class<ScrollView, Component>(E, "ScrollView", ClassKind::Object, "Drags and flings its content in its viewport.")
         .Variable<&ScrollView::GetContent, [](ScrollView* s, Node* n) { s->SetContent(WeakRef<Node>(n)); }>("content")
-        .Variable<&ScrollView::GetViewport, [](ScrollView* s, Node* n) { s->SetViewport(WeakRef<Node>(n)); }>("viewport")
+        .Variable<&ScrollView::GetViewport, [](ScrollView* s, Node* n) { s->SetViewport(WeakRef<Node>(n)); }>(
+            "viewport")
         .Field<&ScrollView::horizontal>("horizontal")
         .Field<&ScrollView::vertical>("vertical")
         .Variable<[](ScrollView* s) { return static_cast<int>(s->movementType); },
-                  [](ScrollView* s, int t) { s->movementType = static_cast<ScrollView::MovementType>(std::clamp(t, 0, 2)); }>(
-            "movementType")
+                  [](ScrollView* s, int t) {
+                      s->movementType = static_cast<ScrollView::MovementType>(std::clamp(t, 0, 2));
+                  }>("movementType")
         .Field<&ScrollView::elasticity>("elasticity")
         .Field<&ScrollView::inertia>("inertia")
         .Field<&ScrollView::decelerationRate>("decelerationRate")
@@ -178,34 +192,42 @@ void RegisterEngineUIBindings(Registry& r) {
         .Variable<&ScrollView::GetVerticalNormalizedPosition, &ScrollView::SetVerticalNormalizedPosition>(
             "verticalNormalizedPosition")
         .Method<&ScrollView::StopMovement>("StopMovement")
-        .Method<[](ScrollView* s, std::function<void(glm::vec2)> fn) { return s->onValueChanged.AddListener(std::move(fn)); }>(
-            "AddValueChangedListener")
+        .Method<[](ScrollView* s, std::function<void(glm::vec2)> fn) {
+            return s->onValueChanged.AddListener(std::move(fn));
+        }>("AddValueChangedListener")
         .Method<[](ScrollView* s, int h) { s->onValueChanged.RemoveListener(h); }>("RemoveValueChangedListener");
-    r.Class<InputField, Selectable>(E, "InputField", ClassKind::Object,
-                                    "Edits a text; contentType 0 standard, 1 integer, 2 decimal, 3 alphanumeric, 4 pin, 5 password.")
+    r.Class<InputField, Selectable>(
+         E, "InputField", ClassKind::Object,
+         "Edits a text; contentType 0 standard, 1 integer, 2 decimal, 3 alphanumeric, 4 pin, 5 password.")
         .Variable<&InputField::GetText, &InputField::SetText>("text")
         .Field<&InputField::characterLimit>("characterLimit")
         .Variable<[](InputField* f) { return static_cast<int>(f->contentType); },
-                  [](InputField* f, int t) { f->contentType = static_cast<InputField::ContentType>(std::clamp(t, 0, 5)); }>(
-            "contentType")
+                  [](InputField* f, int t) {
+                      f->contentType = static_cast<InputField::ContentType>(std::clamp(t, 0, 5));
+                  }>("contentType")
         .Variable<[](InputField* f) { return static_cast<int>(f->lineType); },
-                  [](InputField* f, int t) { f->lineType = static_cast<InputField::LineType>(std::clamp(t, 0, 2)); }>("lineType")
+                  [](InputField* f, int t) { f->lineType = static_cast<InputField::LineType>(std::clamp(t, 0, 2)); }>(
+            "lineType")
         .ReadOnly<&InputField::IsFocused>("isFocused")
         .Variable<&InputField::GetCaretPosition, &InputField::SetCaretPosition>("caretPosition")
         .ReadOnly<&InputField::GetSelectionAnchor>("selectionAnchorPosition")
         .ReadOnly<&InputField::GetSelectionFocus>("selectionFocusPosition")
         .Method<&InputField::ActivateInputField>("ActivateInputField")
         .Method<&InputField::DeactivateInputField>("DeactivateInputField")
-        .Method<[](InputField* f, std::function<void(std::string)> fn) { return f->onValueChanged.AddListener(std::move(fn)); }>(
-            "AddValueChangedListener")
+        .Method<[](InputField* f, std::function<void(std::string)> fn) {
+            return f->onValueChanged.AddListener(std::move(fn));
+        }>("AddValueChangedListener")
         .Method<[](InputField* f, int h) { f->onValueChanged.RemoveListener(h); }>("RemoveValueChangedListener")
-        .Method<[](InputField* f, std::function<void(std::string)> fn) { return f->onEndEdit.AddListener(std::move(fn)); }>(
-            "AddEndEditListener")
+        .Method<[](InputField* f, std::function<void(std::string)> fn) {
+            return f->onEndEdit.AddListener(std::move(fn));
+        }>("AddEndEditListener")
         .Method<[](InputField* f, int h) { f->onEndEdit.RemoveListener(h); }>("RemoveEndEditListener");
     r.Class<Dropdown, Selectable>(E, "Dropdown", ClassKind::Object, "Picks one of its options from a list it opens.")
         .Variable<&Dropdown::GetValue, [](Dropdown* d, int v) { d->SetValue(v); }>("value")
         .ReadOnly<[](Dropdown* d) { return static_cast<int>(d->options.size()); }>("optionCount")
-        .Method<[](Dropdown* d, std::string text) { d->AddOption({std::move(text), nullptr}); }>("AddOption")
+        .Method<[](Dropdown* d, std::string text) {
+            d->AddOption({std::move(text), nullptr});
+        }>("AddOption")
         .Method<&Dropdown::ClearOptions>("ClearOptions")
         .Method<&Dropdown::RefreshShownValue>("RefreshShownValue")
         .Method<&Dropdown::Show>("Show")
@@ -215,4 +237,4 @@ void RegisterEngineUIBindings(Registry& r) {
         .Method<[](Dropdown* d, int h) { d->onValueChanged.RemoveListener(h); }>("RemoveValueChangedListener");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

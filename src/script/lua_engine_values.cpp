@@ -13,7 +13,8 @@ namespace {
 using engine::Padding;
 
 int PaddingEq(lua_State* L) {
-    lua_pushboolean(L, Arg<Padding>::Check(L, 1) && Arg<Padding>::Check(L, 2) && Arg<Padding>::Get(L, 1) == Arg<Padding>::Get(L, 2));
+    lua_pushboolean(L, Arg<Padding>::Check(L, 1) && Arg<Padding>::Check(L, 2) &&
+                           Arg<Padding>::Get(L, 1) == Arg<Padding>::Get(L, 2));
     return 1;
 }
 
@@ -26,13 +27,15 @@ int PaddingToString(lua_State* L) {
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterEngineValueBindings(Registry& r) {
     r.Class<Padding>("Engine", "Padding", ClassKind::Value,
                      "Inner margins in whole canvas units: left, right, top, bottom (a value: copies on assignment).")
         .Constructors<[] { return Padding{}; },
-                      [](int left, int right, int top, int bottom) { return Padding{left, right, top, bottom}; }>()
+                      [](int left, int right, int top, int bottom) {
+                          return Padding{left, right, top, bottom};
+                      }>()
         .Field<&Padding::left>("left")
         .Field<&Padding::right>("right")
         .Field<&Padding::top>("top")
@@ -41,4 +44,4 @@ void RegisterEngineValueBindings(Registry& r) {
         .Meta("__tostring", &PaddingToString);
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

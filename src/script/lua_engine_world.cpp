@@ -24,14 +24,18 @@ template <class Op>
 int PositionOp(lua_State* L, Op op) {
     return Protect(L, [L, op] {
         if (!Arg<Position>::Check(L, 1) || !Arg<Position>::Check(L, 2))
-            throw BindError("PathFinding.Position: both operands must be positions, got " + DescribeArg(L, 1) + " and " +
-                            DescribeArg(L, 2));
+            throw BindError("PathFinding.Position: both operands must be positions, got " + DescribeArg(L, 1) +
+                            " and " + DescribeArg(L, 2));
         Push(L, op(Arg<Position>::Get(L, 1), Arg<Position>::Get(L, 2)));
         return 1;
     });
 }
-int PositionAdd(lua_State* L) { return PositionOp(L, [](Position a, Position b) { return a + b; }); }
-int PositionSub(lua_State* L) { return PositionOp(L, [](Position a, Position b) { return a - b; }); }
+int PositionAdd(lua_State* L) {
+    return PositionOp(L, [](Position a, Position b) { return a + b; });
+}
+int PositionSub(lua_State* L) {
+    return PositionOp(L, [](Position a, Position b) { return a - b; });
+}
 int PositionEq(lua_State* L) {
     lua_pushboolean(L, Arg<Position>::Check(L, 1) && Arg<Position>::Check(L, 2) &&
                            Arg<Position>::Get(L, 1) == Arg<Position>::Get(L, 2));
@@ -50,13 +54,16 @@ void SetBodyTypeOf(Rigidbody2D* rb, int type) {
     rb->SetBodyType(static_cast<Rigidbody2D::BodyType>(type));
 }
 
-} // namespace
+}  // namespace
 
 void RegisterWorldBindings(Registry& r) {
     r.Class<Position>("PathFinding", "Position", ClassKind::Value, "A grid cell of the path finder (a value).")
         .Field<&Position::X>("X")
         .Field<&Position::Y>("Y")
-        .Constructors<[] { return Position{}; }, [](int x, int y) { return Position{x, y}; }>()
+        .Constructors<[] { return Position{}; },
+                      [](int x, int y) {
+                          return Position{x, y};
+                      }>()
         .Method<[](Position* p, Position other) { return p->Equals(other); }>("Equals")
         .Method<[](Position* p) { return p->ToString(); }>("ToString")
         .Method<[](Position* p) { return p->GetHashCode(); }>("GetHashCode")
@@ -74,11 +81,17 @@ void RegisterWorldBindings(Registry& r) {
         .Method<[](Tilemap* m, int x, int y) { m->SetTile(x, y, nullptr); }>("ClearTile")
         .Method<[](Tilemap* m, int x, int y, std::shared_ptr<Sprite> s) { m->SetTile(x, y, std::move(s)); }>("SetTile")
         .Method<[](Tilemap* m, glm::vec3 world) { return glm::vec2(m->WorldToCell(world)); }>("WorldToCell")
-        .Method<[](Tilemap* m, int x, int y) { return m->CellToWorld({x, y}); }>("CellToWorld")
-        .Method<[](Tilemap* m, int x, int y) { return m->CellToLocal({x, y}); }>("CellToLocal")
+        .Method<[](Tilemap* m, int x, int y) {
+            return m->CellToWorld({x, y});
+        }>("CellToWorld")
+        .Method<[](Tilemap* m, int x, int y) {
+            return m->CellToLocal({x, y});
+        }>("CellToLocal")
         .Method<[](Tilemap* m, glm::vec3 local) { return glm::vec2(m->LocalToCell(local)); }>("LocalToCell")
-        .ReadOnly<[](Tilemap* m) { return glm::vec4(m->GetCellBounds().x, m->GetCellBounds().y, m->GetCellBounds().width,
-                                                      m->GetCellBounds().height); }>("cellBounds")
+        .ReadOnly<[](Tilemap* m) {
+            return glm::vec4(m->GetCellBounds().x, m->GetCellBounds().y, m->GetCellBounds().width,
+                             m->GetCellBounds().height);
+        }>("cellBounds")
         .ReadOnly<[](Tilemap* m) { return static_cast<int>(m->TileCount()); }>("tileCount")
         .Variable<&Tilemap::GetSortingOrder, &Tilemap::SetSortingOrder>("sortingOrder");
 
@@ -110,4 +123,4 @@ void RegisterWorldBindings(Registry& r) {
         .Variable<&VirtualCamera::GetFollow, &VirtualCamera::SetFollow>("follow");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -44,7 +44,7 @@ Ease EaseOf(int e) {
     return static_cast<Ease>(e);
 }
 
-} // namespace
+}  // namespace
 
 void RegisterTweenBindings(Registry& r) {
     const std::string T = "Tween";
@@ -80,8 +80,8 @@ void RegisterTweenBindings(Registry& r) {
         .Method<[](TweenHandle* h, std::function<void()> f) {
             return With(h, [&](Tween& t) { t.AppendCallback(std::move(f)); });
         }>("AppendCallback")
-        .MethodOverloads<[](TweenHandle* h) { h->Kill(false); }, [](TweenHandle* h, bool complete) { h->Kill(complete); }>(
-            "Kill");
+        .MethodOverloads<[](TweenHandle* h) { h->Kill(false); },
+                         [](TweenHandle* h, bool complete) { h->Kill(complete); }>("Kill");
 
     r.Library(T, "Tweens", "Makes tweens on the running engine's tween manager.")
         .Function<[](float from, float to, double duration, std::function<void(float)> setter) {
@@ -105,7 +105,8 @@ void RegisterTweenBindings(Registry& r) {
         }>("DoAnchorPos")
         .Function<[] { return Wrap(Manager().NewSequence()); }>("NewSequence")
         .Overloads<[](Object* target) { return Manager().KillTweensOf(target); },
-                   [](Object* target, bool complete) { return Manager().KillTweensOf(target, complete); }>("KillTweensOf")
+                   [](Object* target, bool complete) { return Manager().KillTweensOf(target, complete); }>(
+            "KillTweensOf")
         .Function<[] { Manager().KillAll(); }>("KillAll");
 
     r.Library(T, "LoopType", "Loop types: Restart 0, Yoyo 1.").Constant("Restart", 0).Constant("Yoyo", 1);
@@ -114,4 +115,4 @@ void RegisterTweenBindings(Registry& r) {
     for (int i = 0; i < EASE_COUNT; ++i) ease.Constant(EaseName(static_cast<Ease>(i)), i);
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -20,4 +20,4 @@ engine::Component* BaseView::FindChild(std::string_view subnode, const std::type
     return nullptr;
 }
 
-} // namespace hearth
+}  // namespace hearth

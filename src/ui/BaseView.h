@@ -28,4 +28,4 @@ private:
     engine::Node* FindChildNode(std::string_view subnode) const;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -46,4 +46,4 @@ private:
     glm::vec2 pos{0.0f};
 };
 
-} // namespace hearth
+}  // namespace hearth

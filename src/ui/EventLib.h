@@ -38,4 +38,4 @@ private:
     std::atomic<std::shared_ptr<const List>> mHandler;
 };
 
-} // namespace hearth
+}  // namespace hearth

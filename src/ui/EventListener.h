@@ -20,4 +20,4 @@ public:
     void OnPointerClick(engine::PointerEventData& event) override;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -19,7 +19,7 @@ Transform* ChildTransform(Node* root, const char* name) {
     Node* child = root->Find(name);
     return child ? child->GetTransform() : nullptr;
 }
-} // namespace
+}  // namespace
 
 void LayerManager::Initialize() {
     Node* root = Node::FindWithTag("UIRoot");
@@ -97,4 +97,4 @@ Transform* LayerManager::CreateLayer(Transform* parent, const std::string& name,
     return rect;
 }
 
-} // namespace hearth
+}  // namespace hearth

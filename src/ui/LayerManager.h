@@ -67,4 +67,4 @@ private:
     engine::WeakRef<engine::Node> mAdjustor;  // kept, never read
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -52,61 +52,64 @@ ComponentRegistry::Field TargetRectField() {
             }};
 }
 
-} // namespace
+}  // namespace
 
 void RegisterListComponents() {
     engine::RegisterEngineComponents();  // UIScrollRect takes the scroll view's fields
     using V = UILayoutVertical;
     ComponentRegistry::Register<V>("UILayoutVertical", {
-        PaddingField<V>(),
-        fields::Member("spacing", &V::spacing),
-        fields::Member("cellHeight", &V::cellHeight),
-    });
+                                                           PaddingField<V>(),
+                                                           fields::Member("spacing", &V::spacing),
+                                                           fields::Member("cellHeight", &V::cellHeight),
+                                                       });
     using H = UILayoutHorizontal;
     ComponentRegistry::Register<H>("UILayoutHorizontal", {
-        PaddingField<H>(),
-        fields::Member("spacing", &H::spacing),
-        fields::Member("cellWidth", &H::cellWidth),
-    });
+                                                             PaddingField<H>(),
+                                                             fields::Member("spacing", &H::spacing),
+                                                             fields::Member("cellWidth", &H::cellWidth),
+                                                         });
     using VT = UILayoutVerticalTiled;
     ComponentRegistry::Register<VT>("UILayoutVerticalTiled", {
-        PaddingField<VT>(),
-        fields::Member("spacing", &VT::spacing),
-        fields::Member("cellWidth", &VT::cellWidth),
-        fields::Member("cellHeight", &VT::cellHeight),
-        fields::Member("columnLimit", &VT::columnLimit),
-    });
+                                                                 PaddingField<VT>(),
+                                                                 fields::Member("spacing", &VT::spacing),
+                                                                 fields::Member("cellWidth", &VT::cellWidth),
+                                                                 fields::Member("cellHeight", &VT::cellHeight),
+                                                                 fields::Member("columnLimit", &VT::columnLimit),
+                                                             });
     using HT = UILayoutHorizontalTiled;
     ComponentRegistry::Register<HT>("UILayoutHorizontalTiled", {
-        PaddingField<HT>(),
-        fields::Member("spacing", &HT::spacing),
-        fields::Member("cellWidth", &HT::cellWidth),
-        fields::Member("cellHeight", &HT::cellHeight),
-        fields::Member("rowLimit", &HT::rowLimit),
-    });
+                                                                   PaddingField<HT>(),
+                                                                   fields::Member("spacing", &HT::spacing),
+                                                                   fields::Member("cellWidth", &HT::cellWidth),
+                                                                   fields::Member("cellHeight", &HT::cellHeight),
+                                                                   fields::Member("rowLimit", &HT::rowLimit),
+                                                               });
 
-    ComponentRegistry::Register<UIScrollPage>("UIScrollPage", {
-        fields::Member("currentPage", &UIScrollPage::currentPage),
-        fields::Member("nextPageThreshold", &UIScrollPage::nextPageThreshold),
-        fields::Member("springStrength", &UIScrollPage::springStrength),
-        fields::Member("offset", &UIScrollPage::offset),
-        fields::Member("isAbsolute", &UIScrollPage::isAbsolute),
-    });
+    ComponentRegistry::Register<UIScrollPage>("UIScrollPage",
+                                              {
+                                                  fields::Member("currentPage", &UIScrollPage::currentPage),
+                                                  fields::Member("nextPageThreshold", &UIScrollPage::nextPageThreshold),
+                                                  fields::Member("springStrength", &UIScrollPage::springStrength),
+                                                  fields::Member("offset", &UIScrollPage::offset),
+                                                  fields::Member("isAbsolute", &UIScrollPage::isAbsolute),
+                                              });
     // The scroll view's own fields: their setters reach the scroll view inside.
     const ComponentRegistry::TypeInfo* scroll = ComponentRegistry::Find("ScrollView");
     ComponentRegistry::Register<UIScrollRect>("UIScrollRect",
                                               scroll ? scroll->fields : std::vector<ComponentRegistry::Field>{});
-    ComponentRegistry::Register<UIInfiniteScroller>("UIInfiniteScroller", {
-        fields::Member("speed", &UIInfiniteScroller::speed),
-    });
-    ComponentRegistry::Register<UIContentSize>("UIContentSize", {
-        TargetRectField(),
-        fields::Member("heigthOffset", &UIContentSize::heigthOffset),
-        fields::Member("widthOffset", &UIContentSize::widthOffset),
-        fields::Member("elideWidth", &UIContentSize::elideWidth),
-        fields::Member("firstHight", &UIContentSize::firstHight),
-        fields::Member("elideFirst", &UIContentSize::elideFirst),
-    });
+    ComponentRegistry::Register<UIInfiniteScroller>("UIInfiniteScroller",
+                                                    {
+                                                        fields::Member("speed", &UIInfiniteScroller::speed),
+                                                    });
+    ComponentRegistry::Register<UIContentSize>("UIContentSize",
+                                               {
+                                                   TargetRectField(),
+                                                   fields::Member("heigthOffset", &UIContentSize::heigthOffset),
+                                                   fields::Member("widthOffset", &UIContentSize::widthOffset),
+                                                   fields::Member("elideWidth", &UIContentSize::elideWidth),
+                                                   fields::Member("firstHight", &UIContentSize::firstHight),
+                                                   fields::Member("elideFirst", &UIContentSize::elideFirst),
+                                               });
 }
 
-} // namespace hearth
+}  // namespace hearth

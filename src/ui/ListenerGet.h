@@ -21,4 +21,4 @@ struct ListenerGet {
     static T* Get(engine::Component* component) { return component ? Get(component->GetNode()) : nullptr; }
 };
 
-} // namespace hearth
+}  // namespace hearth

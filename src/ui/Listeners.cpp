@@ -46,7 +46,7 @@ T* WithData(T* listener, std::any data) {
     return listener;
 }
 
-} // namespace
+}  // namespace
 
 // --- LuaListener -----------------------------------------------------------------------------
 
@@ -72,7 +72,9 @@ PointerListener* PointerListener::Get(Node* node, std::any data) { return WithDa
 PointerListener* PointerListener::Get(engine::Transform* t, std::any data) { return WithData(Get(t), std::move(data)); }
 PointerListener* PointerListener::Get(engine::Component* c, std::any data) { return WithData(Get(c), std::move(data)); }
 
-void PointerListener::OnPointerDown(PointerEventData& event) { CallSet(PointerDown, GetNode(), ShareEvent(event), data); }
+void PointerListener::OnPointerDown(PointerEventData& event) {
+    CallSet(PointerDown, GetNode(), ShareEvent(event), data);
+}
 void PointerListener::OnPointerUp(PointerEventData& event) { CallSet(PointerUp, GetNode(), ShareEvent(event), data); }
 
 void PointerListener::OnDestroy() {
@@ -130,27 +132,35 @@ std::function<void()> Route(W* widget, S& signal, UIListener* self, lua::LuaFunc
     };
 }
 
-} // namespace
+}  // namespace
 
 void UIListener::OnStart() {
     Node* node = GetNode();
     if (!node) return;
     if (auto* input = node->Get<engine::InputField>()) {
         std::function<void()> a, b;
-        if (onChange) a = Route<engine::InputField, decltype(input->onValueChanged), std::string>(input, input->onValueChanged, this, &UIListener::onChange);
-        if (onSubmit) b = Route<engine::InputField, decltype(input->onEndEdit), std::string>(input, input->onEndEdit, this, &UIListener::onSubmit);
+        if (onChange)
+            a = Route<engine::InputField, decltype(input->onValueChanged), std::string>(input, input->onValueChanged,
+                                                                                        this, &UIListener::onChange);
+        if (onSubmit)
+            b = Route<engine::InputField, decltype(input->onEndEdit), std::string>(input, input->onEndEdit, this,
+                                                                                   &UIListener::onSubmit);
         mUnwire = [a, b] {
             if (a) a();
             if (b) b();
         };
     } else if (auto* slider = node->Get<engine::Slider>()) {
-        mUnwire = Route<engine::Slider, decltype(slider->onValueChanged), float>(slider, slider->onValueChanged, this, &UIListener::onChange);
+        mUnwire = Route<engine::Slider, decltype(slider->onValueChanged), float>(slider, slider->onValueChanged, this,
+                                                                                 &UIListener::onChange);
     } else if (auto* toggle = node->Get<engine::Toggle>()) {
-        mUnwire = Route<engine::Toggle, decltype(toggle->onValueChanged), bool>(toggle, toggle->onValueChanged, this, &UIListener::onChange);
+        mUnwire = Route<engine::Toggle, decltype(toggle->onValueChanged), bool>(toggle, toggle->onValueChanged, this,
+                                                                                &UIListener::onChange);
     } else if (auto* scroll = node->Get<engine::ScrollView>()) {
-        mUnwire = Route<engine::ScrollView, decltype(scroll->onValueChanged), glm::vec2>(scroll, scroll->onValueChanged, this, &UIListener::onChange);
+        mUnwire = Route<engine::ScrollView, decltype(scroll->onValueChanged), glm::vec2>(scroll, scroll->onValueChanged,
+                                                                                         this, &UIListener::onChange);
     } else if (auto* dropdown = node->Get<engine::Dropdown>()) {
-        mUnwire = Route<engine::Dropdown, decltype(dropdown->onValueChanged), int>(dropdown, dropdown->onValueChanged, this, &UIListener::onChange);
+        mUnwire = Route<engine::Dropdown, decltype(dropdown->onValueChanged), int>(dropdown, dropdown->onValueChanged,
+                                                                                   this, &UIListener::onChange);
     }
 }
 
@@ -221,4 +231,4 @@ void EventLib::Fire(const std::any& data) const {
 
 std::size_t EventLib::Count() const { return mHandler.load()->size(); }
 
-} // namespace hearth
+}  // namespace hearth

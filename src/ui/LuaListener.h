@@ -37,4 +37,4 @@ public:
 // The event record as Lua receives it: the shared record itself when there is one, else a copy.
 std::shared_ptr<engine::PointerEventData> ShareEvent(engine::PointerEventData& event);
 
-} // namespace hearth
+}  // namespace hearth

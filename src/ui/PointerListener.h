@@ -29,4 +29,4 @@ public:
     void OnDestroy() override;
 };
 
-} // namespace hearth
+}  // namespace hearth

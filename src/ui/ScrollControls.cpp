@@ -27,7 +27,7 @@ void CallSlot(const Fn& slot, Args&&... args) {
     Fn copy = slot;  // the callback may replace its own slot
     copy(std::forward<Args>(args)...);
 }
-} // namespace
+}  // namespace
 
 // --- UIScrollPage -----------------------------------------------------------------------------
 
@@ -186,4 +186,4 @@ void UIContentSize::Resetting() {
     targetRect = startRect;
 }
 
-} // namespace hearth
+}  // namespace hearth

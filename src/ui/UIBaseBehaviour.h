@@ -7,4 +7,4 @@ namespace hearth {
 
 class UIBaseBehaviour : public ViewCycle {};
 
-} // namespace hearth
+}  // namespace hearth

@@ -34,4 +34,4 @@ public:
     void OnStart() override;
 };
 
-} // namespace hearth
+}  // namespace hearth

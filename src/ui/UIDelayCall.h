@@ -25,4 +25,4 @@ public:
     void OnDestroy() override;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -36,4 +36,4 @@ private:
     std::vector<Handler> mHandlers;
 };
 
-} // namespace hearth
+}  // namespace hearth

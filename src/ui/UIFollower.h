@@ -22,4 +22,4 @@ private:
     engine::WeakRef<engine::Transform> mFollow;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -30,4 +30,4 @@ private:
     glm::vec2 mSize{0.0f};
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -10,7 +10,7 @@ void CallSlot(const Fn& slot, Args&&... args) {
     Fn copy = slot;
     copy(std::forward<Args>(args)...);
 }
-} // namespace
+}  // namespace
 
 void UIItemRenderer::OnStart() {
     UIBaseBehaviour::OnStart();
@@ -28,4 +28,4 @@ void UIItemRenderer::OnDestroy() {
     onDestroy = nullptr;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -27,4 +27,4 @@ public:
     void OnDestroy() override;
 };
 
-} // namespace hearth
+}  // namespace hearth

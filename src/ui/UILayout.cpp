@@ -24,7 +24,7 @@ void CallSlot(const Fn& slot, Args&&... args) {
     Fn copy = slot;
     copy(std::forward<Args>(args)...);
 }
-} // namespace
+}  // namespace
 
 int UILayout::CheckedCount(int count) {
     if (count >= 0) return count;
@@ -85,8 +85,7 @@ void UILayout::AfterPass() {
     if (pending & RELAYOUT) {
         mInvalidateData = false;
         Relayout();
-    }
-    else if (pending & REFRESH) {
+    } else if (pending & REFRESH) {
         Cull();
         CalculateBounds();
         RefreshContent();
@@ -147,8 +146,7 @@ Node* UILayout::MakeItem(bool logMissingRect) {
     else if (Node* live = mItemRenderer.Get())
         node = engine::Instantiate(live, parent);
     if (node && !node->GetRect()) {
-        if (logMissingRect)
-            Complain("the item template \"" + node->GetName() + "\" has no UI rect; no items are made");
+        if (logMissingRect) Complain("the item template \"" + node->GetName() + "\" has no UI rect; no items are made");
         node->Destroy();
         return nullptr;
     }
@@ -334,4 +332,4 @@ void UILayout::OnDestroy() {
     onUpdate = nullptr;
 }
 
-} // namespace hearth
+}  // namespace hearth

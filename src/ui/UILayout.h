@@ -31,7 +31,7 @@ class Node;
 class NodeTemplate;
 class ScrollView;
 class UIRect;
-} // namespace hearth::engine
+}  // namespace hearth::engine
 
 namespace hearth {
 
@@ -142,4 +142,4 @@ private:
     bool mApplyingDeferred = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

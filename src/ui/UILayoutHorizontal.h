@@ -25,4 +25,4 @@ private:
     float Step() const { return cellWidth + spacing; }
 };
 
-} // namespace hearth
+}  // namespace hearth

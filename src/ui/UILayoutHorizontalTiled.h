@@ -33,4 +33,4 @@ private:
     void Window(bool refreshing);
 };
 
-} // namespace hearth
+}  // namespace hearth

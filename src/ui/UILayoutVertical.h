@@ -25,4 +25,4 @@ private:
     float Step() const { return cellHeight + spacing; }
 };
 
-} // namespace hearth
+}  // namespace hearth

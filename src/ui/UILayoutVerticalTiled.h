@@ -35,4 +35,4 @@ private:
     void Window(bool refreshing);
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -56,7 +56,7 @@ int Lines(L& layout, float view, float step, const char* what) {
     return static_cast<int>(std::ceil(view / step)) + 1;
 }
 
-} // namespace
+}  // namespace
 
 // --- UILayoutVertical ---------------------------------------------------------------------------
 
@@ -73,8 +73,8 @@ float UILayoutVertical::CalculateExtents() { return Step() * 0.5f * static_cast<
 
 void UILayoutVertical::CalculateBounds() {
     if (UIRect* content = Content())
-        content->SetSizeWithCurrentAnchors(
-            1, Step() * static_cast<float>(mDataCount) + static_cast<float>(padding.top + padding.bottom) - spacing);
+        content->SetSizeWithCurrentAnchors(1, Step() * static_cast<float>(mDataCount) +
+                                                  static_cast<float>(padding.top + padding.bottom) - spacing);
 }
 
 void UILayoutVertical::ResetContent() {
@@ -137,8 +137,8 @@ float UILayoutHorizontal::CalculateExtents() { return Step() * 0.5f * static_cas
 
 void UILayoutHorizontal::CalculateBounds() {
     if (UIRect* content = Content())
-        content->SetSizeWithCurrentAnchors(
-            0, Step() * static_cast<float>(mDataCount) + static_cast<float>(padding.left + padding.right) - spacing);
+        content->SetSizeWithCurrentAnchors(0, Step() * static_cast<float>(mDataCount) +
+                                                  static_cast<float>(padding.left + padding.right) - spacing);
 }
 
 void UILayoutHorizontal::ResetContent() {
@@ -223,7 +223,8 @@ void UILayoutVerticalTiled::CalculateBounds() {
     if (!content) return;
     content->SetSizeWithCurrentAnchors(0, ColumnStep() * static_cast<float>(columnLimit) +
                                               static_cast<float>(padding.left + padding.right) - spacing.x);
-    content->SetSizeWithCurrentAnchors(1, RowStep() * Rows() + static_cast<float>(padding.top + padding.bottom) - spacing.y);
+    content->SetSizeWithCurrentAnchors(1, RowStep() * Rows() + static_cast<float>(padding.top + padding.bottom) -
+                                              spacing.y);
 }
 
 void UILayoutVerticalTiled::ResetContent() {
@@ -247,7 +248,9 @@ void UILayoutVerticalTiled::Window(bool refreshing) {
         const float d = p.y - c - row / 2.0f;
         int k = SpansOutside(d, e);
         if (k == 0) return;
-        auto at = [&](int spans) { return glm::vec2(p.x, p.y + (d < -e ? 2.0f : -2.0f) * e * static_cast<float>(spans)); };
+        auto at = [&](int spans) {
+            return glm::vec2(p.x, p.y + (d < -e ? 2.0f : -2.0f) * e * static_cast<float>(spans));
+        };
         if (d < -e) {
             while (k > 0 && at(k).y > 0.0f) --k;
         } else {
@@ -334,7 +337,9 @@ void UILayoutHorizontalTiled::Window(bool refreshing) {
         const float d = column / 2.0f + (p.x - c);
         int k = SpansOutside(d, e);
         if (k == 0) return;
-        auto at = [&](int spans) { return glm::vec2(p.x + (d > e ? -2.0f : 2.0f) * e * static_cast<float>(spans), p.y); };
+        auto at = [&](int spans) {
+            return glm::vec2(p.x + (d > e ? -2.0f : 2.0f) * e * static_cast<float>(spans), p.y);
+        };
         if (d > e) {
             while (k > 0 && !(at(k).x >= 0.0f)) --k;
         } else {
@@ -364,4 +369,4 @@ void UILayoutHorizontalTiled::RefreshContent() {
     });
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -36,4 +36,4 @@ private:
     std::function<void()> mUnwire;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -20,7 +20,7 @@
 namespace hearth::engine {
 class ScrollView;
 class UIRect;
-} // namespace hearth::engine
+}  // namespace hearth::engine
 
 namespace hearth {
 
@@ -56,4 +56,4 @@ private:
     engine::TweenHandle mSnap;
 };
 
-} // namespace hearth
+}  // namespace hearth

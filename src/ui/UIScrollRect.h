@@ -14,4 +14,4 @@ public:
     void SetPosition(float value, std::int32_t axis);
 };
 
-} // namespace hearth
+}  // namespace hearth

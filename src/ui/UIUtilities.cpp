@@ -33,8 +33,10 @@ void UIFollower::OnLateUpdate() {
 }
 
 namespace {
-engine::Dropdown* WidgetOf(const engine::Component* c) { return c->GetNode() ? c->GetNode()->Get<engine::Dropdown>() : nullptr; }
-} // namespace
+engine::Dropdown* WidgetOf(const engine::Component* c) {
+    return c->GetNode() ? c->GetNode()->Get<engine::Dropdown>() : nullptr;
+}
+}  // namespace
 
 void UIDropdown::AddOption(const std::string& text) {
     if (auto* d = WidgetOf(this)) d->AddOption({text, nullptr});
@@ -79,4 +81,4 @@ void UIDropdown::OnDestroy() {
     mHandlers.clear();
 }
 
-} // namespace hearth
+}  // namespace hearth

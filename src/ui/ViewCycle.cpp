@@ -23,4 +23,4 @@ void ViewCycle::SetData(std::any value) {
     Invalidate();
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -37,4 +37,4 @@ protected:
     bool mInvalidate = false;
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -44,7 +44,7 @@ void Simulate(T* self, std::shared_ptr<PointerEventData> event) {
     (self->*M)(*event);
 }
 
-} // namespace
+}  // namespace
 
 void RegisterUIBindings(Registry& r) {
     r.Class<LayerManager, Manager>("", "LayerManager", ClassKind::Object, "The UI root and its five layers.")
@@ -70,16 +70,16 @@ void RegisterUIBindings(Registry& r) {
         .Field<&UIItemRenderer::onDestroy>("onDestroy");
 
     r.Class<UIListener, Component>("", "UIListener", ClassKind::Object, "Widget value changes to Lua.")
-        .Overloads<GET_NODE<UIListener>, GET_TRANSFORM<UIListener>, GET_COMPONENT<UIListener>, GET_NODE_DATA<UIListener>,
-                   GET_TRANSFORM_DATA<UIListener>, GET_COMPONENT_DATA<UIListener>>("Get")
+        .Overloads<GET_NODE<UIListener>, GET_TRANSFORM<UIListener>, GET_COMPONENT<UIListener>,
+                   GET_NODE_DATA<UIListener>, GET_TRANSFORM_DATA<UIListener>, GET_COMPONENT_DATA<UIListener>>("Get")
         .Field<&UIListener::onChange>("onChange")
         .Field<&UIListener::onSubmit>("onSubmit")
         .Field<&UIListener::data>("data");
 
     r.Class<LuaListener, Component>("", "LuaListener", ClassKind::Object, "Clicks, start and destruction to Lua.")
         .Method<&Simulate<LuaListener, &LuaListener::OnPointerClick>>("OnPointerClick")
-        .Overloads<GET_NODE<LuaListener>, GET_TRANSFORM<LuaListener>, GET_COMPONENT<LuaListener>, GET_NODE_DATA<LuaListener>,
-                   GET_TRANSFORM_DATA<LuaListener>, GET_COMPONENT_DATA<LuaListener>>("Get")
+        .Overloads<GET_NODE<LuaListener>, GET_TRANSFORM<LuaListener>, GET_COMPONENT<LuaListener>,
+                   GET_NODE_DATA<LuaListener>, GET_TRANSFORM_DATA<LuaListener>, GET_COMPONENT_DATA<LuaListener>>("Get")
         .Field<&LuaListener::onStart>("onStart")
         .Field<&LuaListener::onDestroy>("onDestroy")
         .Field<&LuaListener::onClick>("onClick")
@@ -110,7 +110,8 @@ void RegisterUIBindings(Registry& r) {
         .Variable<&UIFollower::GetFollow, &UIFollower::SetFollow>("follow")
         .Field<&UIFollower::offset>("offset");
 
-    r.Class<UIDelayCall, Component>("", "UIDelayCall", ClassKind::Object, "Calls onFinish(data) after delayTime seconds.")
+    r.Class<UIDelayCall, Component>("", "UIDelayCall", ClassKind::Object,
+                                    "Calls onFinish(data) after delayTime seconds.")
         .Overloads<GET_NODE<UIDelayCall>, GET_TRANSFORM<UIDelayCall>, GET_COMPONENT<UIDelayCall>>("Get")
         .Field<&UIDelayCall::onFinish>("onFinish")
         .Field<&UIDelayCall::delayTime>("delayTime")
@@ -122,9 +123,10 @@ void RegisterUIBindings(Registry& r) {
         .Method<&UIDropdown::Clear>("Clear")
         .Method<&UIDropdown::Refresh>("Refresh")
         .MethodOverloads<[](UIDropdown* d, LuaFunctionPtr f) { d->AddEvent(std::move(f)); },
-                         [](UIDropdown* d, LuaFunctionPtr f, std::any data) { d->AddEvent(std::move(f), std::move(data)); }>(
-            "AddEvent")
+                         [](UIDropdown* d, LuaFunctionPtr f, std::any data) {
+                             d->AddEvent(std::move(f), std::move(data));
+                         }>("AddEvent")
         .Method<&UIDropdown::ShowDropItem>("ShowDropItem");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

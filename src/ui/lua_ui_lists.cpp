@@ -88,7 +88,7 @@ void SetChildRects(UIContentSize* c, std::vector<UIRect*> rects) {
     for (UIRect* r : rects) c->childRect.emplace_back(r);
 }
 
-} // namespace
+}  // namespace
 
 void RegisterListBindings(Registry& r) {
     using engine::Component;
@@ -150,4 +150,4 @@ void RegisterListBindings(Registry& r) {
         .Field<&UIContentSize::elideFirst>("elideFirst");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

@@ -41,14 +41,15 @@ Key PrivateKey(std::string_view seed, std::string& error) {
     return key;
 }
 
-} // namespace
+}  // namespace
 
 bool ContentSignature::Verify(std::string_view publicKey, std::string_view message, std::string_view signature) {
     if (publicKey.size() != KEY_BYTES || signature.size() != SIGNATURE_BYTES) return false;
     Key key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, Bytes(publicKey), publicKey.size()));
     Context ctx(EVP_MD_CTX_new());
-    const bool ok = key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-                    EVP_DigestVerify(ctx.get(), Bytes(signature), signature.size(), Bytes(message), message.size()) == 1;
+    const bool ok =
+        key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+        EVP_DigestVerify(ctx.get(), Bytes(signature), signature.size(), Bytes(message), message.size()) == 1;
     ERR_clear_error();
     return ok;
 }
@@ -104,11 +105,13 @@ bool ContentSignature::ReadPrivateKey(const std::string& path, std::string& seed
         seed = text;
         return true;
     }
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())),
+                                                  &BIO_free);
     Key key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
         ERR_clear_error();
-        error = path + ": not an Ed25519 private key (32 raw bytes, or PEM from \"openssl genpkey -algorithm ed25519\")";
+        error =
+            path + ": not an Ed25519 private key (32 raw bytes, or PEM from \"openssl genpkey -algorithm ed25519\")";
         return false;
     }
     std::string raw(KEY_BYTES, '\0');
@@ -122,4 +125,4 @@ bool ContentSignature::ReadPrivateKey(const std::string& path, std::string& seed
     return true;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -15,7 +15,7 @@ namespace hearth {
 
 class ContentSignature {
 public:
-    static constexpr std::size_t KEY_BYTES = 32;        // a public key, and a private seed
+    static constexpr std::size_t KEY_BYTES = 32;  // a public key, and a private seed
     static constexpr std::size_t SIGNATURE_BYTES = 64;
     static constexpr const char* PUBLIC_KEY_FILE = "signing.pub";
     static constexpr const char* SUFFIX = ".sig";
@@ -33,4 +33,4 @@ public:
     static bool ReadPrivateKey(const std::string& path, std::string& seed, std::string& error);
 };
 
-} // namespace hearth
+}  // namespace hearth

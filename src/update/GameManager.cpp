@@ -142,12 +142,15 @@ struct ExtractProgress {
     std::string error;  // why it failed (under errorLock)
 };
 
-} // namespace
+}  // namespace
 
 const std::array<std::string, 13> GameManager::LANG = {
-    "加载服务器配置文件", "你的客户端版本过低, 请更新!", "正在解压文件", "解压文件完成",
-    "正在检查游戏版本",   "检查游戏版本失败:",           "正在检查配置版本", "检查配置版本失败:",
-    "正在更新文件",       "更新文件失败: ",              "正在更新配置",     "更新配置失败: ",
+    "加载服务器配置文件", "你的客户端版本过低, 请更新!",
+    "正在解压文件",       "解压文件完成",
+    "正在检查游戏版本",   "检查游戏版本失败:",
+    "正在检查配置版本",   "检查配置版本失败:",
+    "正在更新文件",       "更新文件失败: ",
+    "正在更新配置",       "更新配置失败: ",
     "版本更新完成",
 };
 
@@ -241,7 +244,8 @@ void GameManager::RemoveStaleTemporaries() {
     for (const fs::directory_entry& entry : fs::directory_iterator(AppConst::CachePath(), ec)) {
         const std::string name = entry.path().filename().string();
         const bool download = name.starts_with(DOWNLOAD_TEMP_PREFIX) && name.ends_with(".tmp");
-        const bool manifest = name == std::string(AppConst::VerionName) + ".tmp" || name == std::string(AppConst::XVersionName) + ".tmp";
+        const bool manifest =
+            name == std::string(AppConst::VerionName) + ".tmp" || name == std::string(AppConst::XVersionName) + ".tmp";
         if (!download && !manifest) continue;
         std::error_code removeError;
         fs::remove(entry.path(), removeError);
@@ -271,7 +275,8 @@ bool GameManager::IsSafeCacheName(const std::string& name) {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = name.find_first_of("/\\", start);
-        std::string_view segment = std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string_view segment =
+            std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (segment.empty() || segment == "." || segment == "..") return false;
         if (end == std::string::npos) return true;
         start = end + 1;
@@ -379,7 +384,8 @@ engine::Task GameManager::ConfigTask() {
     const std::string build = Config::Get("BUILD");
     int minimum = 0;
     auto [end, parseError] = std::from_chars(build.data(), build.data() + build.size(), minimum);
-    if (!build.empty() && parseError == std::errc{} && end == build.data() + build.size() && AppConst::AppBuild < minimum) {
+    if (!build.empty() && parseError == std::errc{} && end == build.data() + build.size() &&
+        AppConst::AppBuild < minimum) {
         UpdateView(LANG[1], -1);
         co_return;
     }
@@ -422,18 +428,19 @@ engine::Task GameManager::ExtractTask() {
     ThreadManager* worker = facade.GetManager<ThreadManager>();
     if (!worker) worker = facade.AddManager<ThreadManager>();  // removed by an earlier start
     auto state = std::make_shared<ExtractProgress>();
-    worker->AddEvent(ThreadEvent(NotiConst::EXTRACT_FILE, {std::any(std::move(bytes)), std::any(AppConst::CachePath())}),
-                     [state](const NotiData& data) {
-                         if (data.evName == NotiConst::EXTRACT_UPDATE) {
-                             if (const float* value = data.ParamAs<float>()) state->progress = *value;
-                         } else if (data.evName == NotiConst::EXTRACT_FINISH) {
-                             state->finished = true;
-                         } else if (data.evName == NotiConst::EXTRACT_FAILED) {
-                             std::lock_guard lock(state->errorLock);
-                             if (const std::string* text = data.ParamAs<std::string>()) state->error = *text;
-                             state->failed = true;
-                         }
-                     });
+    worker->AddEvent(
+        ThreadEvent(NotiConst::EXTRACT_FILE, {std::any(std::move(bytes)), std::any(AppConst::CachePath())}),
+        [state](const NotiData& data) {
+            if (data.evName == NotiConst::EXTRACT_UPDATE) {
+                if (const float* value = data.ParamAs<float>()) state->progress = *value;
+            } else if (data.evName == NotiConst::EXTRACT_FINISH) {
+                state->finished = true;
+            } else if (data.evName == NotiConst::EXTRACT_FAILED) {
+                std::lock_guard lock(state->errorLock);
+                if (const std::string* text = data.ParamAs<std::string>()) state->error = *text;
+                state->failed = true;
+            }
+        });
     for (;;) {
         co_await engine::EndOfFrame();
         if (state->failed) {
@@ -496,9 +503,12 @@ engine::Task GameManager::VersionCheckTask() {
         std::vector<std::string> gameFiles;
         AssetManager* assets = AppFacade::Instance().GetManager<AssetManager>();
         if (!DecodeVersionFile(gameText, remote, remoteSize) || !CheckRemoteNames(remote, gameUrl) ||
-            !CompareVersionFile(local, packaged, remote, gameFiles,
-                                [assets](const std::string& name) { if (assets) assets->AddAssetFlag(name); },
-                                &remoteSize)) {
+            !CompareVersionFile(
+                local, packaged, remote, gameFiles,
+                [assets](const std::string& name) {
+                    if (assets) assets->AddAssetFlag(name);
+                },
+                &remoteSize)) {
             UpdateView(LANG[5] + gameUrl, 0);
             co_return;
         }
@@ -538,7 +548,8 @@ engine::Task GameManager::VersionCheckTask() {
         }
 
         double total = 0;
-        for (const auto& [files, sizes] : {std::pair{&gameFiles, &remoteSize}, std::pair{&dataFiles, &remoteDataSize}}) {
+        for (const auto& [files, sizes] :
+             {std::pair{&gameFiles, &remoteSize}, std::pair{&dataFiles, &remoteDataSize}}) {
             for (const std::string& name : *files) {
                 const std::uint64_t* size = sizes->Find(name);
                 if (!size) {
@@ -549,7 +560,8 @@ engine::Task GameManager::VersionCheckTask() {
                 total += static_cast<double>(*size);
             }
         }
-        Util::Log("Total Download Bytes: " + std::to_string(static_cast<long long>(std::floor(total / 1024))) + " KB...");
+        Util::Log("Total Download Bytes: " + std::to_string(static_cast<long long>(std::floor(total / 1024))) +
+                  " KB...");
         DownloadRun run;
         run.total = total;
         run.digestThread = std::make_shared<engine::DigestThread>();
@@ -561,7 +573,8 @@ engine::Task GameManager::VersionCheckTask() {
             Util::LogError("Cannot write the version file: " + error);
             co_return;
         }
-        co_await DownloadFiles(AppConst::DataURI(), dataFiles, &remoteData, &remoteDataSize, &LANG[10], &LANG[11], &run);
+        co_await DownloadFiles(AppConst::DataURI(), dataFiles, &remoteData, &remoteDataSize, &LANG[10], &LANG[11],
+                               &run);
         refetched |= run.refetch;
         if (run.refetch) continue;
         if (!WriteWhole(cache + AppConst::XVersionName, dataText, error)) {
@@ -646,8 +659,12 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
                 ++it;
                 continue;
             }
-            Transfer file{it->name, WithTime(baseUrl + it->name),
-                          cache + DOWNLOAD_TEMP_PREFIX + std::to_string(slot) + ".tmp", slot, it->failures, nullptr};
+            Transfer file{it->name,
+                          WithTime(baseUrl + it->name),
+                          cache + DOWNLOAD_TEMP_PREFIX + std::to_string(slot) + ".tmp",
+                          slot,
+                          it->failures,
+                          nullptr};
             it = waiting.erase(it);
             Util::Log("Update file: " + file.url);
             std::error_code ec;
@@ -665,7 +682,8 @@ engine::Task GameManager::DownloadFiles(std::string baseUrl, std::vector<std::st
         const bool onlyArrivals = running == 0 && (waiting.empty() || giveUp);
         for (auto it = transfers.begin(); it != transfers.end();) {
             Transfer& file = *it;
-            if (!file.request->IsDone() || (file.request->IsSucceeded() && !file.request->IsMd5Ready() && !onlyArrivals)) {
+            if (!file.request->IsDone() ||
+                (file.request->IsSucceeded() && !file.request->IsMd5Ready() && !onlyArrivals)) {
                 ++it;
                 continue;
             }
@@ -778,7 +796,9 @@ bool GameManager::DecodeVersionFile(std::string_view content, VersionDict& dict,
     return true;
 }
 
-bool GameManager::FilterAssetBundle(const std::string& abname) { return FilterAssetBundle(abname, AppConst::Is32Bit()); }
+bool GameManager::FilterAssetBundle(const std::string& abname) {
+    return FilterAssetBundle(abname, AppConst::Is32Bit());
+}
 
 bool GameManager::FilterAssetBundle(const std::string& abname, bool is32Bit) {
     const std::string_view prefix = is32Bit ? "lua32" : "lua64";
@@ -833,4 +853,4 @@ bool GameManager::CompareDataVersionFile(const VersionDict& local, const Version
     return true;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -44,8 +44,8 @@ class SDKAdapter;
 
 class GameManager : public Manager {
 public:
-    using VersionDict = OrderedMap<std::string>;   // name -> md5
-    using SizeDict = OrderedMap<std::uint64_t>;    // name -> size in bytes
+    using VersionDict = OrderedMap<std::string>;  // name -> md5
+    using SizeDict = OrderedMap<std::uint64_t>;   // name -> size in bytes
     // Marks a bundle as served from the cache folder (AssetManager::AddAssetFlag).
     using AssetFlagger = std::function<void(const std::string& name)>;
 
@@ -149,9 +149,9 @@ private:
     engine::Task RestartTask();
     // The downloads of one version check, over both lists.
     struct DownloadRun {
-        double total = 0;      // bytes of every file to download, for the progress bar
-        double done = 0;       // bytes of the files installed so far
-        bool refetch = false;  // a file failed FAILURES_BEFORE_MANIFESTS times in a row
+        double total = 0;                                    // bytes of every file to download, for the progress bar
+        double done = 0;                                     // bytes of the files installed so far
+        bool refetch = false;                                // a file failed FAILURES_BEFORE_MANIFESTS times in a row
         std::shared_ptr<engine::DigestThread> digestThread;  // hashes every download of the run
     };
     // Downloads the files of `names` (every one listed in `digests` and `sizes`) from `baseUrl`
@@ -184,10 +184,10 @@ private:
 
     PreloadViewData mViewData;
     SDKAdapter* mAdapter = nullptr;
-    int mSceneListener = 0;  // the scene-loaded subscription of ExitGame, 0 when none
-    engine::TaskHandle mChain;  // the running chain: settings and on, or the restart
-    std::string mPublicKey;  // the package's Ed25519 key; empty: content is unsigned
+    int mSceneListener = 0;            // the scene-loaded subscription of ExitGame, 0 when none
+    engine::TaskHandle mChain;         // the running chain: settings and on, or the restart
+    std::string mPublicKey;            // the package's Ed25519 key; empty: content is unsigned
     bool mRepairedThisLaunch = false;  // a damaged cached file has started a repair already
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -44,4 +44,4 @@ private:
     std::unordered_map<std::string, std::size_t> mIndex;
 };
 
-} // namespace hearth
+}  // namespace hearth

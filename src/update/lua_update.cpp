@@ -12,4 +12,4 @@ void RegisterUpdateBindings(Registry& r) {
         .Method<&GameManager::RepairGame>("RepairGame");
 }
 
-} // namespace hearth::lua
+}  // namespace hearth::lua

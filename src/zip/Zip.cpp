@@ -46,10 +46,12 @@ struct InputStream {
     std::uint64_t size = 0;
     std::uint64_t position = 0;
     bool counting = false;
-    std::uint64_t consumed = 0;          // position after the last read since counting began
+    std::uint64_t consumed = 0;  // position after the last read since counting began
     zip_error_t error{};
 
-    float Progress() const { return size == 0 ? 0.0f : static_cast<float>(static_cast<double>(consumed) / static_cast<double>(size)); }
+    float Progress() const {
+        return size == 0 ? 0.0f : static_cast<float>(static_cast<double>(consumed) / static_cast<double>(size));
+    }
 };
 
 zip_int64_t StreamCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -66,8 +68,8 @@ zip_int64_t StreamCallback(void* userdata, void* data, zip_uint64_t len, zip_sou
         } else {
             std::uint64_t done = 0;
             while (done < n) {
-                ssize_t got = ::pread(in->fd, static_cast<char*>(data) + done, n - done,
-                                      static_cast<off_t>(in->position + done));
+                ssize_t got =
+                    ::pread(in->fd, static_cast<char*>(data) + done, n - done, static_cast<off_t>(in->position + done));
                 if (got < 0 && errno == EINTR) continue;
                 if (got <= 0) {
                     zip_error_set(&in->error, ZIP_ER_READ, got < 0 ? errno : EIO);
@@ -163,9 +165,9 @@ Archive OpenArchive(InputStream& in) {
 // An entry name made safe to join under the destination: "\" read as "/", "." and empty parts
 // dropped. Refuses names that would land outside the destination or name no file.
 struct EntryPath {
-    std::string name;                      // with "/" separators, as shown in errors
-    std::vector<std::string_view> parts;   // into `name`; the last one is the file
-    bool folder = false;                   // the final component is empty
+    std::string name;                     // with "/" separators, as shown in errors
+    std::vector<std::string_view> parts;  // into `name`; the last one is the file
+    bool folder = false;                  // the final component is empty
 };
 
 void ParseEntryName(const char* raw, EntryPath& out) {
@@ -226,7 +228,8 @@ public:
                 if (::mkdir(path.c_str(), 0777) != 0) {
                     int error = errno;
                     struct stat st {};
-                    if (error != EEXIST || ::lstat(path.c_str(), &st) != 0) FailErrno(error, "cannot create folder " + path);
+                    if (error != EEXIST || ::lstat(path.c_str(), &st) != 0)
+                        FailErrno(error, "cannot create folder " + path);
                     if (S_ISLNK(st.st_mode)) Refuse(entry.name, "a folder on its path is a symbolic link");
                     if (!S_ISDIR(st.st_mode)) FailErrno(ENOTDIR, "cannot create folder " + path);
                 }
@@ -300,8 +303,9 @@ void CheckDeclaredTotal(zip_t* za, zip_int64_t count, std::uint64_t archiveSize,
         total += std::min<std::uint64_t>(st.size, Zip::MAX_EXTRACT_BYTES + 1);
         if (total > Zip::MAX_EXTRACT_BYTES) break;
     }
-    const std::uint64_t byRatio =
-        archiveSize > Zip::MAX_EXTRACT_BYTES / Zip::MAX_EXTRACT_RATIO ? Zip::MAX_EXTRACT_BYTES : archiveSize * Zip::MAX_EXTRACT_RATIO;
+    const std::uint64_t byRatio = archiveSize > Zip::MAX_EXTRACT_BYTES / Zip::MAX_EXTRACT_RATIO
+                                      ? Zip::MAX_EXTRACT_BYTES
+                                      : archiveSize * Zip::MAX_EXTRACT_RATIO;
     const std::uint64_t limit = std::min(Zip::MAX_EXTRACT_BYTES, byRatio);
     if (total > limit)
         Fail("the archive's files declare " + std::to_string(total) + " bytes, more than the " + std::to_string(limit) +
@@ -349,7 +353,7 @@ void Extract(InputStream& in, const std::string& destination, Layout layout, con
             // The archive's end as the writers of our content see it: nothing after it is read.
             if (i + 1 < count)
                 Util::LogWarning("Zip: extraction ended at the empty entry \"" + entry.name + "\"; " +
-                                  std::to_string(count - i - 1) + " later entries were not extracted");
+                                 std::to_string(count - i - 1) + " later entries were not extracted");
             break;
         }
         if (layout == Layout::Tree) {
@@ -397,8 +401,9 @@ Archive CreateArchive(const std::string& archivePath) {
 
 void SetLevel(zip_t* za, zip_uint64_t index, int level) {
     int rc = level == 0 ? zip_set_file_compression(za, index, ZIP_CM_STORE, 0)
-             : (level >= 1 && level <= 9) ? zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level))
-                                          : zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 0);
+             : (level >= 1 && level <= 9)
+                 ? zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level))
+                 : zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 0);
     if (rc != 0) Fail(std::string("cannot set the compression level: ") + zip_strerror(za));
 }
 
@@ -459,7 +464,7 @@ void ListInto(const std::string& folder, std::vector<std::string>& out) {
     for (const std::string& sub : folders) ListInto(sub, out);
 }
 
-} // namespace
+}  // namespace
 
 void Zip::UnZipDirectory(std::span<const std::uint8_t> archive, const std::string& destination,
                          const ProgressCallback& progress, int bufferSize) {
@@ -483,7 +488,8 @@ void Zip::UnZipFile(const std::string& archivePath, const std::string& destinati
 void Zip::ZipFile(const std::string& sourcePath, const std::string& archivePath, int level, int /*bufferSize*/) {
     // libzip reads the source itself when the archive is written; the buffer size has no use here.
     std::error_code ec;
-    if (!fs::exists(sourcePath, ec)) throw FileNotFoundError("The specified file " + sourcePath + " could not be found.");
+    if (!fs::exists(sourcePath, ec))
+        throw FileNotFoundError("The specified file " + sourcePath + " could not be found.");
     Archive za = CreateArchive(archivePath);
     AddFile(za.get(), sourcePath, fs::path(sourcePath).filename().string(), level);
     CloseArchive(za, archivePath);
@@ -522,4 +528,4 @@ std::vector<std::string> Zip::GetFileList(const std::string& folder) {
     return out;
 }
 
-} // namespace hearth
+}  // namespace hearth

@@ -66,12 +66,12 @@ public:
     // Writes an archive of the whole tree of `sourceFolder`, names starting with the folder's
     // own name; empty folders become folder entries. A file whose extension (".meta") occurs
     // inside `filter` is left out.
-    static void ZipDerctory(const std::string& sourceFolder, const std::string& archivePath,
-                            const std::string& filter, int level, int bufferSize);
+    static void ZipDerctory(const std::string& sourceFolder, const std::string& archivePath, const std::string& filter,
+                            int level, int bufferSize);
 
     // The folder tree as paths: each folder's files, then its sub-folders' listings; a folder
     // with neither files nor sub-folders is listed as its path followed by "/".
     static std::vector<std::string> GetFileList(const std::string& folder);
 };
 
-} // namespace hearth
+}  // namespace hearth

@@ -51,8 +51,8 @@ TEST_F(AppConstTest, ServerAddressesComeFromTheConfiguration) {
         std::string bundles, data;
     };
     const std::vector<Case> cases = {
-        {"DATA absent: ASSET + data/", "ASSET # http://cdn.example.com/game/ \n", "http://cdn.example.com/game/android/",
-         "http://cdn.example.com/game/data/"},
+        {"DATA absent: ASSET + data/", "ASSET # http://cdn.example.com/game/ \n",
+         "http://cdn.example.com/game/android/", "http://cdn.example.com/game/data/"},
         {"DATA present", "ASSET#http://cdn/\nDATA#http://files/\n", "http://cdn/android/", "http://files/"},
         {"DATA present but empty", "ASSET#http://cdn/\nDATA#\n", "http://cdn/android/", ""},
         {"nothing configured", "", "android/", "data/"},
@@ -78,5 +78,5 @@ TEST_F(AppConstTest, Is32BitFromThePointerWidth) {
     EXPECT_FALSE(AppConst::Is32Bit());
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

@@ -31,4 +31,4 @@ protected:
     void TearDown() override { ResetAppState(); }
 };
 
-} // namespace hearth::test
+}  // namespace hearth::test

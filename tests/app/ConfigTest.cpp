@@ -22,10 +22,12 @@ struct ParseCase {
 TEST_F(ConfigTest, ParsesLinesIntoPairs) {
     const std::vector<ParseCase> cases = {
         {"line feeds", "ASSET#http://cdn/\nDATA#http://data/\n", {{"ASSET", "http://cdn/"}, {"DATA", "http://data/"}}},
-        {"windows line ends", "ASSET#http://cdn/\r\nDATA#http://data/\r\n",
+        {"windows line ends",
+         "ASSET#http://cdn/\r\nDATA#http://data/\r\n",
          {{"ASSET", "http://cdn/"}, {"DATA", "http://data/"}}},
         {"no final line end", "BUILD#12", {{"BUILD", "12"}}},
-        {"key, space, #, space, address, trailing space", "ASSET # http://cdn.example.com/game/ \n",
+        {"key, space, #, space, address, trailing space",
+         "ASSET # http://cdn.example.com/game/ \n",
          {{"ASSET", "http://cdn.example.com/game/"}}},
         {"spaces inside key and value are deleted", " A S SET#ht tp://x/ y \r\n", {{"ASSET", "http://x/y"}}},
         {"tabs at the ends are trimmed, inner tabs kept", "\tKEY\t#\tva\tl\t\r\n", {{"KEY\t", "\tva\tl"}}},
@@ -112,5 +114,5 @@ TEST_F(ConfigTest, FailedLoadAppliesNothing) {
     EXPECT_FALSE(AppConst::IsVerify);
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

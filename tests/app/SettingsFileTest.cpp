@@ -90,9 +90,11 @@ TEST_F(SettingsFileTest, BadFilesFailAndChangeNothing) {
         {"empty file", "", "not an XML document"},
         {"no setting element", "<config><other build=\"3\"/></config>", "no \"setting\" element"},
         // Where in the file, by line, as an editor shows it.
-        {"the line of an element without build", "<r>\n  <setting version=\"1.0\" build=\"5\"/>\n  <setting version=\"2.0\"/>\n</r>",
+        {"the line of an element without build",
+         "<r>\n  <setting version=\"1.0\" build=\"5\"/>\n  <setting version=\"2.0\"/>\n</r>",
          "line 3: \"setting\" element 2 has no \"build\""},
-        {"the line of a bad build", "<settings>\n\n<setting build=\"x\"/></settings>", "line 3: \"setting\" element 1:"},
+        {"the line of a bad build", "<settings>\n\n<setting build=\"x\"/></settings>",
+         "line 3: \"setting\" element 1:"},
         {"the line of an XML fault", "<settings>\n<setting build=\"3\"/>\n<setting build=\"3\" </settings>",
          "line 3: not an XML document"},
     };
@@ -108,5 +110,5 @@ TEST_F(SettingsFileTest, BadFilesFailAndChangeNothing) {
     }
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

@@ -40,7 +40,8 @@ class ReferenceScenario : public AssetManagerTest {
 protected:
     void SetUp() override {
         AssetManagerTest::SetUp();
-        WriteManifest({{"ui_a.ab", {"ui_b.ab", "ui_c.ab"}}, {"ui_d.ab", {"ui_c.ab"}}, {"ui_b.ab", {}}, {"ui_c.ab", {}}});
+        WriteManifest(
+            {{"ui_a.ab", {"ui_b.ab", "ui_c.ab"}}, {"ui_d.ab", {"ui_c.ab"}}, {"ui_b.ab", {}}, {"ui_c.ab", {}}});
         for (const char* n : {"a", "b", "c", "d"})
             WriteTextBundle(Packaged(), std::string("ui_") + n + ".ab", {std::string("UI/") + n + "/x.txt"});
         manager = MakeInitializedManager();
@@ -155,7 +156,8 @@ TEST_F(AssetManagerTest, NamesAreMemoizedByLowerCasedPathInTheCaseFirstMet) {
 
 TEST_F(AssetManagerTest, TypedLoadsAskForTheirTypeByFileName) {
     engine::BundleWriter w;
-    ASSERT_TRUE(w.AddTexture("UI/Main/icons.png", test::MakePng(4, 2), {{"left", {0, 0, 2, 2}}, {"right", {2, 0, 2, 2}}}));
+    ASSERT_TRUE(
+        w.AddTexture("UI/Main/icons.png", test::MakePng(4, 2), {{"left", {0, 0, 2, 2}}, {"right", {2, 0, 2, 2}}}));
     ASSERT_TRUE(w.AddTexture("UI/Main/bg.png", test::MakePng(2, 2), {{"bg", {0, 0, 2, 2}}}));
     ASSERT_TRUE(w.Add("UI/Main/View.prefab", AssetType::NodeTemplate, R"({"name": "View"})"));
     ASSERT_TRUE(w.Add("UI/Main/note.txt", AssetType::TextAsset, "hello"));
@@ -186,7 +188,7 @@ TEST_F(AssetManagerTest, TypedLoadsAskForTheirTypeByFileName) {
 struct FailureCase {
     const char* name;
     std::function<bool(AssetManager&)> load;  // true when the load gave something
-    std::vector<std::string> lines;             // "<P>" stands for the packaged bundle folder
+    std::vector<std::string> lines;           // "<P>" stands for the packaged bundle folder
 };
 
 class LoadFailures : public AssetManagerTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -208,30 +210,42 @@ TEST_P(LoadFailures, LogTheirLineAndGiveNothing) {
     EXPECT_EQ(logs.Texts(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoadFailures, ::testing::Values(
-    FailureCase{"NoConfigEntry", [](AssetManager& m) { return bool(m.LoadSprite("Maps/town.png")); },
-                {"Failed to get AssetBundle name: Maps/town.png"}},
-    FailureCase{"MissingBundle", [](AssetManager& m) { return bool(m.LoadSprite("UI/Gone/a.png")); },
-                {"Load AssetBundle failed: <P>ui_gone.ab",
-                 "Load 'UI/Gone/a.png' failed! Please load the AssetBundle 'ui_gone.ab' first."}},
-    FailureCase{"NotAnArchive", [](AssetManager& m) { return bool(m.LoadText("UI/Bad/a.txt")); },
-                {"Load AssetBundle failed: <P>ui_bad.ab",
-                 "Load 'UI/Bad/a.txt' failed! Please load the AssetBundle 'ui_bad.ab' first."}},
-    FailureCase{"AssetNotInBundle", [](AssetManager& m) { return bool(m.LoadText("UI/Main/other.txt")); },
-                {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'UI/Main/other.txt' Failed!!"}},
-    FailureCase{"WrongType", [](AssetManager& m) { return bool(m.LoadSprite("UI/Main/note.txt")); },
-                {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'UI/Main/note.txt' Failed!!"}},
-    FailureCase{"LoadAllNothing", [](AssetManager& m) { return !m.LoadAll("UI/Main/other.png").empty(); },
-                {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'UI/Main/other.png' Failed!!"}},
-    FailureCase{"ByBundleNoBundle", [](AssetManager& m) { return bool(m.LoadAsset<engine::TextAsset>("ui_gone.ab", "note")); },
-                {"Load AssetBundle failed: <P>ui_gone.ab", "Load 'note' failed! AssetBundle: ui_gone.ab"}},
-    FailureCase{"ByBundleNoAsset", [](AssetManager& m) { return bool(m.LoadAsset<engine::TextAsset>("ui_main.ab", "other")); },
-                {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'other' in 'ui_main.ab' Failed!!"}},
-    FailureCase{"UncachedMissingBundle", [](AssetManager& m) { return bool(m.LoadUncachedAsset("UI/Gone/a.png")); },
-                {"Load AssetBundle failed: <P>ui_gone.ab"}},
-    // A bundle name is a file name: one with folders never reaches the file system.
-    FailureCase{"NameWithFolders", [](AssetManager& m) { return bool(m.LoadAssetBundle("../ab/ui_main.ab")); },
-                {"Load AssetBundle failed: <P>../ab/ui_main.ab"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadFailures,
+    ::testing::Values(
+        FailureCase{"NoConfigEntry",
+                    [](AssetManager& m) { return bool(m.LoadSprite("Maps/town.png")); },
+                    {"Failed to get AssetBundle name: Maps/town.png"}},
+        FailureCase{"MissingBundle",
+                    [](AssetManager& m) { return bool(m.LoadSprite("UI/Gone/a.png")); },
+                    {"Load AssetBundle failed: <P>ui_gone.ab",
+                     "Load 'UI/Gone/a.png' failed! Please load the AssetBundle 'ui_gone.ab' first."}},
+        FailureCase{"NotAnArchive",
+                    [](AssetManager& m) { return bool(m.LoadText("UI/Bad/a.txt")); },
+                    {"Load AssetBundle failed: <P>ui_bad.ab",
+                     "Load 'UI/Bad/a.txt' failed! Please load the AssetBundle 'ui_bad.ab' first."}},
+        FailureCase{"AssetNotInBundle",
+                    [](AssetManager& m) { return bool(m.LoadText("UI/Main/other.txt")); },
+                    {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'UI/Main/other.txt' Failed!!"}},
+        FailureCase{"WrongType",
+                    [](AssetManager& m) { return bool(m.LoadSprite("UI/Main/note.txt")); },
+                    {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'UI/Main/note.txt' Failed!!"}},
+        FailureCase{"LoadAllNothing",
+                    [](AssetManager& m) { return !m.LoadAll("UI/Main/other.png").empty(); },
+                    {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'UI/Main/other.png' Failed!!"}},
+        FailureCase{"ByBundleNoBundle",
+                    [](AssetManager& m) { return bool(m.LoadAsset<engine::TextAsset>("ui_gone.ab", "note")); },
+                    {"Load AssetBundle failed: <P>ui_gone.ab", "Load 'note' failed! AssetBundle: ui_gone.ab"}},
+        FailureCase{"ByBundleNoAsset",
+                    [](AssetManager& m) { return bool(m.LoadAsset<engine::TextAsset>("ui_main.ab", "other")); },
+                    {"Load AssetBundle: <P>ui_main.ab", "Load Asset 'other' in 'ui_main.ab' Failed!!"}},
+        FailureCase{"UncachedMissingBundle",
+                    [](AssetManager& m) { return bool(m.LoadUncachedAsset("UI/Gone/a.png")); },
+                    {"Load AssetBundle failed: <P>ui_gone.ab"}},
+        // A bundle name is a file name: one with folders never reaches the file system.
+        FailureCase{"NameWithFolders",
+                    [](AssetManager& m) { return bool(m.LoadAssetBundle("../ab/ui_main.ab")); },
+                    {"Load AssetBundle failed: <P>../ab/ui_main.ab"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AssetManagerTest, TheAssetStaysMissingButTheBundleStaysOpen) {
@@ -298,8 +312,9 @@ TEST_F(FontVariant, TheLanguagesFontFileOpensUnderTheNeutralName) {
         bool flagged;
         std::string opened;
     };
-    for (const Case& c : {Case{true, false, Packaged() + "fonts_text_th.ab"}, Case{true, true, Cache() + "fonts_text_th.ab"},
-                          Case{false, true, Packaged() + "fonts_text.ab"}}) {
+    for (const Case& c :
+         {Case{true, false, Packaged() + "fonts_text_th.ab"}, Case{true, true, Cache() + "fonts_text_th.ab"},
+          Case{false, true, Packaged() + "fonts_text.ab"}}) {
         AppConst::IsMultiLanguage = c.multiLanguage;
         AssetManager* m = MakeInitializedManager();
         if (c.flagged) m->AddAssetFlag("fonts_text_th.ab");
@@ -349,7 +364,7 @@ struct StartCase {
     bool index;
     const char* config;  // null: no assetconfig.ab
     std::vector<std::string> errors;
-    const char* named;   // what "UI/Main/a.txt" names afterwards
+    const char* named;  // what "UI/Main/a.txt" names afterwards
 };
 
 class StartUp : public AssetsTest, public ::testing::WithParamInterface<StartCase> {};
@@ -372,16 +387,23 @@ TEST_P(StartUp, ReportsMissingOrMalformedFilesAndAnswersWhatItCan) {
     EXPECT_EQ(m->GetAssetBundleName("UI/Main/a.txt"), c.named);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartUp, ::testing::Values(
-    StartCase{"NoIndex", false, "UI|1", {"Load AssetBundleManifest failed: <P>index.ab"}, "ui.ab"},
-    StartCase{"NoConfig", true, nullptr, {"Load AssetConfig failed: <P>assetconfig.ab"}, ""},
-    StartCase{"BadLines", true, "UI|1\nAudio\nUI|2\n",
-              {"Bad AssetConfig line 2 in <P>assetconfig.ab: no \"|\" in \"Audio\"",
-               "Bad AssetConfig line 3 in <P>assetconfig.ab: repeated key \"UI\"",
-               "Bad AssetConfig line 4 in <P>assetconfig.ab: blank line"},
-              "ui.ab"},
-    StartCase{"RuleNotAnInteger", true, "UI|one",
-              {"Bad AssetConfig line 1 in <P>assetconfig.ab: the rule \"one\" of \"UI\" is not an integer"}, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUp,
+    ::testing::Values(StartCase{"NoIndex", false, "UI|1", {"Load AssetBundleManifest failed: <P>index.ab"}, "ui.ab"},
+                      StartCase{"NoConfig", true, nullptr, {"Load AssetConfig failed: <P>assetconfig.ab"}, ""},
+                      StartCase{"BadLines",
+                                true,
+                                "UI|1\nAudio\nUI|2\n",
+                                {"Bad AssetConfig line 2 in <P>assetconfig.ab: no \"|\" in \"Audio\"",
+                                 "Bad AssetConfig line 3 in <P>assetconfig.ab: repeated key \"UI\"",
+                                 "Bad AssetConfig line 4 in <P>assetconfig.ab: blank line"},
+                                "ui.ab"},
+                      StartCase{
+                          "RuleNotAnInteger",
+                          true,
+                          "UI|one",
+                          {"Bad AssetConfig line 1 in <P>assetconfig.ab: the rule \"one\" of \"UI\" is not an integer"},
+                          ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AssetManagerTest, TemplatesFromBundlesFindTheirSpritesInOtherBundles) {
@@ -408,7 +430,8 @@ TEST_F(AssetManagerTest, TemplatesFromBundlesFindTheirSpritesInOtherBundles) {
 
     // A built-in template has no asset source: an asset field is an error naming the place.
     std::string error;
-    auto builtin = engine::NodeTemplate::Parse("Builtin", R"({"components": [{"type": "Image", "sprite": "UI/x.png"}]})", &error);
+    auto builtin =
+        engine::NodeTemplate::Parse("Builtin", R"({"components": [{"type": "Image", "sprite": "UI/x.png"}]})", &error);
     ASSERT_NE(builtin, nullptr) << error;
     EXPECT_EQ(builtin->Instantiate(), nullptr);
     EXPECT_TRUE(logs.Contains("template \"Builtin\": at /components/0/sprite: no asset source for \"UI/x.png\""));
@@ -419,9 +442,10 @@ TEST_F(AssetManagerTest, MaterialsFindTheirTexturesThroughTheManager) {
     engine::BundleWriter common;
     ASSERT_TRUE(common.AddTexture("UI/Common/mask.png", test::MakePng(2, 5), {}));
     ASSERT_TRUE(common.Write(Packaged() + "ui_common.ab"));
-    WriteBundle(Packaged(), "shaders.ab",
-                {{"Shaders/MaskHollow.mat", AssetType::Material,
-                  R"({"shader": "Hollow", "floats": {"_Radius": 0.5}, "textures": {"_MainTex": "UI/Common/mask.png"}})"}});
+    WriteBundle(
+        Packaged(), "shaders.ab",
+        {{"Shaders/MaskHollow.mat", AssetType::Material,
+          R"({"shader": "Hollow", "floats": {"_Radius": 0.5}, "textures": {"_MainTex": "UI/Common/mask.png"}})"}});
     AssetManager* m = MakeInitializedManager();
     auto material = m->LoadMaterial("Shaders/MaskHollow.mat");
     ASSERT_NE(material, nullptr);
@@ -459,5 +483,5 @@ TEST_F(AssetManagerTest, DestroyingTheManagerClosesBundlesKeepingAssets) {
     EXPECT_EQ(engine::AssetBundle::GetAssetResolver(), nullptr);
 }
 
-} // namespace
-} // namespace hearth::assets_test
+}  // namespace
+}  // namespace hearth::assets_test

@@ -58,7 +58,8 @@ protected:
         ASSERT_TRUE(w.Write(folder + name, &error)) << error;
     }
     // A bundle holding one text asset per path, whose text is the path itself.
-    static void WriteTextBundle(const std::string& folder, const std::string& name, const std::vector<std::string>& paths) {
+    static void WriteTextBundle(const std::string& folder, const std::string& name,
+                                const std::vector<std::string>& paths) {
         std::vector<Item> items;
         for (auto& p : paths) items.push_back({p, AssetType::TextAsset, p});
         WriteBundle(folder, name, items);
@@ -66,8 +67,10 @@ protected:
     static void WriteConfig(const std::string& text, const std::string& folder = Packaged()) {
         WriteBundle(folder, "assetconfig.ab", {{"AssetConfig", AssetType::TextAsset, text}});
     }
-    static void WriteManifest(const std::map<std::string, std::vector<std::string>>& deps, const std::string& folder = Packaged()) {
-        WriteBundle(folder, "index.ab", {{"AssetBundleManifest", AssetType::Manifest, engine::AssetBundleManifest(deps).ToJson()}});
+    static void WriteManifest(const std::map<std::string, std::vector<std::string>>& deps,
+                              const std::string& folder = Packaged()) {
+        WriteBundle(folder, "index.ab",
+                    {{"AssetBundleManifest", AssetType::Manifest, engine::AssetBundleManifest(deps).ToJson()}});
     }
 
     AssetManager* MakeManager() {
@@ -96,4 +99,4 @@ protected:
     engine::Engine engine;
 };
 
-} // namespace hearth::assets_test
+}  // namespace hearth::assets_test

@@ -23,7 +23,9 @@ using engine::BundleWriter;
 
 // A 4 × 2 image: the top row red, the bottom row blue, so orientation shows.
 std::string TwoRowPng() {
-    return test::MakePng(4, 2, [](int, int y) { return y == 0 ? test::Rgba{255, 0, 0, 255} : test::Rgba{0, 0, 255, 255}; });
+    return test::MakePng(4, 2, [](int, int y) {
+        return y == 0 ? test::Rgba{255, 0, 0, 255} : test::Rgba{0, 0, 255, 255};
+    });
 }
 
 // A zip with the given entries, written with libzip directly (not through our writer).
@@ -47,7 +49,8 @@ protected:
                                  {{"icon_left", {0, 0, 2, 2}, {0, 0}, 50}, {"icon_right", {2, 0, 2, 2}, {1, 1}, 100}}));
         EXPECT_TRUE(w.AddTexture("UI/Common/bg.png", TwoRowPng(), {{"bg", {0, 0, 4, 2}}}, true));
         EXPECT_TRUE(w.Add("Config/item.data.txt", AssetType::TextAsset, "\xEF\xBB\xBFid|name"));
-        EXPECT_TRUE(w.Add("Shaders/Mask.mat", AssetType::Material, R"({"shader": "UI/Mask", "floats": {"_Radius": 0.25}})"));
+        EXPECT_TRUE(
+            w.Add("Shaders/Mask.mat", AssetType::Material, R"({"shader": "UI/Mask", "floats": {"_Radius": 0.25}})"));
         EXPECT_TRUE(w.Add("Audio/click.ogg", AssetType::AudioClip, "OggS..."));
         std::string error;
         EXPECT_TRUE(w.Write(Path("sample.ab"), &error)) << error;
@@ -60,8 +63,10 @@ TEST_F(BundleTest, OpenGivesNothingForFilesThatAreNoBundle) {
     files.Write("text.ab", "just text");
     WriteRawZip(files.Str() + "/noindex.ab", {{"a.txt", "a"}});
     WriteRawZip(files.Str() + "/badindex.ab", {{"bundle.json", "{\"assets\": 3}"}});
-    WriteRawZip(files.Str() + "/dangling.ab", {{"bundle.json", R"({"assets": [{"path": "a.txt", "type": "TextAsset"}]})"}});
-    WriteRawZip(files.Str() + "/badtype.ab", {{"bundle.json", R"({"assets": [{"path": "a.txt", "type": "Sprite"}]})"}, {"a.txt", "a"}});
+    WriteRawZip(files.Str() + "/dangling.ab",
+                {{"bundle.json", R"({"assets": [{"path": "a.txt", "type": "TextAsset"}]})"}});
+    WriteRawZip(files.Str() + "/badtype.ab",
+                {{"bundle.json", R"({"assets": [{"path": "a.txt", "type": "Sprite"}]})"}, {"a.txt", "a"}});
     for (const char* name : {"missing.ab", "text.ab", "noindex.ab", "badindex.ab", "dangling.ab", "badtype.ab"}) {
         std::string error;
         EXPECT_EQ(AssetBundle::LoadFromFile(files.Str() + "/" + name, &error), nullptr) << name;
@@ -89,7 +94,7 @@ TEST_F(BundleTest, TexturesAreDecodedBottomRowFirstWithTheirSprites) {
     EXPECT_EQ(texture->Width(), 4);
     EXPECT_EQ(texture->Height(), 2);
     EXPECT_FALSE(texture->IsReadable());
-    EXPECT_EQ(texture->Pixels()[0], (engine::Color32{0, 0, 255, 255}));   // row 0 is the bottom row
+    EXPECT_EQ(texture->Pixels()[0], (engine::Color32{0, 0, 255, 255}));  // row 0 is the bottom row
     EXPECT_EQ(texture->Pixels()[4], (engine::Color32{255, 0, 0, 255}));
     EXPECT_TRUE(bundle->LoadAsset<engine::Texture>("bg")->IsReadable());
 
@@ -117,7 +122,7 @@ TEST_F(BundleTest, AssetsAnswerToFileNameOrNameInAnyCaseAndOnlyForTheirType) {
     ASSERT_NE(bundle, nullptr);
     auto text = bundle->LoadAsset<engine::TextAsset>("item.data");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->GetText(), "id|name");  // the byte order mark is not text
+    EXPECT_EQ(text->GetText(), "id|name");                                   // the byte order mark is not text
     EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("ITEM.DATA.TXT"), text);  // same object again
     EXPECT_EQ(bundle->LoadAsset("item.data").Type(), AssetType::TextAsset);
 
@@ -222,5 +227,5 @@ TEST_F(BundleTest, WritingTwiceGivesTheSameBytes) {
     tzset();
 }
 
-} // namespace
-} // namespace hearth::assets_test
+}  // namespace
+}  // namespace hearth::assets_test

@@ -49,22 +49,30 @@ TEST(ParserBoundary, BadDocumentsGiveNothingAndNameThePlace) {
          "number overflow"},
         {"number past a double in a rect", tpl(R"({"rect": {"z": -1e999}})"), "template \"Far\"", "number overflow"},
         {"templates nested past the limit", tpl(Nested(engine::MAX_NODE_DEPTH + 2)), "template \"Far\"", "nest deeper"},
-        {"readable not a boolean", bundle(R"({"assets": [{"path": "Config/a.txt", "type": "TextAsset", "readable": 1}]})"),
+        {"readable not a boolean",
+         bundle(R"({"assets": [{"path": "Config/a.txt", "type": "TextAsset", "readable": 1}]})"),
          "index.ab: bundle.json: at /assets/0", "readable"},
         {"pixels per unit not a number",
-         bundle(R"({"assets": [{"path": "UI/i.png", "type": "Texture", "sprites": [{"name": "s", "rect": [0, 0, 1, 1], "pixelsPerUnit": "x"}]}]})"),
+         bundle(
+             R"({"assets": [{"path": "UI/i.png", "type": "Texture", "sprites": [{"name": "s", "rect": [0, 0, 1, 1], "pixelsPerUnit": "x"}]}]})"),
          "index.ab: bundle.json: at /assets/0", "pixelsPerUnit"},
-        {"number past a double in an index", bundle(R"({"assets": [{"path": "Config/a.txt", "type": "TextAsset", "x": 1e400}]})"),
-         "index.ab: bundle.json", "expected an object"},
+        {"number past a double in an index",
+         bundle(R"({"assets": [{"path": "Config/a.txt", "type": "TextAsset", "x": 1e400}]})"), "index.ab: bundle.json",
+         "expected an object"},
         {"bundle manifest with a number list",
-         [](std::string& error) { return engine::AssetBundleManifest::Parse(R"({"bundles": {"a.ab": [1]}})", &error) != nullptr; },
+         [](std::string& error) {
+             return engine::AssetBundleManifest::Parse(R"({"bundles": {"a.ab": [1]}})", &error) != nullptr;
+         },
          "bundle manifest: at /bundles/a.ab", "bundle names"},
         {"material float past a double",
-         [](std::string& error) { return engine::Material::Parse("M", R"({"floats": {"_A": 1e400}})", nullptr, &error) != nullptr; },
+         [](std::string& error) {
+             return engine::Material::Parse("M", R"({"floats": {"_A": 1e400}})", nullptr, &error) != nullptr;
+         },
          "material \"M\"", "expected a JSON object"},
         {"input entry with a huge frame",
          [](std::string& error) {
-             return engine::InputScript::Parse(R"({"events": [{"frame": 1e300, "type": "tap"}]})", "in.json", error).has_value();
+             return engine::InputScript::Parse(R"({"events": [{"frame": 1e300, "type": "tap"}]})", "in.json", error)
+                 .has_value();
          },
          "input in.json: at /events/0", "frame"},
     };
@@ -95,5 +103,5 @@ TEST(ParserBoundary, DeviceProfilesLogOneLineAndKeepTheFacts) {
     }
 }
 
-} // namespace
-} // namespace hearth::assets_test
+}  // namespace
+}  // namespace hearth::assets_test

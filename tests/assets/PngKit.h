@@ -34,9 +34,9 @@ std::string MakePng(int width, int height, Fn pixel) {
             at[0] = p.r, at[1] = p.g, at[2] = p.b, at[3] = p.a;
         }
     std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-        &out, width, height, 4, rgba.data(), width * 4);
+    stbi_write_png_to_func([](void* context, void* data,
+                              int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+                           &out, width, height, 4, rgba.data(), width * 4);
     return out;
 }
 
@@ -44,4 +44,4 @@ inline std::string MakePng(int width, int height, Rgba fill = {255, 255, 255, 25
     return MakePng(width, height, [fill](int, int) { return fill; });
 }
 
-} // namespace hearth::test
+}  // namespace hearth::test

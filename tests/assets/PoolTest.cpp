@@ -14,7 +14,7 @@ struct Bullet {
 };
 namespace other {
 struct Bullet {};  // the same simple name as the one above
-} // namespace other
+}  // namespace other
 
 namespace {
 
@@ -67,8 +67,9 @@ TEST_F(PoolTest, HandsOutItsNodesLastMadeFirstThenNone) {
     }
     logs.Clear();
     EXPECT_EQ(pools->Get("coins"), nullptr);
-    EXPECT_EQ(logs.Texts(), (std::vector<std::string>{"No object available & cannot grow pool: coins",
-                                                      "No object available in pool. Consider setting fixedSize to false.: coins"}));
+    EXPECT_EQ(logs.Texts(),
+              (std::vector<std::string>{"No object available & cannot grow pool: coins",
+                                        "No object available in pool. Consider setting fixedSize to false.: coins"}));
     EXPECT_EQ(Root()->GetChildCount(), 3u);  // it never grows
 
     pools->Release("coins", handed[1]);
@@ -145,7 +146,7 @@ TEST_F(PoolTest, TypedPoolsStackReleasedElementsAndRunTheirCallbacks) {
                                           [&](Bullet& b) { calls.push_back("release " + std::to_string(b.id)); });
     EXPECT_EQ(pools->GetPool<Bullet>(), pool);
     EXPECT_EQ(pools->GetPool<other::Bullet>(), nullptr);  // same simple name, other type
-    EXPECT_EQ(pools->Get<Bullet>(), std::nullopt);          // empty: none, nothing made
+    EXPECT_EQ(pools->Get<Bullet>(), std::nullopt);        // empty: none, nothing made
 
     pools->Release(Bullet{1});
     pools->Release(Bullet{2});
@@ -172,5 +173,5 @@ TEST_F(PoolTest, ReleasingTheTopElementAgainIsReportedAndStackedAnyway) {
     EXPECT_TRUE(logs.Lines().empty());
 }
 
-} // namespace
-} // namespace hearth::assets_test
+}  // namespace
+}  // namespace hearth::assets_test

@@ -70,7 +70,10 @@ protected:
         using engine::AssetType;
         auto tone = [](double seconds, double hz) { return test::WavBytes(test::Tone(seconds, hz)); };
         write("assetconfig.ab", {{"AssetConfig", "Audio|3"}}, AssetType::TextAsset);
-        write("index.ab", {{"AssetBundleManifest", engine::AssetBundleManifest(std::map<std::string, std::vector<std::string>>{}).ToJson()}}, AssetType::Manifest);
+        write("index.ab",
+              {{"AssetBundleManifest",
+                engine::AssetBundleManifest(std::map<std::string, std::vector<std::string>>{}).ToJson()}},
+              AssetType::Manifest);
         write("audio_music.ab", {{Music("a"), tone(A, 440)}, {Music("b"), tone(B, 550)}, {Music("c"), tone(C, 660)}},
               AssetType::AudioClip);
         std::string click = test::ToneFile("mp3", 0.1, 880, data.Path() / "encode");
@@ -115,4 +118,4 @@ protected:
     AudioManager* audio = nullptr;
 };
 
-} // namespace hearth::audio_test
+}  // namespace hearth::audio_test

@@ -82,4 +82,4 @@ TEST_F(AudioTest, LuaPlaysAClipOnAnAudioSource) {
     EXPECT_NE(ErrorOf("source.isPlaying = true"), "");
 }
 
-} // namespace hearth::audio_test
+}  // namespace hearth::audio_test

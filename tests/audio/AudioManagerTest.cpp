@@ -72,16 +72,26 @@ TEST_F(AudioTest, MusicSetsBackupAndSwitchesFollowEachOperation) {
             SCOPED_TRACE(row.op);
             const std::string op = row.op;
             const std::string arg = op.find(' ') == std::string::npos ? "" : op.substr(op.find(' ') + 1);
-            if (op.starts_with("set ")) audio->PlayMusicSet(MusicSet(arg));
-            else if (op == "back") audio->BackMusic();
-            else if (op == "pause") audio->PauseMusic();
-            else if (op == "stop") audio->StopMusic();
-            else if (op == "M0" || op == "M1") audio->MEnable(op == "M1");
-            else if (op == "S0" || op == "S1") audio->SEnable(op == "S1");
-            else if (op == "restart") Restart();
-            else if (op.starts_with("wait ")) Steps(std::stoi(arg));
-            else if (op.starts_with("store ")) Preferences::Shared().SetInt(arg.substr(0, arg.find(' ')), std::stoi(arg.substr(arg.find(' ') + 1)));
-            else FAIL() << "unknown op";
+            if (op.starts_with("set "))
+                audio->PlayMusicSet(MusicSet(arg));
+            else if (op == "back")
+                audio->BackMusic();
+            else if (op == "pause")
+                audio->PauseMusic();
+            else if (op == "stop")
+                audio->StopMusic();
+            else if (op == "M0" || op == "M1")
+                audio->MEnable(op == "M1");
+            else if (op == "S0" || op == "S1")
+                audio->SEnable(op == "S1");
+            else if (op == "restart")
+                Restart();
+            else if (op.starts_with("wait "))
+                Steps(std::stoi(arg));
+            else if (op.starts_with("store "))
+                Preferences::Shared().SetInt(arg.substr(0, arg.find(' ')), std::stoi(arg.substr(arg.find(' ') + 1)));
+            else
+                FAIL() << "unknown op";
             engine.Step(STEP);
             EXPECT_EQ(Sounding(), row.sounding);
             EXPECT_EQ(audio->Music().value_or("-"), named(row.music));
@@ -107,8 +117,15 @@ TEST_F(AudioTest, TracksFollowEachOtherAfterTheirLengthOverPitch) {
     };
     const Case cases[] = {
         {"a|b|c", 1, {{0, "a"}, {A, "b"}, {A + B, "c"}, {A + B + C, "a"}, {2 * A + B + C, "b"}}},
-        {"a|b|c", 2, {{0, "a"}, {A / 2, "b"}, {(A + B) / 2, "c"}, {(A + B + C) / 2, "a"}, {(2 * A + B + C) / 2, "b"},
-                      {(2 * A + 2 * B + C) / 2, "c"}, {(2 * A + 2 * B + 2 * C) / 2, "a"}}},
+        {"a|b|c",
+         2,
+         {{0, "a"},
+          {A / 2, "b"},
+          {(A + B) / 2, "c"},
+          {(A + B + C) / 2, "a"},
+          {(2 * A + B + C) / 2, "b"},
+          {(2 * A + 2 * B + C) / 2, "c"},
+          {(2 * A + 2 * B + 2 * C) / 2, "a"}}},
         {"b|missing|c", 1, {{0, "b"}, {B, "c"}, {B + C, "b"}, {2 * B + C, "c"}}},
         {"a", 0.5f, {{0, "a"}, {A / 0.5, "a"}}},
     };
@@ -189,7 +206,8 @@ TEST_F(AudioTest, OverlappingOneShotsReusePlayersInTheOrderTheyWereFreed) {
     for (int i = 0; i < 10; ++i) {
         audio->PlaySound("Audio/Sound/s.wav");
         for (std::size_t p = 0; p < players.size(); ++p)
-            if (SourceOf(players[p])->IsPlaying() && std::find(taken.begin(), taken.end(), p) == taken.end()) taken.push_back(p);
+            if (SourceOf(players[p])->IsPlaying() && std::find(taken.begin(), taken.end(), p) == taken.end())
+                taken.push_back(p);
     }
     EXPECT_EQ(taken, (std::vector<std::size_t>{2, 5, 8, 1, 4, 7, 0, 3, 6, 9}));
     EXPECT_EQ(Players().size(), 10u) << "no new player while the pool has one";
@@ -253,4 +271,4 @@ TEST_F(AudioTest, SoundOffMutesLoopsAndOnRestoresFullVolume) {
     EXPECT_EQ(Preferences::Shared().GetInt(AudioManager::SOUND_SET, -1), 1);
 }
 
-} // namespace hearth::audio_test
+}  // namespace hearth::audio_test

@@ -79,4 +79,4 @@ private:
     int mListener = 0;
 };
 
-} // namespace hearth::boot_test
+}  // namespace hearth::boot_test

@@ -148,4 +148,4 @@ TEST_F(BootTest, AddManagerReturnsTheRecordedOne) {
     EXPECT_EQ(all.size(), 1u);
 }
 
-} // namespace hearth::boot_test
+}  // namespace hearth::boot_test

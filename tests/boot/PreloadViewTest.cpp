@@ -39,15 +39,16 @@ TEST_P(PreloadViewShows, LabelPercentAndBar) {
     EXPECT_FLOAT_EQ(bar->GetFillAmount(), c.fill);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PreloadViewShows, ::testing::Values(
-    ShowCase{NotiConst::UPDATE_PROGRESS, -1.0f, "Loading", 0.0f},
-    ShowCase{NotiConst::UPDATE_PROGRESS, 0.0f, "Loading... 0%", 0.0f},
-    ShowCase{NotiConst::UPDATE_PROGRESS, 0.456f, "Loading... 46%", 0.456f},
-    // Halves go away from zero on the value as written, not on its binary neighbour below.
-    ShowCase{NotiConst::UPDATE_PROGRESS, 0.005f, "Loading... 1%", 0.005f},
-    ShowCase{NotiConst::UPDATE_PROGRESS, 0.995f, "Loading... 100%", 0.995f},
-    ShowCase{NotiConst::UPDATE_PROGRESS, 0.265f, "Loading... 27%", 0.265f},
-    ShowCase{NotiConst::UPDATE_FINISH, 1.0f, "Loading... 100%", 1.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreloadViewShows,
+    ::testing::Values(ShowCase{NotiConst::UPDATE_PROGRESS, -1.0f, "Loading", 0.0f},
+                      ShowCase{NotiConst::UPDATE_PROGRESS, 0.0f, "Loading... 0%", 0.0f},
+                      ShowCase{NotiConst::UPDATE_PROGRESS, 0.456f, "Loading... 46%", 0.456f},
+                      // Halves go away from zero on the value as written, not on its binary neighbour below.
+                      ShowCase{NotiConst::UPDATE_PROGRESS, 0.005f, "Loading... 1%", 0.005f},
+                      ShowCase{NotiConst::UPDATE_PROGRESS, 0.995f, "Loading... 100%", 0.995f},
+                      ShowCase{NotiConst::UPDATE_PROGRESS, 0.265f, "Loading... 27%", 0.265f},
+                      ShowCase{NotiConst::UPDATE_FINISH, 1.0f, "Loading... 100%", 1.0f}));
 
 TEST_F(BootTest, ProgressSentBeforeTheViewStartsShowsWhenItStarts) {
     // A view made between frames, as a restart makes one, with its mediator registered.
@@ -75,4 +76,4 @@ TEST_F(BootTest, MediatorOfADestroyedViewIgnoresProgress) {
     Facade().SendNotification(NotiConst::UPDATE_PROGRESS, PreloadViewData("Loading", 0.5f));  // no crash
 }
 
-} // namespace hearth::boot_test
+}  // namespace hearth::boot_test

@@ -103,16 +103,16 @@ TEST_P(StartupOrder, InitializesInOrderThenRemovesThePreloadView) {
     EXPECT_EQ(initialized, c.initialized);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartupOrder, ::testing::Values(
-    StartupCase{"All",
-                {"LangManager", "AssetManager", "LuaManager", "NetworkManager", "AudioManager"},
-                {"LangManager", "AssetManager", "LuaManager", "NetworkManager", "AudioManager"}},
-    StartupCase{"SomeMissing",
-                {"AudioManager", "LuaManager", "LangManager"},
-                {"LangManager", "LuaManager", "AudioManager"}},
-    StartupCase{"None", {}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupOrder,
+    ::testing::Values(StartupCase{"All",
+                                  {"LangManager", "AssetManager", "LuaManager", "NetworkManager", "AudioManager"},
+                                  {"LangManager", "AssetManager", "LuaManager", "NetworkManager", "AudioManager"}},
+                      StartupCase{"SomeMissing",
+                                  {"AudioManager", "LuaManager", "LangManager"},
+                                  {"LangManager", "LuaManager", "AudioManager"}},
+                      StartupCase{"None", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 // A Lua host whose "main.lua" does not compile: the error is the game's own, shown over the
 // preload view when display is on (dev, or the debug switch), and the other managers still start.
@@ -124,7 +124,7 @@ public:
         throw lua::LuaError("main.lua:13: ')' expected near '.'");
     }
 };
-} // namespace failing
+}  // namespace failing
 
 TEST_F(StartupOrder, LuaErrorAtStartIsTheGamesErrorAndShowsWhenAskedTo) {
     struct Case {
@@ -175,4 +175,4 @@ TEST_F(StartupOrder, LuaErrorAtStartIsTheGamesErrorAndShowsWhenAskedTo) {
     }
 }
 
-} // namespace hearth::boot_test
+}  // namespace hearth::boot_test

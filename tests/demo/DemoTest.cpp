@@ -74,8 +74,7 @@ protected:
         std::string cmd = "cd '" + dir.Str() + "' && timeout 120 '" + hearth + "' dev '" + game.string() +
                           "' --headless --fixed-dt 0.016666 --frames " + std::to_string(frames) + " --screenshot '" +
                           (dir.Path() / shotName).string() + "@" + std::to_string(shotFrame) + "' --build '" +
-                          BuildDir().string() + "' " + extra +
-                          " > '" + out.string() + "' 2>&1";
+                          BuildDir().string() + "' " + extra + " > '" + out.string() + "' 2>&1";
         int status = std::system(cmd.c_str());
         DevRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -97,7 +96,8 @@ protected:
         const std::size_t at = main.find(from);
         EXPECT_NE(at, std::string::npos) << "no \"" << from << "\" in " << file;
         if (at == std::string::npos) return 0;
-        const int line = 1 + static_cast<int>(std::count(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        const int line =
+            1 + static_cast<int>(std::count(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
         main.replace(at, from.size(), to);
         dir.Write("game/lua/main.lua", main);
         return line;
@@ -144,8 +144,8 @@ void ExpectTitleScreen(const Shot& shot) {
     ASSERT_EQ(shot.height, 1280);
     for (const Probe& p : TITLE_SCREEN) {
         Rgb seen = shot.At(p.x, p.y);
-        EXPECT_TRUE(Near(seen, p.colour, 3)) << p.what << " at (" << p.x << ", " << p.y << "): " << Show(seen)
-                                             << ", expected " << Show(p.colour);
+        EXPECT_TRUE(Near(seen, p.colour, 3))
+            << p.what << " at (" << p.x << ", " << p.y << "): " << Show(seen) << ", expected " << Show(p.colour);
     }
     // The texts come from data/title.json: without it the title and the labels stay empty.
     EXPECT_GT(WhitePixels(shot, 20, 300, 700, 420), 2000) << "no title text drawn";
@@ -158,8 +158,8 @@ TEST_F(DemoRun, FirstRunInstallsUpdatesStartsLuaAndDrawsTheTitleScreen) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // The update path in order: first-install archive, both version checks, then Lua.
-    const char* inOrder[] = {"Extract zip file: ", "Extract zip file finish.", "check game version: ",
-                             "check data version: ", "App Startup...", "[info] demo: main"};
+    const char* inOrder[] = {"Extract zip file: ",   "Extract zip file finish.", "check game version: ",
+                             "check data version: ", "App Startup...",           "[info] demo: main"};
     std::size_t last = 0;
     for (const char* line : inOrder) {
         std::size_t at = run.Find(line);
@@ -192,7 +192,6 @@ TEST_F(DemoRun, KeptDataFolderSkipsTheFirstInstall) {
     EXPECT_FALSE(second.Has("[error]")) << second.output;
     ExpectTitleScreen(Load("second.png"));
 }
-
 
 TEST_F(DemoRun, ChangedDataFileReachesTheKeptCacheAndTheScreen) {
     // A copy of the demo whose title data then changes, as a studio would publish an update.
@@ -299,8 +298,8 @@ TEST_F(DemoRun, PlayOpensTheTownWhereTheHeroWalksToTheTappedCell) {
     ASSERT_EQ(shot.width, 720);
     for (const Probe& p : TOWN) {
         Rgb seen = shot.At(p.x, p.y);
-        EXPECT_TRUE(Near(seen, p.colour, 3)) << p.what << " at (" << p.x << ", " << p.y << "): " << Show(seen)
-                                             << ", expected " << Show(p.colour);
+        EXPECT_TRUE(Near(seen, p.colour, 3))
+            << p.what << " at (" << p.x << ", " << p.y << "): " << Show(seen) << ", expected " << Show(p.colour);
     }
 }
 
@@ -388,7 +387,8 @@ TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
   local lang = LuaHelper.GetLangManager()
   lang:Change(lang:Current() == "en" and "zh" or "en")
   Util.Log("demo: language " .. lang:Current() .. ", font " .. lang:Font())
-)"), 0);
+)"),
+              0);
 
     struct Step {
         const char* language;
@@ -413,4 +413,4 @@ TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
     }
 }
 
-} // namespace hearth::demo_test
+}  // namespace hearth::demo_test

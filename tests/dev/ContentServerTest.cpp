@@ -89,40 +89,47 @@ TEST_F(ContentServerTest, EachFaultChangesOneAnswerThenServesNormally) {
     };
     const std::string bundle = Bundle();
     const std::vector<Case> cases = {
-        {"status", {"/android/*.ab", Kind::Status, 503, 0, 0, 1},
+        {"status",
+         {"/android/*.ab", Kind::Status, 503, 0, 0, 1},
          [](const Request& r) {
              EXPECT_FALSE(r->IsSucceeded());
              EXPECT_EQ(r->Status(), 503);
          }},
-        {"drop", {"/android/*.ab", Kind::Drop, 0, 0, 0, 1},
+        {"drop",
+         {"/android/*.ab", Kind::Drop, 0, 0, 0, 1},
          [](const Request& r) {
              EXPECT_FALSE(r->IsSucceeded());
              EXPECT_EQ(r->Status(), 0) << "no answer at all";
          }},
-        {"truncate", {"/android/*.ab", Kind::Truncate, 0, 1000, 0, 1},
+        {"truncate",
+         {"/android/*.ab", Kind::Truncate, 0, 1000, 0, 1},
          [](const Request& r) {
              EXPECT_FALSE(r->IsSucceeded());
              EXPECT_EQ(r->Status(), 200);
              EXPECT_EQ(r->BytesReceived(), 1000u);
          }},
-        {"truncate to nothing", {"/android/*.ab", Kind::Truncate, 0, 0, 0, 1},
+        {"truncate to nothing",
+         {"/android/*.ab", Kind::Truncate, 0, 0, 0, 1},
          [](const Request& r) {
              EXPECT_FALSE(r->IsSucceeded());
              EXPECT_EQ(r->BytesReceived(), 0u);
          }},
-        {"wrong bytes", {"/android/*.ab", Kind::WrongBytes, 0, 0, 0, 1},
+        {"wrong bytes",
+         {"/android/*.ab", Kind::WrongBytes, 0, 0, 0, 1},
          [&bundle](const Request& r) {
              ASSERT_TRUE(r->IsSucceeded()) << r->Error();
              ASSERT_EQ(r->Body().size(), bundle.size());
              EXPECT_NE(r->Body(), bundle);
          }},
-        {"overlong", {"/android/*.ab", Kind::Overlong, 0, 300000, 0, 1},
+        {"overlong",
+         {"/android/*.ab", Kind::Overlong, 0, 300000, 0, 1},
          [&bundle](const Request& r) {
              ASSERT_TRUE(r->IsSucceeded()) << r->Error();
              ASSERT_EQ(r->Body().size(), bundle.size() + 300000);
              EXPECT_EQ(r->Body().substr(0, bundle.size()), bundle);
          }},
-        {"huge", {"/android/*.ab", Kind::Huge, 0, 300000, 0, 1},
+        {"huge",
+         {"/android/*.ab", Kind::Huge, 0, 300000, 0, 1},
          [&bundle](const Request& r) {
              ASSERT_TRUE(r->IsSucceeded()) << r->Error();
              ASSERT_EQ(r->Body().size(), 300000u);
@@ -303,5 +310,5 @@ TEST_F(ContentServerTest, LoadsFaultFiles) {
     EXPECT_NE(error.find("none.json"), std::string::npos);
 }
 
-} // namespace
-} // namespace hearth::dev
+}  // namespace
+}  // namespace hearth::dev

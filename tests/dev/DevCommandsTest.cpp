@@ -192,7 +192,8 @@ TEST(CommandLineTest, BadArgumentsExitTwoWithOneLine) {
         {{"run", "--package", "file://" + missing, "--data", root}, "--package: no such folder: file://"},
         {{"run", "--package", root}, "run needs --data DIR"},
         {{"run", "--data", root}, "run needs --package DIR"},
-        {{"run", "--package", root, "--data", root, "--frame", "3"}, "unknown option \"--frame\" (did you mean --frames?)"},
+        {{"run", "--package", root, "--data", root, "--frame", "3"},
+         "unknown option \"--frame\" (did you mean --frames?)"},
         {{"run", "--package", root, "--data", root, "--fixed-dt=0.1"}, "(did you mean --fixed-dt?)"},
         {{"run", "--package", root, "--data", root, "--xyzzy"}, "unknown option \"--xyzzy\""},
         {{"run", "--package", root, "--data", root, "--keep"}, "unknown option \"--keep\""},
@@ -220,7 +221,8 @@ TEST(CommandLineTest, BadArgumentsExitTwoWithOneLine) {
     EXPECT_FALSE(fs::exists(dir.Path() / "build")) << "a refused dev command writes nothing";
     EXPECT_FALSE(fs::exists(GAME.parent_path() / "build")) << "nor beside the game";
 
-    test::CommandResult r = test::RunCommand({HEARTH_PACK_EXE, GAME.string(), "--otu", root}, dir.Path(), dir.Path(), 30);
+    test::CommandResult r =
+        test::RunCommand({HEARTH_PACK_EXE, GAME.string(), "--otu", root}, dir.Path(), dir.Path(), 30);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("unknown option --otu (did you mean --out?)"), std::string::npos) << r.err;
 }
@@ -236,8 +238,8 @@ public:
     }
     test::CommandResult Dev(const std::vector<std::string>& extra) { return Dev(extra, game); }
     test::CommandResult Dev(const std::vector<std::string>& extra, const fs::path& game) {
-        std::vector<std::string> command = {HEARTH_EXE, "dev", game.string(), "--headless", "--frames", "200",
-                                            "--fixed-dt", "0.02"};
+        std::vector<std::string> command = {HEARTH_EXE, "dev", game.string(), "--headless",
+                                            "--frames", "200", "--fixed-dt",  "0.02"};
         command.insert(command.end(), extra.begin(), extra.end());
         return test::RunCommand(command, dir.Path() / "elsewhere", dir.Path());
     }
@@ -357,5 +359,5 @@ end
     EXPECT_EQ(output.find("[error]"), std::string::npos) << output;
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

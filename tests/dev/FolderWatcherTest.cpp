@@ -33,5 +33,5 @@ TEST(FolderWatcherTest, ReportsEachEditOnceAndNeverTheExcludedFolder) {
     EXPECT_EQ(watcher.Poll(), (std::vector<std::string>{"lua/main.lua"}));
 }
 
-} // namespace
-} // namespace hearth::dev
+}  // namespace
+}  // namespace hearth::dev

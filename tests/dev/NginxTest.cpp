@@ -52,12 +52,12 @@ public:
     bool WaitFor(const std::string& name, double seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!fs::exists(mFolder / name)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd fd{mFd, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
             alignas(inotify_event) char events[4096];
-            while (::read(mFd, events, sizeof events) > 0) {
-            }
+            while (::read(mFd, events, sizeof events) > 0) {}
         }
         return true;
     }
@@ -69,20 +69,39 @@ private:
 
 std::string NginxConf(const fs::path& tmp, int port, const fs::path& root) {
     const std::string t = tmp.string();
-    return "pid " + t + "/nginx.pid;\n"
-           "error_log " + t + "/error.log info;\n"
+    return "pid " + t +
+           "/nginx.pid;\n"
+           "error_log " +
+           t +
+           "/error.log info;\n"
            "events { worker_connections 64; }\n"
            "http {\n"
-           "  access_log " + t + "/access.log;\n"
-           "  client_body_temp_path " + t + "/client_body;\n"
-           "  proxy_temp_path " + t + "/proxy;\n"
-           "  fastcgi_temp_path " + t + "/fastcgi;\n"
-           "  uwsgi_temp_path " + t + "/uwsgi;\n"
-           "  scgi_temp_path " + t + "/scgi;\n"
+           "  access_log " +
+           t +
+           "/access.log;\n"
+           "  client_body_temp_path " +
+           t +
+           "/client_body;\n"
+           "  proxy_temp_path " +
+           t +
+           "/proxy;\n"
+           "  fastcgi_temp_path " +
+           t +
+           "/fastcgi;\n"
+           "  uwsgi_temp_path " +
+           t +
+           "/uwsgi;\n"
+           "  scgi_temp_path " +
+           t +
+           "/scgi;\n"
            "  default_type application/octet-stream;\n"
            "  server {\n"
-           "    listen 127.0.0.1:" + std::to_string(port) + ";\n"
-           "    root " + root.string() + ";\n"
+           "    listen 127.0.0.1:" +
+           std::to_string(port) +
+           ";\n"
+           "    root " +
+           root.string() +
+           ";\n"
            "  }\n"
            "}\n";
 }
@@ -99,8 +118,8 @@ TEST(NginxTest, TheHostInstallsAndUpdatesFromAPackedTreeServedByNginx) {
     const fs::path game = dir.Path() / "game";
     fs::copy(fs::path(HEARTH_FIXTURES) / "served_game", game, fs::copy_options::recursive);
     auto pack = [&](const fs::path& out) {
-        test::CommandResult r = test::RunCommand({HEARTH_PACK_EXE, game.string(), "--out", out.string(), "--server", url},
-                                                 dir.Path(), dir.Path());
+        test::CommandResult r = test::RunCommand(
+            {HEARTH_PACK_EXE, game.string(), "--out", out.string(), "--server", url}, dir.Path(), dir.Path());
         EXPECT_EQ(r.code, 0) << r.err;
     };
     pack(dir.Path() / "shipped");
@@ -129,10 +148,10 @@ TEST(NginxTest, TheHostInstallsAndUpdatesFromAPackedTreeServedByNginx) {
     EXPECT_EQ(config->Body(), "ASSET#" + url + "/\n");
 
     const fs::path data = dir.Path() / "data";
-    test::CommandResult run = test::RunCommand({HEARTH_EXE, "run", "--headless", "--fixed-dt", "0.02", "--frames", "900",
-                                                "--package", (dir.Path() / "shipped" / "package").string(), "--data",
-                                                data.string()},
-                                               dir.Path(), dir.Path());
+    test::CommandResult run =
+        test::RunCommand({HEARTH_EXE, "run", "--headless", "--fixed-dt", "0.02", "--frames", "900", "--package",
+                          (dir.Path() / "shipped" / "package").string(), "--data", data.string()},
+                         dir.Path(), dir.Path());
     EXPECT_EQ(nginx.Stop(SIGTERM), 0) << test::ReadFile(tmp / "error.log");
     const std::string output = run.out + run.err;
     EXPECT_EQ(run.code, 0) << output;
@@ -145,5 +164,5 @@ TEST(NginxTest, TheHostInstallsAndUpdatesFromAPackedTreeServedByNginx) {
         EXPECT_NE(access.find(path), std::string::npos) << path << " not asked for:\n" << access;
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

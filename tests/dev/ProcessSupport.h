@@ -124,4 +124,4 @@ private:
     std::string mBuffer;
 };
 
-} // namespace hearth::test
+}  // namespace hearth::test

@@ -18,7 +18,8 @@ protected:
         ScriptTest::SetUp();
         std::string error;
         auto tpl = engine::NodeTemplate::Parse(
-            "Fog", R"({"name": "Fog", "rect": {"sizeDelta": [200, 200]}, "components": [{"type": "Image"}, {"type": "UIFogImage", "alpha": 41}]})",
+            "Fog",
+            R"({"name": "Fog", "rect": {"sizeDelta": [200, 200]}, "components": [{"type": "Image"}, {"type": "UIFogImage", "alpha": 41}]})",
             &error);
         ASSERT_TRUE(tpl) << error;
         SetGlobal("FOG", tpl);
@@ -34,7 +35,8 @@ protected:
             "fog = node:GetComponent('UIFogImage')\n"
             "fog:Init()\n"
             // Local units: the 200-unit image shows 100 pixels, 2 units a pixel.
-            "function a(px, py) return math.floor(fog:GetPixelAlpha(Engine.Vector2.New(px * 2 - 100, py * 2 - 100)) * 255 + 0.5) end\n");
+            "function a(px, py) return math.floor(fog:GetPixelAlpha(Engine.Vector2.New(px * 2 - 100, py * 2 - 100)) * "
+            "255 + 0.5) end\n");
     }
     std::shared_ptr<engine::Texture> sheet;
 };
@@ -43,13 +45,13 @@ TEST_F(FogImageTest, SoftHoleAlphasAreBytesAndOnlyGoDown) {
     Run("fog:SetPixel(Engine.Vector2.New(0, 0))");  // pixel (50, 50)
     // radius 15, alpha 41: cleared inside 15, t = (d - 15) / 26 beyond, full at 41.
     EXPECT_EQ(Eval("a(50, 50)"), "0");
-    EXPECT_EQ(Eval("a(64, 50)"), "0");      // d 14
-    EXPECT_EQ(Eval("a(65, 50)"), "0");      // d 15: t 0
-    EXPECT_EQ(Eval("a(78, 50)"), "128");    // d 28: t 0.5, round(127.5)
-    EXPECT_EQ(Eval("a(50, 77)"), "118");    // d 27: round(117.7)
+    EXPECT_EQ(Eval("a(64, 50)"), "0");    // d 14
+    EXPECT_EQ(Eval("a(65, 50)"), "0");    // d 15: t 0
+    EXPECT_EQ(Eval("a(78, 50)"), "128");  // d 28: t 0.5, round(127.5)
+    EXPECT_EQ(Eval("a(50, 77)"), "118");  // d 27: round(117.7)
     EXPECT_EQ(Eval("a(80, 50)"), "50") << "thinner than the hole's edge: kept";
-    EXPECT_EQ(Eval("a(91, 50)"), "255");    // d 41: t 1
-    EXPECT_EQ(Eval("a(50, 92)"), "255");    // outside the disc
+    EXPECT_EQ(Eval("a(91, 50)"), "255");  // d 41: t 1
+    EXPECT_EQ(Eval("a(50, 92)"), "255");  // outside the disc
     EXPECT_EQ(sheet->GetPixel(50, 50).a, 255) << "the asset is untouched";
     // A second reveal nearby never darkens what the first cleared; no change, no apply.
     Run("fog:SetPixel(Engine.Vector2.New(40, 0))");  // pixel (70, 50)
@@ -86,5 +88,5 @@ TEST_F(FogImageTest, UnreadableFogIsLoggedAndInert) {
     EXPECT_EQ(Eval("#fog:GetPixels()"), "0");
 }
 
-} // namespace
-} // namespace hearth::effects_test
+}  // namespace
+}  // namespace hearth::effects_test

@@ -57,7 +57,8 @@ protected:
             "img = node:GetComponent('RawImage')\n"
             "anim = node:GetComponent('UIImageAnimation')\n"
             "anim.onComplete = function(...) log('done ' .. select('#', ...) .. ' at ' .. uv()) end\n"
-            "anim.texture = Engine.Texture.New(" + std::to_string(w) + ", " + std::to_string(h) + ")\n");
+            "anim.texture = Engine.Texture.New(" +
+            std::to_string(w) + ", " + std::to_string(h) + ")\n");
     }
     std::string Size() { return Eval("node.rect.sizeDelta.x") + "x" + Eval("node.rect.sizeDelta.y"); }
 };
@@ -141,16 +142,21 @@ TEST_F(FrameAnimationTest, TextShowsItsLastCharactersOneByOne) {
         const char* seen;
     } cases[] = {
         {"0123456789", 3, "0123456789|01234567|012345678|0123456789|0123456|01234567|"},
-        {"abc", 0, "abc|a|ab|abc||a|"},                 // 0: the whole text
-        {"h\xC3\xA9llo", 2, "h\xC3\xA9llo|h\xC3\xA9ll|h\xC3\xA9llo|h\xC3\xA9l|h\xC3\xA9ll|h\xC3\xA9llo|"},  // code points
-        {"abc", 7, "abc|a|ab|abc||a|"},                 // clamped to the length, with a warning
+        {"abc", 0, "abc|a|ab|abc||a|"},  // 0: the whole text
+        {"h\xC3\xA9llo", 2,
+         "h\xC3\xA9llo|h\xC3\xA9ll|h\xC3\xA9llo|h\xC3\xA9l|h\xC3\xA9ll|h\xC3\xA9llo|"},  // code points
+        {"abc", 7, "abc|a|ab|abc||a|"},  // clamped to the length, with a warning
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Run("label = Engine.Object.Instantiate(LABEL, panel)\n"
             "text = label:GetComponent('Text')\n"
-            "text.text = '" + std::string(c.text) + "'\n"
-            "label:GetComponent('UITextAnimation').count = " + std::to_string(c.count) + "\n"
+            "text.text = '" +
+            std::string(c.text) +
+            "'\n"
+            "label:GetComponent('UITextAnimation').count = " +
+            std::to_string(c.count) +
+            "\n"
             "label:GetComponent('UITextAnimation').time = 0.5\n");
         std::string seen = Eval("text.text") + "|";
         for (int i = 0; i < 5; ++i) {
@@ -220,5 +226,5 @@ TEST_F(FrameAnimationTest, SpriteListsWithHolesAndBadRatesAreRefusedOrIdle) {
     }
 }
 
-} // namespace
-} // namespace hearth::effects_test
+}  // namespace
+}  // namespace hearth::effects_test

@@ -19,7 +19,8 @@ using engine::Color32;
 class ScrapeImageTest : public ::testing::Test {
 protected:
     // An opaque w × h cover, started.
-    UIScrapeImage* Cover(int w, int h, bool readable = true, engine::Padding padding = {}, engine::Node* parent = nullptr) {
+    UIScrapeImage* Cover(int w, int h, bool readable = true, engine::Padding padding = {},
+                         engine::Node* parent = nullptr) {
         source = engine::Texture::Create(w, h);
         source->SetName("card");
         std::vector<Color32> pixels(static_cast<std::size_t>(w * h), Color32{200, 100, 50, 255});
@@ -141,5 +142,5 @@ TEST_F(ScrapeImageTest, UnreadableCoverIsLoggedAndInert) {
     EXPECT_EQ(s->ChangedPixels(), 0);
 }
 
-} // namespace
-} // namespace hearth::effects_test
+}  // namespace
+}  // namespace hearth::effects_test

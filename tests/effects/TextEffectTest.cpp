@@ -14,10 +14,10 @@
 namespace hearth::effects_test {
 namespace {
 
+using engine::Node;
 using engine::Text;
 using engine::TextAnchor;
 using engine::UIVertex;
-using engine::Node;
 
 // Records the stream after the effects before it on the node.
 struct Recorder : engine::MeshEffect {
@@ -53,7 +53,10 @@ protected:
 
 TEST_F(TextEffectTest, GradientColoursTopAndBottomEdgesOfEveryCharacter) {
     std::string error;
-    auto tpl = engine::NodeTemplate::Parse("G", R"({"name": "G", "rect": {"sizeDelta": [100, 40]}, "components": [{"type": "Text", "text": "ab"}, {"type": "UIGradientText"}]})", &error);
+    auto tpl = engine::NodeTemplate::Parse(
+        "G",
+        R"({"name": "G", "rect": {"sizeDelta": [100, 40]}, "components": [{"type": "Text", "text": "ab"}, {"type": "UIGradientText"}]})",
+        &error);
     ASSERT_TRUE(tpl) << error;
     Node* node = tpl->Instantiate(root);
     auto* r = node->Add<Recorder>();
@@ -66,7 +69,8 @@ TEST_F(TextEffectTest, GradientColoursTopAndBottomEdgesOfEveryCharacter) {
     }
     // Template colours are 0..1 components, stored as bytes.
     auto coloured = engine::NodeTemplate::Parse(
-        "C", R"({"name": "C", "components": [{"type": "Text", "text": "a"}, {"type": "UIGradientText", "topColor": [1, 0, 0], "bottomColor": [0, 0.5, 1, 0.5]}]})",
+        "C",
+        R"({"name": "C", "components": [{"type": "Text", "text": "a"}, {"type": "UIGradientText", "topColor": [1, 0, 0], "bottomColor": [0, 0.5, 1, 0.5]}]})",
         &error);
     ASSERT_TRUE(coloured) << error;
     auto* g = coloured->Instantiate(root)->Get<UIGradientText>();
@@ -104,7 +108,8 @@ TEST_F(TextEffectTest, SpacingMovesCharactersByAlignmentAndLine) {
         for (std::size_t q = 0; q < c.shifts.size(); ++q)
             for (int k = 0; k < 6; ++k) {
                 std::size_t v = q * 6 + static_cast<std::size_t>(k);
-                EXPECT_FLOAT_EQ(r->stream[v].position.x - plain[v].position.x, S * c.shifts[q]) << "quad " << q << " vertex " << k;
+                EXPECT_FLOAT_EQ(r->stream[v].position.x - plain[v].position.x, S * c.shifts[q])
+                    << "quad " << q << " vertex " << k;
                 EXPECT_EQ(r->stream[v].position.y, plain[v].position.y);
             }
         t->GetNode()->Destroy();
@@ -134,5 +139,5 @@ TEST_F(TextEffectTest, EffectsRunInComponentOrderAndSpacingNeedsAText) {
     EXPECT_TRUE(render_test::Near(At(shot, 10, 10), render_test::C32(render_test::RED), 2));
 }
 
-} // namespace
-} // namespace hearth::effects_test
+}  // namespace
+}  // namespace hearth::effects_test

@@ -57,7 +57,6 @@ struct Scenario {
 };
 void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
 
-
 class LifecycleScenarios : public LifecycleTest, public ::testing::WithParamInterface<Scenario> {};
 
 TEST_P(LifecycleScenarios, HooksRunInOrder) {
@@ -73,101 +72,101 @@ Probe* MakeProbe(Node* n, const std::string& label) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LifecycleScenarios,
-    ::testing::Values(
-        Scenario{"CreatedActive",
-                 [](Engine& e, Strings&) {
-                     MakeProbe(Node::Create("n"), "a");
-                     e.Step(0.1);
-                     e.Step(0.1);
-                 },
-                 {"a.Create", "a.Enable", "a.Start", "a.Update", "a.Late", "a.Update", "a.Late"}},
-        Scenario{"CreatedInactiveThenActivated",
-                 [](Engine& e, Strings& j) {
-                     Node* n = Node::Create("n");
-                     n->SetActive(false);
-                     MakeProbe(n, "a");
-                     e.Step(0.1);
-                     j.push_back("--");
-                     n->SetActive(true);
-                     e.Step(0.1);
-                 },
-                 {"a.Create", "--", "a.Enable", "a.Start", "a.Update", "a.Late"}},
-        Scenario{"DestroyedDuringUpdate",
-                 [](Engine& e, Strings& j) {
-                     Node* n = Node::Create("n");
-                     Probe* a = MakeProbe(n, "a");
-                     MakeProbe(n, "b");
-                     a->onUpdate = [](Probe& self) { self.GetNode()->Destroy(); };
-                     e.Step(0.1);
-                     j.push_back("--");
-                     e.Step(0.1);
-                 },
-                 // b skips its updates once its node is doomed; teardown comes at the end of the frame.
-                 {"a.Create", "a.Enable", "b.Create", "b.Enable", "a.Start", "b.Start", "a.Update", "a.Disable",
-                  "a.Destroy", "b.Disable", "b.Destroy", "--"}},
-        Scenario{"ParentDeactivatedAndReactivated",
-                 [](Engine& e, Strings& j) {
-                     Node* parent = Node::Create("parent");
-                     Node* child = Node::Create("child", parent);
-                     MakeProbe(parent, "p");
-                     MakeProbe(child, "c");
-                     e.Step(0.1);
-                     j.push_back("--");
-                     parent->SetActive(false);
-                     e.Step(0.1);
-                     j.push_back("--");
-                     parent->SetActive(true);
-                     e.Step(0.1);
-                 },
-                 {"p.Create", "p.Enable", "c.Create", "c.Enable", "p.Start", "c.Start", "p.Update", "c.Update",
-                  "p.Late", "c.Late", "--", "p.Disable", "c.Disable", "--", "p.Enable", "c.Enable", "p.Update",
-                  "c.Update", "p.Late", "c.Late"}},
-        Scenario{"ComponentAddedDuringUpdate",
-                 [](Engine& e, Strings& j) {
-                     Node* n = Node::Create("n");
-                     Probe* a = MakeProbe(n, "a");
-                     a->onUpdate = [](Probe& self) {
-                         if (self.GetNode()->GetComponents().size() == 1) MakeProbe(self.GetNode(), "b");
-                     };
-                     e.Step(0.1);
-                     j.push_back("--");
-                     e.Step(0.1);
-                 },
-                 // b's creation hooks run at once, its start waits for the next frame.
-                 {"a.Create", "a.Enable", "a.Start", "a.Update", "b.Create", "b.Enable", "a.Late", "--", "b.Start",
-                  "a.Update", "b.Update", "a.Late", "b.Late"}},
-        Scenario{"DisabledComponentKeepsNodeActive",
-                 [](Engine& e, Strings& j) {
-                     Node* n = Node::Create("n");
-                     Probe* a = MakeProbe(n, "a");
-                     a->SetEnabled(false);
-                     e.Step(0.1);
-                     j.push_back("--");
-                     a->SetEnabled(true);
-                     e.Step(0.1);
-                 },
-                 {"a.Create", "a.Enable", "a.Disable", "--", "a.Enable", "a.Start", "a.Update", "a.Late"}},
-        Scenario{"DestroyRequestedTwiceRunsOnDestroyOnce",
-                 [](Engine& e, Strings&) {
-                     Node* n = Node::Create("n");
-                     Probe* a = MakeProbe(n, "a");
-                     e.Step(0.1);
-                     a->Destroy();
-                     a->Destroy();
-                     n->Destroy();
-                     e.Step(0.1);
-                 },
-                 {"a.Create", "a.Enable", "a.Start", "a.Update", "a.Late", "a.Disable", "a.Destroy"}},
-        Scenario{"PauseReachesLiveComponentsOnly",
-                 [](Engine& e, Strings&) {
-                     MakeProbe(Node::Create("n"), "a");
-                     Node* off = Node::Create("off");
-                     off->SetActive(false);
-                     MakeProbe(off, "b");
-                     e.SetPaused(true);
-                     e.SetPaused(false);
-                 },
-                 {"a.Create", "a.Enable", "b.Create", "a.Pause", "a.Resume"}}),
+    ::testing::Values(Scenario{"CreatedActive",
+                               [](Engine& e, Strings&) {
+                                   MakeProbe(Node::Create("n"), "a");
+                                   e.Step(0.1);
+                                   e.Step(0.1);
+                               },
+                               {"a.Create", "a.Enable", "a.Start", "a.Update", "a.Late", "a.Update", "a.Late"}},
+                      Scenario{"CreatedInactiveThenActivated",
+                               [](Engine& e, Strings& j) {
+                                   Node* n = Node::Create("n");
+                                   n->SetActive(false);
+                                   MakeProbe(n, "a");
+                                   e.Step(0.1);
+                                   j.push_back("--");
+                                   n->SetActive(true);
+                                   e.Step(0.1);
+                               },
+                               {"a.Create", "--", "a.Enable", "a.Start", "a.Update", "a.Late"}},
+                      Scenario{"DestroyedDuringUpdate",
+                               [](Engine& e, Strings& j) {
+                                   Node* n = Node::Create("n");
+                                   Probe* a = MakeProbe(n, "a");
+                                   MakeProbe(n, "b");
+                                   a->onUpdate = [](Probe& self) { self.GetNode()->Destroy(); };
+                                   e.Step(0.1);
+                                   j.push_back("--");
+                                   e.Step(0.1);
+                               },
+                               // b skips its updates once its node is doomed; teardown comes at the end of the frame.
+                               {"a.Create", "a.Enable", "b.Create", "b.Enable", "a.Start", "b.Start", "a.Update",
+                                "a.Disable", "a.Destroy", "b.Disable", "b.Destroy", "--"}},
+                      Scenario{"ParentDeactivatedAndReactivated",
+                               [](Engine& e, Strings& j) {
+                                   Node* parent = Node::Create("parent");
+                                   Node* child = Node::Create("child", parent);
+                                   MakeProbe(parent, "p");
+                                   MakeProbe(child, "c");
+                                   e.Step(0.1);
+                                   j.push_back("--");
+                                   parent->SetActive(false);
+                                   e.Step(0.1);
+                                   j.push_back("--");
+                                   parent->SetActive(true);
+                                   e.Step(0.1);
+                               },
+                               {"p.Create", "p.Enable", "c.Create", "c.Enable", "p.Start",   "c.Start",   "p.Update",
+                                "c.Update", "p.Late",   "c.Late",   "--",       "p.Disable", "c.Disable", "--",
+                                "p.Enable", "c.Enable", "p.Update", "c.Update", "p.Late",    "c.Late"}},
+                      Scenario{"ComponentAddedDuringUpdate",
+                               [](Engine& e, Strings& j) {
+                                   Node* n = Node::Create("n");
+                                   Probe* a = MakeProbe(n, "a");
+                                   a->onUpdate = [](Probe& self) {
+                                       if (self.GetNode()->GetComponents().size() == 1) MakeProbe(self.GetNode(), "b");
+                                   };
+                                   e.Step(0.1);
+                                   j.push_back("--");
+                                   e.Step(0.1);
+                               },
+                               // b's creation hooks run at once, its start waits for the next frame.
+                               {"a.Create", "a.Enable", "a.Start", "a.Update", "b.Create", "b.Enable", "a.Late", "--",
+                                "b.Start", "a.Update", "b.Update", "a.Late", "b.Late"}},
+                      Scenario{
+                          "DisabledComponentKeepsNodeActive",
+                          [](Engine& e, Strings& j) {
+                              Node* n = Node::Create("n");
+                              Probe* a = MakeProbe(n, "a");
+                              a->SetEnabled(false);
+                              e.Step(0.1);
+                              j.push_back("--");
+                              a->SetEnabled(true);
+                              e.Step(0.1);
+                          },
+                          {"a.Create", "a.Enable", "a.Disable", "--", "a.Enable", "a.Start", "a.Update", "a.Late"}},
+                      Scenario{"DestroyRequestedTwiceRunsOnDestroyOnce",
+                               [](Engine& e, Strings&) {
+                                   Node* n = Node::Create("n");
+                                   Probe* a = MakeProbe(n, "a");
+                                   e.Step(0.1);
+                                   a->Destroy();
+                                   a->Destroy();
+                                   n->Destroy();
+                                   e.Step(0.1);
+                               },
+                               {"a.Create", "a.Enable", "a.Start", "a.Update", "a.Late", "a.Disable", "a.Destroy"}},
+                      Scenario{"PauseReachesLiveComponentsOnly",
+                               [](Engine& e, Strings&) {
+                                   MakeProbe(Node::Create("n"), "a");
+                                   Node* off = Node::Create("off");
+                                   off->SetActive(false);
+                                   MakeProbe(off, "b");
+                                   e.SetPaused(true);
+                                   e.SetPaused(false);
+                               },
+                               {"a.Create", "a.Enable", "b.Create", "a.Pause", "a.Resume"}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, StartRunsBeforeFirstUpdateEvenWhenAddedFromStart) {
@@ -175,8 +174,8 @@ TEST_F(LifecycleTest, StartRunsBeforeFirstUpdateEvenWhenAddedFromStart) {
     Probe* a = MakeProbe(n, "a");
     a->onStart = [](Probe& self) { MakeProbe(self.GetNode(), "b"); };
     engine.Step(0.1);
-    Strings expected{"a.Create", "a.Enable", "a.Start", "b.Create", "b.Enable", "b.Start",
-                     "a.Update", "b.Update", "a.Late", "b.Late"};
+    Strings expected{"a.Create", "a.Enable", "a.Start",  "b.Create", "b.Enable",
+                     "b.Start",  "a.Update", "b.Update", "a.Late",   "b.Late"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -226,4 +225,4 @@ TEST_F(LifecycleTest, EngineShutdownTearsDownEverything) {
     EXPECT_EQ(local, (Strings{"b.Disable", "b.Destroy", "a.Disable", "a.Destroy"}));
 }
 
-} // namespace
+}  // namespace

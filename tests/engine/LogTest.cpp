@@ -42,5 +42,5 @@ TEST(LogTest, EveryLineOfAMultiLineTextCarriesItsLevel) {
     }
 }
 
-} // namespace
-} // namespace hearth::engine
+}  // namespace
+}  // namespace hearth::engine

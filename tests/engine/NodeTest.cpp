@@ -18,8 +18,8 @@ struct Marker : Component {
 struct Other : Component {};
 
 void ExpectNear(glm::vec3 a, glm::vec3 b) {
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << ","
-                                                          << b.y << "," << b.z;
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f)))
+        << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
 class NodeTest : public ::testing::Test {
@@ -125,12 +125,11 @@ TEST_F(NodeTest, RefusesCyclesAndKeepsSiblingOrder) {
 struct RectCase {
     const char* name;
     glm::vec2 anchorMin, anchorMax, pivot, anchored, sizeDelta;
-    Rect rect;                 // expected local rect
-    glm::vec3 localPosition;   // expected, inside a 720x1280 parent with a centred pivot
+    Rect rect;                // expected local rect
+    glm::vec3 localPosition;  // expected, inside a 720x1280 parent with a centred pivot
     glm::vec2 offsetMin, offsetMax;
 };
 void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
-
 
 class UIRectCases : public NodeTest, public ::testing::WithParamInterface<RectCase> {};
 
@@ -155,16 +154,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UIRectCases,
     ::testing::Values(
         // Fixed-size box in the centre, moved right by 10.
-        RectCase{"CentredBox", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 0}, {100, 50}, {-50, -25, 100, 50},
-                 {10, 0, 0}, {-40, -25}, {60, 25}},
+        RectCase{"CentredBox",
+                 {0.5f, 0.5f},
+                 {0.5f, 0.5f},
+                 {0.5f, 0.5f},
+                 {10, 0},
+                 {100, 50},
+                 {-50, -25, 100, 50},
+                 {10, 0, 0},
+                 {-40, -25},
+                 {60, 25}},
         // Stretched over the whole parent with a 20 px margin on every side.
-        RectCase{"StretchWithMargin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {-340, -620, 680, 1240},
-                 {0, 0, 0}, {20, 20}, {-20, -20}},
+        RectCase{"StretchWithMargin",
+                 {0, 0},
+                 {1, 1},
+                 {0.5f, 0.5f},
+                 {0, 0},
+                 {-40, -40},
+                 {-340, -620, 680, 1240},
+                 {0, 0, 0},
+                 {20, 20},
+                 {-20, -20}},
         // Bottom-left corner anchor with a bottom-left pivot.
-        RectCase{"BottomLeft", {0, 0}, {0, 0}, {0, 0}, {5, 6}, {30, 40}, {0, 0, 30, 40}, {-355, -634, 0}, {5, 6},
-                 {35, 46}},
+        RectCase{
+            "BottomLeft", {0, 0}, {0, 0}, {0, 0}, {5, 6}, {30, 40}, {0, 0, 30, 40}, {-355, -634, 0}, {5, 6}, {35, 46}},
         // A horizontal bar across the top: stretched in x, fixed height.
-        RectCase{"TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80}, {-360, -80, 720, 80}, {0, 640, 0}, {-0, -80},
+        RectCase{"TopBar",
+                 {0, 1},
+                 {1, 1},
+                 {0.5f, 1},
+                 {0, 0},
+                 {0, 80},
+                 {-360, -80, 720, 80},
+                 {0, 640, 0},
+                 {-0, -80},
                  {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -181,8 +204,8 @@ TEST_F(NodeTest, UIRectOffsetsAndCorners) {
     EXPECT_EQ(r->GetOffsetMin(), glm::vec2(10, 20));
     EXPECT_EQ(r->GetOffsetMax(), glm::vec2(-30, -40));
     auto corners = r->GetWorldCorners();
-    ExpectNear(corners[0], {10, 20, 0});      // bottom-left, in screen pixels
-    ExpectNear(corners[2], {690, 1240, 0});   // top-right
+    ExpectNear(corners[0], {10, 20, 0});     // bottom-left, in screen pixels
+    ExpectNear(corners[2], {690, 1240, 0});  // top-right
     r->SetSizeWithCurrentAnchors(0, 100);
     EXPECT_FLOAT_EQ(r->GetRect().width, 100);
 }
@@ -223,4 +246,4 @@ TEST_F(NodeTest, KeptNodesSurviveASceneLoad) {
     EXPECT_TRUE(kept->IsKeptAcrossScenes());
 }
 
-} // namespace
+}  // namespace

@@ -44,4 +44,4 @@ TEST(ObjectRegistry, IdsAreNeverReusedAndGoneObjectsStayGone) {
     EXPECT_EQ(Object::Find(-5), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -111,7 +111,8 @@ TEST(PathGridTest, CostRulesAndRangeTexts) {
         grid.SetCellCost({1, 1}, 0.5f);
         ADD_FAILURE() << "a cost below one was accepted";
     } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "Argument with value 0.5 is invalid. The cost of traversing a cell cannot be less than one");
+        EXPECT_STREQ(e.what(),
+                     "Argument with value 0.5 is invalid. The cost of traversing a cell cannot be less than one");
     }
     EXPECT_EQ(grid.GetCellCost({1, 1}), 1.0f);
 
@@ -142,8 +143,10 @@ TEST(PathGridTest, AgreesWithTheLiteralSearchOnRandomGrids) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 unsigned r = rng() % 10;
-                if (r < 2) grid.BlockCell({x, y});
-                else if (r == 2) grid.SetCellCost({x, y}, 1.0f + float(rng() % 4));
+                if (r < 2)
+                    grid.BlockCell({x, y});
+                else if (r == 2)
+                    grid.SetCellCost({x, y}, 1.0f + float(rng() % 4));
             }
         for (int q = 0; q < 10; ++q) {
             Position a{int(rng() % w), int(rng() % h)}, b{int(rng() % w), int(rng() % h)};
@@ -167,4 +170,4 @@ TEST(PathGridTest, PositionValues) {
     EXPECT_NE(a.GetHashCode(), (Position{4, 3}).GetHashCode());
 }
 
-} // namespace
+}  // namespace

@@ -18,8 +18,12 @@ namespace {
 
 struct Recorder : Component {
     std::vector<std::string>* log = nullptr;
-    void OnContactBegin(Component* other) override { log->push_back(GetNode()->GetName() + "+" + other->GetNode()->GetName()); }
-    void OnContactEnd(Component* other) override { log->push_back(GetNode()->GetName() + "-" + other->GetNode()->GetName()); }
+    void OnContactBegin(Component* other) override {
+        log->push_back(GetNode()->GetName() + "+" + other->GetNode()->GetName());
+    }
+    void OnContactEnd(Component* other) override {
+        log->push_back(GetNode()->GetName() + "-" + other->GetNode()->GetName());
+    }
 };
 
 class PhysicsTest : public ::testing::Test {
@@ -151,4 +155,4 @@ TEST(CameraRigTest, ConfinedSizeAndCentre) {
     EXPECT_EQ(at, glm::vec2(19, 5));
 }
 
-} // namespace
+}  // namespace

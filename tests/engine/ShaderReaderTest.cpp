@@ -48,8 +48,8 @@ TEST(ShaderReader, SectionsAndErrors) {
 
 TEST(ShaderReader, CompilerSourcesKeepTheFileLines) {
     std::string error;
-    auto shader = Shader::Parse("S", "// c\n#shader fragment\n#version 300 es\nline4\n#shader vertex\n#version 300 es\nline7\n",
-                                &error);
+    auto shader = Shader::Parse(
+        "S", "// c\n#shader fragment\n#version 300 es\nline4\n#shader vertex\n#version 300 es\nline7\n", &error);
     ASSERT_TRUE(shader) << error;
     EXPECT_EQ(shader->CompilerFragmentSource(), "#version 300 es\n#line 4\nline4\n");
     EXPECT_EQ(shader->CompilerVertexSource(), "#version 300 es\n#line 7\nline7\n");
@@ -116,5 +116,5 @@ TEST(MaterialReader, ShaderNameAndAssetGoTogether) {
     EXPECT_FALSE(m.GetShaderAsset());
 }
 
-} // namespace
-} // namespace hearth::engine
+}  // namespace
+}  // namespace hearth::engine

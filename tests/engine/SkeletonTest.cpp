@@ -94,12 +94,12 @@ TEST_F(SkeletonTest, ChainIsPosedThroughItsParents) {
         int bone;
         glm::vec2 expected;
     } cases[] = {
-        {0.0f, 2, {100, 0}},              // setup: 100 px along the root
+        {0.0f, 2, {100, 0}},  // setup: 100 px along the root
         {0.0f, 3, {150, 0}},
-        {0.25f, 2, {125 * 0.92388f, 38.2683f}},   // scale 1.25, upper at 22.5°, lower not moved yet
+        {0.25f, 2, {125 * 0.92388f, 38.2683f}},                // scale 1.25, upper at 22.5°, lower not moved yet
         {0.5f, 2, {1.5f * 120 * 0.707107f, 120 * 0.707107f}},  // 1.5, 45°, lower's step: 120 along upper
-        {1.0f, 3, {0, 170}},              // 90°, scale 2 along x only moves nothing off the y axis
-        {5.0f, 3, {0, 170}},              // after the last key it holds
+        {1.0f, 3, {0, 170}},  // 90°, scale 2 along x only moves nothing off the y axis
+        {5.0f, 3, {0, 170}},  // after the last key it holds
     };
     for (const Case& c : cases) {
         glm::vec2 p = Origin(bend, c.time, c.bone);
@@ -140,7 +140,8 @@ TEST_F(SkeletonTest, CurvesShapeTheValueBetweenKeys) {
     EXPECT_EQ(stepped.Apply(0.9f), 0.0f);
     SkeletonCurve in{SkeletonCurve::Kind::Eased, -1.0f, {}};
     EXPECT_NEAR(in.Apply(0.5f), 0.25f, 1e-6);
-    SkeletonCurve twoSegments{SkeletonCurve::Kind::Bezier, 0, {{0.1f, 0.1f}, {0.4f, 0.4f}, {0.5f, 0.8f}, {0.6f, 0.8f}, {0.9f, 0.9f}}};
+    SkeletonCurve twoSegments{
+        SkeletonCurve::Kind::Bezier, 0, {{0.1f, 0.1f}, {0.4f, 0.4f}, {0.5f, 0.8f}, {0.6f, 0.8f}, {0.9f, 0.9f}}};
     EXPECT_NEAR(twoSegments.Apply(0.5f), 0.8f, 1e-3);  // at its middle anchor
     EXPECT_LT(twoSegments.Apply(0.25f), twoSegments.Apply(0.5f));
     EXPECT_NEAR(twoSegments.Apply(1.0f), 1.0f, 1e-3);
@@ -158,8 +159,8 @@ TEST_F(SkeletonTest, DrawOrderDisplayAndColourFollowTheSlotTimelines) {
     data->Pose(bend, 0.0f, atlas.get(), quads);
     ASSERT_EQ(quads.size(), 3u);
     // Slot a's square (4 × 2 px, centred on the root): texture's right half, top rows.
-    EXPECT_EQ(quads[0].corners[0], glm::vec2(-2, 1));   // lower-left in y-down pixels
-    EXPECT_EQ(quads[0].corners[2], glm::vec2(2, -1));   // upper-right
+    EXPECT_EQ(quads[0].corners[0], glm::vec2(-2, 1));  // lower-left in y-down pixels
+    EXPECT_EQ(quads[0].corners[2], glm::vec2(2, -1));  // upper-right
     EXPECT_EQ(quads[0].uv[0], glm::vec2(0.5f, 0.5f));
     EXPECT_EQ(quads[0].uv[2], glm::vec2(1.0f, 1.0f));
     EXPECT_EQ(quads[1].corners[0], glm::vec2(8, 1));    // b's display sits 10 px along upper
@@ -192,7 +193,8 @@ TEST_F(SkeletonTest, EventsThenCompleteInPlayTime) {
         for (auto& h : heard) line += h + " ";
         perFrame.push_back(line);
     }
-    EXPECT_EQ(perFrame, (std::vector<std::string>{"start ", "", "hit ", "", "start ", "", "hit ", "complete ", "", ""}));
+    EXPECT_EQ(perFrame,
+              (std::vector<std::string>{"start ", "", "hit ", "", "start ", "", "hit ", "complete ", "", ""}));
     EXPECT_FALSE(anim->IsPlaying());
     EXPECT_EQ(anim->GetQuads().size(), 2u);  // holds the last pose: c hidden
     anim->Stop();
@@ -217,7 +219,8 @@ class SkeletonBadFiles : public ::testing::TestWithParam<BadFile> {};
 TEST_P(SkeletonBadFiles, AreRefusedNamingTheField) {
     const BadFile& f = GetParam();
     std::string error;
-    EXPECT_FALSE(SkeletonRuntime::Load("bad", f.skeleton.empty() ? CHAIN : f.skeleton, f.atlas.empty() ? ATLAS : f.atlas, nullptr, &error));
+    EXPECT_FALSE(SkeletonRuntime::Load("bad", f.skeleton.empty() ? CHAIN : f.skeleton,
+                                       f.atlas.empty() ? ATLAS : f.atlas, nullptr, &error));
     EXPECT_NE(error.find(f.message), std::string::npos) << error;
     EXPECT_EQ(SkeletonRuntime::FindSkeletonData("bad"), nullptr);
     EXPECT_EQ(SkeletonRuntime::FindAtlas("bad"), nullptr);
@@ -228,23 +231,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"NotJson", "{\"armature\": [", "", "skeleton \"bad\": (file): not JSON"},
         BadFile{"NoArmature", R"({"armature": []})", "", "armature: missing or empty"},
-        BadFile{"ParentAfterChild", Replace(CHAIN, R"({"name": "root"},)", R"({"name": "root", "parent": "hand"},)"), "",
-                "armature[0].bone[0].parent: no earlier bone \"hand\""},
+        BadFile{"ParentAfterChild", Replace(CHAIN, R"({"name": "root"},)", R"({"name": "root", "parent": "hand"},)"),
+                "", "armature[0].bone[0].parent: no earlier bone \"hand\""},
         BadFile{"SlotOnNoBone", Replace(CHAIN, R"("a", "parent": "root")", R"("a", "parent": "nobody")"), "",
                 "armature[0].slot[0].parent: no bone \"nobody\""},
-        BadFile{"NumberAsText", Replace(CHAIN, R"({"x": 100})", R"({"x": "100"})"), "", "armature[0].bone[2].transform.x: not a number"},
-        BadFile{"TimelineOfNoBone", Replace(CHAIN, R"({"name": "lower", "translateFrame")", R"({"name": "elbow", "translateFrame")"), "",
+        BadFile{"NumberAsText", Replace(CHAIN, R"({"x": 100})", R"({"x": "100"})"), "",
+                "armature[0].bone[2].transform.x: not a number"},
+        BadFile{"TimelineOfNoBone",
+                Replace(CHAIN, R"({"name": "lower", "translateFrame")", R"({"name": "elbow", "translateFrame")"), "",
                 "armature[0].animation[0].bone[2].name: no bone \"elbow\""},
         BadFile{"ShortCurve", Replace(CHAIN, "[0.42, 0, 0.58, 1]", "[0.42, 0, 0.58]"), "",
                 "armature[0].animation[1].bone[0].rotateFrame[0].curve: needs 4 + 6n numbers"},
-        BadFile{"MeshDisplay", Replace(CHAIN, R"({"name": "a", "display": [{"name": "square")", R"({"name": "a", "display": [{"type": "mesh", "name": "square")"), "",
-                "armature[0].skin[0].slot[0].display[0].type"},
-        BadFile{"NegativeDuration", Replace(CHAIN, R"("duration": 4,)", R"("duration": -4,)"), "", "armature[0].animation[1].duration: out of range"},
-        BadFile{"ZOrderOfNoSlot", Replace(CHAIN, "[0, 2]", "[7, 2]"), "", "armature[0].animation[0].zOrder.frame[1].zOrder[0]: no such slot"},
-        BadFile{"AtlasWithoutRegions", "", R"({"width": 8, "height": 4})", "skeleton atlas \"bad\": SubTexture: missing"},
-        BadFile{"RegionOutsideTheImage", "", Replace(ATLAS, R"("x": 4)", R"("x": 6)"), "SubTexture[0].width: outside the image"},
-        BadFile{"RotatedRegion", "", Replace(ATLAS, R"("x": 4,)", R"("x": 4, "rotated": true,)"), "SubTexture[0].rotated"}),
+        BadFile{"MeshDisplay",
+                Replace(CHAIN, R"({"name": "a", "display": [{"name": "square")",
+                        R"({"name": "a", "display": [{"type": "mesh", "name": "square")"),
+                "", "armature[0].skin[0].slot[0].display[0].type"},
+        BadFile{"NegativeDuration", Replace(CHAIN, R"("duration": 4,)", R"("duration": -4,)"), "",
+                "armature[0].animation[1].duration: out of range"},
+        BadFile{"ZOrderOfNoSlot", Replace(CHAIN, "[0, 2]", "[7, 2]"), "",
+                "armature[0].animation[0].zOrder.frame[1].zOrder[0]: no such slot"},
+        BadFile{"AtlasWithoutRegions", "", R"({"width": 8, "height": 4})",
+                "skeleton atlas \"bad\": SubTexture: missing"},
+        BadFile{"RegionOutsideTheImage", "", Replace(ATLAS, R"("x": 4)", R"("x": 6)"),
+                "SubTexture[0].width: outside the image"},
+        BadFile{"RotatedRegion", "", Replace(ATLAS, R"("x": 4,)", R"("x": 4, "rotated": true,)"),
+                "SubTexture[0].rotated"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace hearth::engine
+}  // namespace
+}  // namespace hearth::engine

@@ -54,7 +54,6 @@ struct AwaitCase {
 };
 void PrintTo(const AwaitCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TaskAwaitables : public TaskTest, public ::testing::WithParamInterface<AwaitCase> {};
 
 TEST_P(TaskAwaitables, ResumesInTheExpectedFrame) {
@@ -71,21 +70,19 @@ TEST_P(TaskAwaitables, ResumesInTheExpectedFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TaskAwaitables,
-    ::testing::Values(AwaitCase{"NextFrame", [](auto& log) { return Record(log, NextFrame(), "t"); }, 1.0, 1},
-                      AwaitCase{"EndOfFrame", [](auto& log) { return Record(log, EndOfFrame(), "t"); }, 1.0, 1},
-                      // 0.3 s at 0.1 s a frame: elapsed reaches 0.3 in frame 3.
-                      AwaitCase{"SecondsScaled", [](auto& log) { return Record(log, WaitSeconds(0.3), "t"); }, 1.0, 3},
-                      // Half speed: scaled time reaches 0.3 in frame 6.
-                      AwaitCase{"SecondsHalfSpeed", [](auto& log) { return Record(log, WaitSeconds(0.3), "t"); }, 0.5, 6},
-                      // Real seconds ignore the time scale, even a paused game.
-                      AwaitCase{"RealSecondsWhilePaused", [](auto& log) { return Record(log, WaitRealSeconds(0.3), "t"); }, 0.0, 3},
-                      AwaitCase{"ZeroSecondsWaitsAFrame", [](auto& log) { return Record(log, WaitSeconds(0), "t"); }, 1.0, 1},
-                      AwaitCase{"UntilCondition",
-                                [](auto& log) {
-                                    return Record(log, WaitUntil([] { return Time::FrameCount() >= 4; }), "t");
-                                },
-                                1.0,
-                                4}),
+    ::testing::Values(
+        AwaitCase{"NextFrame", [](auto& log) { return Record(log, NextFrame(), "t"); }, 1.0, 1},
+        AwaitCase{"EndOfFrame", [](auto& log) { return Record(log, EndOfFrame(), "t"); }, 1.0, 1},
+        // 0.3 s at 0.1 s a frame: elapsed reaches 0.3 in frame 3.
+        AwaitCase{"SecondsScaled", [](auto& log) { return Record(log, WaitSeconds(0.3), "t"); }, 1.0, 3},
+        // Half speed: scaled time reaches 0.3 in frame 6.
+        AwaitCase{"SecondsHalfSpeed", [](auto& log) { return Record(log, WaitSeconds(0.3), "t"); }, 0.5, 6},
+        // Real seconds ignore the time scale, even a paused game.
+        AwaitCase{"RealSecondsWhilePaused", [](auto& log) { return Record(log, WaitRealSeconds(0.3), "t"); }, 0.0, 3},
+        AwaitCase{"ZeroSecondsWaitsAFrame", [](auto& log) { return Record(log, WaitSeconds(0), "t"); }, 1.0, 1},
+        AwaitCase{"UntilCondition",
+                  [](auto& log) { return Record(log, WaitUntil([] { return Time::FrameCount() >= 4; }), "t"); }, 1.0,
+                  4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TaskTest, NextFrameRegisteredDuringUpdateWaitsAFullFrame) {
@@ -210,7 +207,7 @@ TEST_F(TaskTest, TaskThatEndsAtOnceGivesANullHandle) {
     EXPECT_EQ(engine.Tasks().Count(), 0u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -246,8 +243,8 @@ TEST_F(TaskTest, FrameListSurvivesStopsAndChildrenMidStep) {
     handles[2] = host->StartTask(ticker(log, "c"));
     handles[3] = host->StartTask(withChild(log));
     Frames(4);
-    std::vector<std::string> expected{"a@0", "c@0", "child start", "a@1", "stop@1", "child end", "parent@1",
-                                      "parent@2"};
+    std::vector<std::string> expected{"a@0",    "c@0",       "child start", "a@1",
+                                      "stop@1", "child end", "parent@1",    "parent@2"};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(engine.Tasks().IsRunning(handles[0]));
     EXPECT_FALSE(engine.Tasks().IsRunning(handles[2]));
@@ -258,7 +255,7 @@ TEST_F(TaskTest, FrameListSurvivesStopsAndChildrenMidStep) {
     EXPECT_EQ(FrameGuard::live, 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -348,8 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChurnCase{"StopsFromInsideBeforeAndAfterTheStopper",
                   {{2, true, {0, 3, 9, 10}}, {3, true, {11, 2}}, {4, true, {6}}}},
         ChurnCase{"MixedStops", {{1, true, {7, 1}}, {2, false, {2, 8}}, {3, true, {4}}, {5, false, {11}}}},
-        ChurnCase{"EveryTickerStops",
-                  {{1, false, {0, 1, 2, 3, 4, 5}}, {2, true, {6, 7, 8}}, {3, false, {9, 10, 11}}}}),
+        ChurnCase{"EveryTickerStops", {{1, false, {0, 1, 2, 3, 4, 5}}, {2, true, {6, 7, 8}}, {3, false, {9, 10, 11}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A task that leaves the frame list for another wait and comes back joins it at the end; one
@@ -421,4 +417,4 @@ TEST_F(TaskTest, TasksStartedMidStepLeaveEarlierNextFrameWaitsAlone) {
     EXPECT_EQ(engine.Tasks().Count(), 3u);
 }
 
-} // namespace
+}  // namespace

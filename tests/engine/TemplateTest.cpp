@@ -35,12 +35,12 @@ protected:
     static void SetUpTestSuite() {
         RegisterEngineComponents();
         ComponentRegistry::Register<Gauge>("Gauge", {
-            fields::Member("level", &Gauge::level),
-            fields::Member("color", &Gauge::color),
-            fields::Member("label", &Gauge::label),
-            fields::Member("vertical", &Gauge::vertical),
-            fields::NodeRef("target", &Gauge::target),
-        });
+                                                        fields::Member("level", &Gauge::level),
+                                                        fields::Member("color", &Gauge::color),
+                                                        fields::Member("label", &Gauge::label),
+                                                        fields::Member("vertical", &Gauge::vertical),
+                                                        fields::NodeRef("target", &Gauge::target),
+                                                    });
     }
     void SetUp() override {
         gCreated = 0;
@@ -106,7 +106,6 @@ struct BadCase {
 };
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TemplateBadInput : public TemplateTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(TemplateBadInput, IsRejectedWithThePlaceAndBuildsNothing) {
@@ -128,20 +127,21 @@ TEST_P(TemplateBadInput, IsRejectedWithThePlaceAndBuildsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TemplateBadInput,
-    ::testing::Values(
-        BadCase{"MalformedJson", R"({"name": "x", )", "malformed JSON"},
-        BadCase{"NotAnObject", R"([1, 2])", "at /: a node must be an object"},
-        BadCase{"UnknownKey", R"({"nmae": "x"})", "at /nmae: unknown key"},
-        BadCase{"UnknownType", R"({"children": [{"components": [{"type": "Gague"}]}]})",
-                "at /children/0/components/0/type: unknown component type \"Gague\""},
-        BadCase{"UnknownField", R"({"components": [{"type": "Gauge", "levl": 1}]})",
-                "at /components/0/levl: Gauge has no field \"levl\""},
-        BadCase{"BadVector", R"({"rect": {"pivot": [0.5]}})", "at /rect/pivot: expected an array of 2 numbers"},
-        BadCase{"BothTransforms", R"({"rect": {}, "transform": {}})", "not both"},
-        BadCase{"WrongFieldType", R"({"children": [{"name": "ok"}, {"components": [{"type": "Gauge", "color": "red"}]}]})",
-                "at /children/1/components/0/color: expected an array of 4 numbers"},
-        BadCase{"MissingReference", R"({"components": [{"type": "Gauge", "target": "Nope"}]})",
-                "at /components/0/target: no node at path \"Nope\""}),
+    ::testing::Values(BadCase{"MalformedJson", R"({"name": "x", )", "malformed JSON"},
+                      BadCase{"NotAnObject", R"([1, 2])", "at /: a node must be an object"},
+                      BadCase{"UnknownKey", R"({"nmae": "x"})", "at /nmae: unknown key"},
+                      BadCase{"UnknownType", R"({"children": [{"components": [{"type": "Gague"}]}]})",
+                              "at /children/0/components/0/type: unknown component type \"Gague\""},
+                      BadCase{"UnknownField", R"({"components": [{"type": "Gauge", "levl": 1}]})",
+                              "at /components/0/levl: Gauge has no field \"levl\""},
+                      BadCase{"BadVector", R"({"rect": {"pivot": [0.5]}})",
+                              "at /rect/pivot: expected an array of 2 numbers"},
+                      BadCase{"BothTransforms", R"({"rect": {}, "transform": {}})", "not both"},
+                      BadCase{"WrongFieldType",
+                              R"({"children": [{"name": "ok"}, {"components": [{"type": "Gauge", "color": "red"}]}]})",
+                              "at /children/1/components/0/color: expected an array of 4 numbers"},
+                      BadCase{"MissingReference", R"({"components": [{"type": "Gauge", "target": "Nope"}]})",
+                              "at /components/0/target: no node at path \"Nope\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemplateTest, BuiltinResourcesAndTheFirstScene) {
@@ -167,10 +167,11 @@ TEST_F(TemplateTest, BuiltinResourcesAndTheFirstScene) {
 
 TEST_F(TemplateTest, BadSceneDocumentLeavesNothingBehind) {
     hearth::test::LogCapture log;
-    const char* scene = R"({"name": "S", "nodes": [{"name": "A"}, {"name": "B", "components": [{"type": "Gauge", "level": "x"}]}]})";
+    const char* scene =
+        R"({"name": "S", "nodes": [{"name": "A"}, {"name": "B", "components": [{"type": "Gauge", "level": "x"}]}]})";
     EXPECT_FALSE(SceneList::LoadDocument(engine, "S", scene));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "scene \"S\": at /nodes/1/components/0/level: expected a number"));
     EXPECT_TRUE(engine.GetRoots().empty());
 }
 
-} // namespace
+}  // namespace

@@ -103,7 +103,8 @@ TEST(AudioSourceTiming, DisablingOrDestroyingStopsAndClipsThatDoNotDecodeNeverPl
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(junk->GetLength(), 0);
     int errors = 0;
-    for (auto& line : logs.Lines()) errors += line.level == engine::LogLevel::Error && line.text.find("\"junk\"") != std::string::npos;
+    for (auto& line : logs.Lines())
+        errors += line.level == engine::LogLevel::Error && line.text.find("\"junk\"") != std::string::npos;
     EXPECT_EQ(errors, 1) << "a clip that does not decode is reported once";
 
     source->SetClip(nullptr);
@@ -118,4 +119,4 @@ TEST(AudioSourceTiming, TemplatesSetTheFieldsByName) {
     for (const char* field : {"clip", "loop", "volume", "pitch"}) EXPECT_NE(info->FindField(field), nullptr) << field;
 }
 
-} // namespace hearth::engine_audio_test
+}  // namespace hearth::engine_audio_test

@@ -20,7 +20,8 @@ using engine::AudioClip;
 int Crossings(const std::vector<std::int16_t>& samples, int channels, std::size_t from, std::size_t to) {
     int n = 0;
     for (std::size_t i = from + 1; i < to; ++i)
-        n += (samples[(i - 1) * static_cast<std::size_t>(channels)] < 0) != (samples[i * static_cast<std::size_t>(channels)] < 0);
+        n += (samples[(i - 1) * static_cast<std::size_t>(channels)] < 0) !=
+             (samples[i * static_cast<std::size_t>(channels)] < 0);
     return n;
 }
 
@@ -76,4 +77,4 @@ TEST(ClipDecoding, UnloadEmptiesTheClipAndNoEngineMeansNoLength) {
     }
 }
 
-} // namespace hearth::engine_audio_test
+}  // namespace hearth::engine_audio_test

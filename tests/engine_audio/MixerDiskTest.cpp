@@ -115,4 +115,4 @@ TEST(MixerOnDiskDriver, WritesTheClipAtItsVolumeAndPitch) {
     }
 }
 
-} // namespace hearth::engine_audio_test
+}  // namespace hearth::engine_audio_test

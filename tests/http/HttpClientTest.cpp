@@ -171,18 +171,19 @@ TEST_F(HttpClientTest, DownloadsSharingADigestThreadKnowTheirOwnDigest) {
         std::string body;
         bool ok;
     };
-    const std::vector<Case> cases = {
-        {"/data", mServer.Data(), true}, {"/truncated", "", false}, {"/empty", "", true}, {"/data", mServer.Data(), true}};
+    const std::vector<Case> cases = {{"/data", mServer.Data(), true},
+                                     {"/truncated", "", false},
+                                     {"/empty", "", true},
+                                     {"/data", mServer.Data(), true}};
     std::vector<std::shared_ptr<HttpRequest>> downloads;
     for (std::size_t i = 0; i < cases.size(); ++i)
         downloads.push_back(mHttp.Download(mServer.Url(cases[i].path), (mDir.Path() / std::to_string(i)).string(),
                                            DownloadCheck::Md5, HttpClient::NO_LIMIT, thread));
-    ASSERT_TRUE(StepUntil([&] {
-        return std::all_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->IsDone(); });
-    }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return std::all_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->IsDone(); }); }));
     // The digests finish by themselves once the transfers are done (bounded: the thread is idle soon).
-    for (int spin = 0; spin < 1000000 && !std::all_of(downloads.begin(), downloads.end(),
-                                                       [](const auto& d) { return d->IsMd5Ready(); });
+    for (int spin = 0; spin < 1000000 &&
+                       !std::all_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->IsMd5Ready(); });
          ++spin)
         std::this_thread::yield();
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -208,8 +209,7 @@ TEST(StreamDigestTest, StreamsSharingAThreadKeepTheirBytesApart) {
     constexpr std::size_t STEP = 100000;  // not a divisor of the chunk size
     for (std::size_t at = 0; at < bodies.back().size(); at += STEP) {
         for (std::size_t i = 0; i < bodies.size(); ++i) {
-            if (at < bodies[i].size())
-                streams[i]->Update(bodies[i].data() + at, std::min(STEP, bodies[i].size() - at));
+            if (at < bodies[i].size()) streams[i]->Update(bodies[i].data() + at, std::min(STEP, bodies[i].size() - at));
         }
         if (streams.back()) streams.back()->Update(bodies.back().data(), STEP);  // the one to drop
         if (at == 2 * STEP) streams.back().reset();
@@ -218,8 +218,8 @@ TEST(StreamDigestTest, StreamsSharingAThreadKeepTheirBytesApart) {
     for (auto& stream : streams)
         if (stream) stream->Close();
     // Closed streams become ready by themselves, without Finish (bounded: the thread is idle soon).
-    for (int spin = 0; spin < 1000000 && !std::all_of(streams.begin(), streams.end() - 1,
-                                                       [](const auto& s) { return s->IsReady(); });
+    for (int spin = 0;
+         spin < 1000000 && !std::all_of(streams.begin(), streams.end() - 1, [](const auto& s) { return s->IsReady(); });
          ++spin)
         std::this_thread::yield();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -272,10 +272,9 @@ TEST_F(HttpClientTest, PostsFormFieldsInOrder) {
     auto post = mHttp.PostForm(mServer.Url("/echo"), {{"zeta", "1"}, {"alpha", ""}, {"name", "x y&z=\xC3\xA9+"}});
     ASSERT_TRUE(StepUntilDone(post));
     ASSERT_TRUE(post->IsSucceeded()) << post->Error();
-    EXPECT_EQ(post->Body(),
-              "application/x-www-form-urlencoded\n"
-              "zeta=1&alpha=&name=x%20y%26z%3D%C3%A9%2B\n"
-              "x y&z=\xC3\xA9+");
+    EXPECT_EQ(post->Body(), "application/x-www-form-urlencoded\n"
+                            "zeta=1&alpha=&name=x%20y%26z%3D%C3%A9%2B\n"
+                            "x y&z=\xC3\xA9+");
 }
 
 TEST_F(HttpClientTest, FileUrls) {
@@ -511,5 +510,5 @@ TEST_F(HttpClientTest, UntrustedCertificatesAreRefused) {
     EXPECT_NE(request->Error().find("certificate"), std::string::npos) << request->Error();
 }
 
-} // namespace
-} // namespace hearth::engine
+}  // namespace
+}  // namespace hearth::engine

@@ -69,11 +69,11 @@ public:
         mServer.Get("/data", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(mData, "application/octet-stream");
         });
-        mServer.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+        mServer.Get("/empty",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
         mServer.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/data"); });
-        mServer.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/hostname");
-        });
+        mServer.Get("/redirect-file",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
         mServer.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
             res.set_content("error page " + std::string(req.matches[1]), "text/plain");
@@ -109,7 +109,8 @@ public:
 
     // stop() before the accept loop has begun is lost, and the loop then never ends: wait for it.
     static void WaitRunning(const httplib::Server& server) {
-        for (int i = 0; i < 500 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~HttpTestServer() {
         slowGate.Open();
@@ -175,4 +176,4 @@ private:
     std::thread mThread;
 };
 
-} // namespace hearth::test
+}  // namespace hearth::test

@@ -30,7 +30,8 @@ protected:
     // A box at (x, y, w, h) in screen pixels from the lower-left of its parent, as template JSON.
     static std::string Box(const std::string& name, float x, float y, float w, float h, const std::string& components,
                            const std::string& children = "") {
-        return "{\"name\": \"" + name + "\", \"rect\": {\"anchorMin\": [0, 0], \"anchorMax\": [0, 0], \"pivot\": [0, 0], " +
+        return "{\"name\": \"" + name +
+               "\", \"rect\": {\"anchorMin\": [0, 0], \"anchorMax\": [0, 0], \"pivot\": [0, 0], " +
                "\"anchoredPosition\": [" + std::to_string(x) + ", " + std::to_string(y) + "], \"sizeDelta\": [" +
                std::to_string(w) + ", " + std::to_string(h) + "]}, \"components\": [" + components + "]" +
                (children.empty() ? "" : ", \"children\": [" + children + "]") + "}";
@@ -72,4 +73,4 @@ protected:
     void Name(const char* global, Node* node) { SetGlobal(global, node); }
 };
 
-} // namespace hearth::input_test
+}  // namespace hearth::input_test

@@ -28,10 +28,14 @@ TEST_F(InputTest, ClickPassesNodeDataEventWhilePressPassesNodeEventData) {
     )");
     Tap(150, 130);
     EXPECT_EQ(Eval("#calls"), "3");
-    EXPECT_EQ(Eval("table.concat({tostring(calls[1][1]), tostring(calls[1][2]), calls[1][3], calls[1][4]}, ' ')"), "down true 150 42");
-    EXPECT_EQ(Eval("table.concat({tostring(calls[2][1]), tostring(calls[2][2]), calls[2][3], calls[2][4]}, ' ')"), "up true 130 42");
-    EXPECT_EQ(Eval("table.concat({tostring(calls[3][1]), tostring(calls[3][2]), calls[3][3], calls[3][4], calls[3][5]}, ' ')"),
-              "click true payload 150 130");
+    EXPECT_EQ(Eval("table.concat({tostring(calls[1][1]), tostring(calls[1][2]), calls[1][3], calls[1][4]}, ' ')"),
+              "down true 150 42");
+    EXPECT_EQ(Eval("table.concat({tostring(calls[2][1]), tostring(calls[2][2]), calls[2][3], calls[2][4]}, ' ')"),
+              "up true 130 42");
+    EXPECT_EQ(
+        Eval(
+            "table.concat({tostring(calls[3][1]), tostring(calls[3][2]), calls[3][3], calls[3][4], calls[3][5]}, ' ')"),
+        "click true payload 150 130");
     Tap(500, 900);  // outside: nothing
     EXPECT_EQ(Eval("#calls"), "3");
 }
@@ -77,7 +81,7 @@ TEST_F(InputTest, EmptyFunctionsAreSkippedAndStartRunsAfterGetOnce) {
         l.onDestroy = function(d) destroys = destroys + 1; destroyData = d end
     )");
     EXPECT_EQ(Eval("starts"), "0");  // never inside Get
-    Tap(50, 50);  // no onClick: nothing happens, nothing logged
+    Tap(50, 50);                     // no onClick: nothing happens, nothing logged
     EXPECT_EQ(Eval("starts .. ' ' .. startData"), "1 d");
     Step(3);
     EXPECT_EQ(Eval("starts"), "1");
@@ -95,11 +99,12 @@ TEST_F(InputTest, TopMostTargetBubblesToTheNearestHandlerAndRespectsGroupsAndMas
     Node* cover = View(Box("Cover", 300, 0, 100, 100, IMAGE));
     Node* under = View(Box("Under", 300, 0, 100, 100, IMAGE));
     under->SetSiblingIndex(0);  // drawn first: the cover is on top
-    Node* glass = View(Box("Glass", 500, 0, 100, 100, "{\"type\": \"Image\"}, {\"type\": \"CanvasGroup\", \"blocksRaycasts\": false}"));
+    Node* glass = View(Box("Glass", 500, 0, 100, 100,
+                           "{\"type\": \"Image\"}, {\"type\": \"CanvasGroup\", \"blocksRaycasts\": false}"));
     Node* behind = View(Box("Behind", 500, 0, 100, 100, IMAGE));
     behind->SetSiblingIndex(0);
-    Node* mask = View(Box("Mask", 0, 300, 100, 100, "{\"type\": \"RectMask2D\"}",
-                          Box("Inside", 50, 0, 100, 100, IMAGE)));
+    Node* mask =
+        View(Box("Mask", 0, 300, 100, 100, "{\"type\": \"RectMask2D\"}", Box("Inside", 50, 0, 100, 100, IMAGE)));
     Name("parent", parent);
     Name("cover", cover);
     Name("under", under);
@@ -203,7 +208,7 @@ TEST_F(InputTest, UIListenerWiresTheInputFieldFirstAndOnlyWhatWasSetAtActivation
         UIListener.Get(field).onChange = function(v, d) got[#got + 1] = "field " .. v end
         UIListener.Get(slider).onChange = function(v, d) got[#got + 1] = "slider " .. tostring(v) .. " " .. d end
     )");
-    a->Get<engine::Slider>()->SetValue(0.5f);      // not wired: the input field takes precedence
+    a->Get<engine::Slider>()->SetValue(0.5f);     // not wired: the input field takes precedence
     a->Get<engine::InputField>()->SetText("hi");  // wired
     field->Get<engine::InputField>()->SetText("late");
     slider->Get<engine::Slider>()->SetValue(0.25f);
@@ -213,7 +218,8 @@ TEST_F(InputTest, UIListenerWiresTheInputFieldFirstAndOnlyWhatWasSetAtActivation
 TEST_F(InputTest, TypingIntoAFieldReachesOnChangeAndReturnSubmits) {
     std::string label = Box("Label", 0, 0, 300, 60, "{\"type\": \"Text\"}");
     Node* field = View(Box("Field", 100, 100, 300, 60,
-                           "{\"type\": \"Image\"}, {\"type\": \"InputField\", \"textComponent\": \"Label\", \"contentType\": \"IntegerNumber\"}",
+                           "{\"type\": \"Image\"}, {\"type\": \"InputField\", \"textComponent\": \"Label\", "
+                           "\"contentType\": \"IntegerNumber\"}",
                            label));
     Name("field", field);
     Run(R"(
@@ -327,5 +333,5 @@ TEST(EventLibTest, DisconnectRemovesTheLatestOccurrenceAndAllGoInOrder) {
     EXPECT_EQ(bus.Count(), 0u);
 }
 
-} // namespace
-} // namespace hearth::input_test
+}  // namespace
+}  // namespace hearth::input_test

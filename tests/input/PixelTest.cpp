@@ -27,8 +27,10 @@ std::string Show(Color32 c) {
 }
 // A stretched child filling its parent.
 std::string Stretched(const std::string& name, const std::string& components, const std::string& children = "") {
-    return "{\"name\": \"" + name + "\", \"rect\": {\"anchorMin\": [0, 0], \"anchorMax\": [1, 1], \"sizeDelta\": [0, 0]}, " +
-           "\"components\": [" + components + "]" + (children.empty() ? "" : ", \"children\": [" + children + "]") + "}";
+    return "{\"name\": \"" + name +
+           "\", \"rect\": {\"anchorMin\": [0, 0], \"anchorMax\": [1, 1], \"sizeDelta\": [0, 0]}, " +
+           "\"components\": [" + components + "]" + (children.empty() ? "" : ", \"children\": [" + children + "]") +
+           "}";
 }
 std::string Colored(const char* rgba) { return std::string("{\"type\": \"Image\", \"color\": ") + rgba + "}"; }
 
@@ -62,7 +64,8 @@ protected:
 TEST_F(PixelTest, PressedButtonShowsItsTintAndReleaseRestoresIt) {
     // A green button tinted half grey while pressed; a second, not interactable, shows its
     // disabled colour and takes no press.
-    std::string fields = R"("pressedColor": [0.5, 0.5, 0.5, 1], "highlightedColor": [1, 1, 1, 1], "disabledColor": [1, 0, 0, 1])";
+    std::string fields =
+        R"("pressedColor": [0.5, 0.5, 0.5, 1], "highlightedColor": [1, 1, 1, 1], "disabledColor": [1, 0, 0, 1])";
     View(Box("Button", 100, 100, 200, 80, Colored("[0, 1, 0, 1]") + ", {\"type\": \"Button\", " + fields + "}"));
     View(Box("Off", 400, 100, 200, 80,
              Colored("[1, 1, 1, 1]") + ", {\"type\": \"Button\", \"interactable\": false, " + fields + "}"));
@@ -93,10 +96,11 @@ TEST_F(PixelTest, PressedButtonShowsItsTintAndReleaseRestoresIt) {
 
 TEST_F(PixelTest, SliderFillFollowsItsValueFromCodeTapAndDrag) {
     // A 400-wide grey track at x 100 with a red fill; whole numbers 0 .. 8 (50 pixels a step).
-    Node* slider = View(Box("Slider", 100, 600, 400, 40,
-                            Colored("[0.2, 0.2, 0.2, 1]") +
-                                R"(, {"type": "Slider", "fillRect": "Fill Area/Fill", "minValue": 0, "maxValue": 8, "wholeNumbers": true, "value": 2})",
-                            Stretched("Fill Area", "", Stretched("Fill", Colored("[1, 0, 0, 1]")))));
+    Node* slider = View(Box(
+        "Slider", 100, 600, 400, 40,
+        Colored("[0.2, 0.2, 0.2, 1]") +
+            R"(, {"type": "Slider", "fillRect": "Fill Area/Fill", "minValue": 0, "maxValue": 8, "wholeNumbers": true, "value": 2})",
+        Stretched("Fill Area", "", Stretched("Fill", Colored("[1, 0, 0, 1]")))));
     ASSERT_NE(slider, nullptr);
     auto* s = slider->Get<engine::Slider>();
     ASSERT_NE(s, nullptr);
@@ -141,10 +145,12 @@ TEST_F(PixelTest, MaskedScrollViewDrawsAndTakesClicksOnlyInsideItsViewport) {
                        Box("Middle", 0, 200, 200, 200, Colored("[1, 0, 0, 1]")) + ", " +
                        Box("Bottom", 0, 0, 200, 200, Colored("[1, 1, 1, 1]"));
     std::string content = Box("Content", 0, -400, 200, 600, "", rows);
-    std::string viewport = Stretched("Viewport", R"({"type": "Image"}, {"type": "Mask", "showMaskGraphic": false})", content);
-    Node* view = View(Box("Scroll", 100, 300, 200, 200,
-                          R"({"type": "ScrollView", "content": "Viewport/Content", "viewport": "Viewport", "horizontal": false, "movementType": "Clamped", "inertia": false})",
-                          viewport));
+    std::string viewport =
+        Stretched("Viewport", R"({"type": "Image"}, {"type": "Mask", "showMaskGraphic": false})", content);
+    Node* view = View(Box(
+        "Scroll", 100, 300, 200, 200,
+        R"({"type": "ScrollView", "content": "Viewport/Content", "viewport": "Viewport", "horizontal": false, "movementType": "Clamped", "inertia": false})",
+        viewport));
     ASSERT_NE(view, nullptr);
     auto* scroll = view->Get<engine::ScrollView>();
     ASSERT_NE(scroll, nullptr);
@@ -159,7 +165,8 @@ TEST_F(PixelTest, MaskedScrollViewDrawsAndTakesClicksOnlyInsideItsViewport) {
     EXPECT_TRUE(Near(At(before, 200, 400), GREEN)) << Show(At(before, 200, 400));
     EXPECT_TRUE(Near(At(before, 101, 301), GREEN));
     // The red row lies under the viewport, at y 100 .. 300: clipped, so nothing of it is drawn.
-    for (int y : {295, 250, 150, 105}) EXPECT_TRUE(Near(At(before, 200, y), outside)) << y << " " << Show(At(before, 200, y));
+    for (int y : {295, 250, 150, 105})
+        EXPECT_TRUE(Near(At(before, 200, y), outside)) << y << " " << Show(At(before, 200, y));
     EXPECT_TRUE(Near(At(before, 200, 299), outside)) << Show(At(before, 200, 299));
     // A tap on the hidden red row is no click.
     Tap(200, 200);
@@ -187,9 +194,10 @@ TEST_F(PixelTest, MaskedScrollViewDrawsAndTakesClicksOnlyInsideItsViewport) {
 
 TEST_F(PixelTest, FocusedInputFieldDrawsItsCaretAndSelectionBehindTheText) {
     // A white field at (100, 900), 400 × 60, with black 30-unit text "abc" at its left middle.
-    Node* field = View(Box("Field", 100, 900, 400, 60,
-                           R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text", "text": "abc", "caretColor": [1, 0, 0, 1]})",
-                           Stretched("Text", R"({"type": "Text", "color": [0, 0, 0, 1], "fontSize": 30, "alignment": "MiddleLeft"})")));
+    Node* field = View(Box(
+        "Field", 100, 900, 400, 60,
+        R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text", "text": "abc", "caretColor": [1, 0, 0, 1]})",
+        Stretched("Text", R"({"type": "Text", "color": [0, 0, 0, 1], "fontSize": 30, "alignment": "MiddleLeft"})")));
     ASSERT_NE(field, nullptr);
     auto* input = field->Get<engine::InputField>();
     // The caret red (from the template): apart from the glyphs' grey edges.
@@ -208,7 +216,7 @@ TEST_F(PixelTest, FocusedInputFieldDrawsItsCaretAndSelectionBehindTheText) {
     };
     int lo, hi, inkLo, inkHi;
     PixelImage idle = Frame();
-    EXPECT_EQ(count(idle, CARET, 3, lo, hi), 0);  // not focused: no caret
+    EXPECT_EQ(count(idle, CARET, 3, lo, hi), 0);                          // not focused: no caret
     ASSERT_GT(count(idle, Color32{0, 0, 0, 255}, 10, inkLo, inkHi), 50);  // the glyphs
 
     // A finger's tap (no hover tint on the field) focuses it: the caret goes to the end.
@@ -272,7 +280,8 @@ TEST_F(PixelTest, LogUIDrawsItsLinesOnTopOnlyOnceSomethingLogsAndLetsTapsThrough
             ink += c.r > 100 && c.b > 100;  // white-ish glyph pixels, not the green backdrop
         }
     EXPECT_GT(ink, 100);
-    EXPECT_EQ(Node::FindByName(DebugOverlay::NODE_NAME)->Get<DebugOverlay>()->ShownText(), "first line\nsecond line\nWWWW MMMM");
+    EXPECT_EQ(Node::FindByName(DebugOverlay::NODE_NAME)->Get<DebugOverlay>()->ShownText(),
+              "first line\nsecond line\nWWWW MMMM");
     // The overlay takes no taps: the strip under it gets them.
     Tap(360, 40);
     EXPECT_EQ(Eval("taps"), "1");

@@ -23,8 +23,10 @@ namespace {
 constexpr const char* IMAGE = "{\"type\": \"Image\"}";
 
 std::string Stretched(const std::string& name, const std::string& components, const std::string& children = "") {
-    return "{\"name\": \"" + name + "\", \"rect\": {\"anchorMin\": [0, 0], \"anchorMax\": [1, 1], \"sizeDelta\": [0, 0]}, " +
-           "\"components\": [" + components + "]" + (children.empty() ? "" : ", \"children\": [" + children + "]") + "}";
+    return "{\"name\": \"" + name +
+           "\", \"rect\": {\"anchorMin\": [0, 0], \"anchorMax\": [1, 1], \"sizeDelta\": [0, 0]}, " +
+           "\"components\": [" + components + "]" + (children.empty() ? "" : ", \"children\": [" + children + "]") +
+           "}";
 }
 
 // A node's rect on the screen (canvas units are screen pixels here): x0, y0, x1, y1.
@@ -66,9 +68,11 @@ protected:
     // with its top at the viewport's top (normalized position 1).
     engine::ScrollView* Scroll(const std::string& fields) {
         std::string content = Box("Content", 0, -400, 200, 600, IMAGE);
-        Node* view = View(Box("Scroll", 100, 300, 200, 200,
-                              R"({"type": "ScrollView", "content": "Viewport/Content", "viewport": "Viewport", "horizontal": false, )" + fields + "}",
-                              Stretched("Viewport", R"({"type": "Image"}, {"type": "RectMask2D"})", content)));
+        Node* view = View(Box(
+            "Scroll", 100, 300, 200, 200,
+            R"({"type": "ScrollView", "content": "Viewport/Content", "viewport": "Viewport", "horizontal": false, )" +
+                fields + "}",
+            Stretched("Viewport", R"({"type": "Image"}, {"type": "RectMask2D"})", content)));
         return view ? view->Get<engine::ScrollView>() : nullptr;
     }
     void Drag(std::initializer_list<float> ys, float x = 200) {
@@ -87,21 +91,24 @@ protected:
 TEST_F(WidgetTest, LayoutGroupsPlaceChildrenByPreferredSizesAndRunOnlyWhenDirty) {
     // A column: padding (10, 10, 20, 20), spacing 10, heights from layout elements, widths
     // stretched; the third child is left out of layout and the fitter sizes the column.
-    std::string column = Box("Column", 100, 100, 300, 400,
-                             R"({"type": "VerticalLayoutGroup", "padding": [10, 10, 20, 20], "spacing": 10, "childForceExpandHeight": false},
+    std::string column = Box(
+        "Column", 100, 100, 300, 400,
+        R"({"type": "VerticalLayoutGroup", "padding": [10, 10, 20, 20], "spacing": 10, "childForceExpandHeight": false},
                                 {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"})",
-                             Box("A", 0, 0, 10, 10, R"({"type": "LayoutElement", "preferredHeight": 50})") + ", " +
-                                 Box("B", 0, 0, 10, 10, R"({"type": "LayoutElement", "preferredHeight": 80, "minHeight": 30})") + ", " +
-                                 Box("Free", 5, 5, 10, 10, R"({"type": "LayoutElement", "ignoreLayout": true})"));
+        Box("A", 0, 0, 10, 10, R"({"type": "LayoutElement", "preferredHeight": 50})") + ", " +
+            Box("B", 0, 0, 10, 10, R"({"type": "LayoutElement", "preferredHeight": 80, "minHeight": 30})") + ", " +
+            Box("Free", 5, 5, 10, 10, R"({"type": "LayoutElement", "ignoreLayout": true})"));
     Node* col = View(column);
     // A row of fixed widths and a 2-column grid of 100 × 50 cells.
-    Node* row = View(Box("Row", 100, 700, 400, 100,
-                         R"({"type": "HorizontalLayoutGroup", "spacing": 20, "childForceExpandWidth": false, "childForceExpandHeight": false, "childControlHeight": false})",
-                         Box("L", 0, 0, 10, 60, R"({"type": "LayoutElement", "preferredWidth": 120})") + ", " +
-                             Box("R", 0, 0, 10, 30, R"({"type": "LayoutElement", "preferredWidth": 60})")));
-    Node* grid = View(Box("Grid", 100, 900, 300, 200,
-                          R"({"type": "GridLayoutGroup", "cellSize": [100, 50], "spacing": [10, 5], "constraint": "FixedColumnCount", "constraintCount": 2})",
-                          Box("G0", 0, 0, 1, 1, "") + ", " + Box("G1", 0, 0, 1, 1, "") + ", " + Box("G2", 0, 0, 1, 1, "")));
+    Node* row = View(Box(
+        "Row", 100, 700, 400, 100,
+        R"({"type": "HorizontalLayoutGroup", "spacing": 20, "childForceExpandWidth": false, "childForceExpandHeight": false, "childControlHeight": false})",
+        Box("L", 0, 0, 10, 60, R"({"type": "LayoutElement", "preferredWidth": 120})") + ", " +
+            Box("R", 0, 0, 10, 30, R"({"type": "LayoutElement", "preferredWidth": 60})")));
+    Node* grid = View(Box(
+        "Grid", 100, 900, 300, 200,
+        R"({"type": "GridLayoutGroup", "cellSize": [100, 50], "spacing": [10, 5], "constraint": "FixedColumnCount", "constraintCount": 2})",
+        Box("G0", 0, 0, 1, 1, "") + ", " + Box("G1", 0, 0, 1, 1, "") + ", " + Box("G2", 0, 0, 1, 1, "")));
     ASSERT_TRUE(col && row && grid);
     Step();
     EXPECT_FALSE(engine::LayoutRebuilder::IsDirty());
@@ -260,12 +267,14 @@ TEST_F(WidgetTest, InputScriptFingersPressSeveralButtonsAtOnce) {
 }
 
 TEST_F(WidgetTest, InputScriptComposeShowsCompositionInTheFocusedFieldUntilCommitted) {
-    Node* field = View(Box("Field", 100, 100, 400, 60, R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text", "text": "ab"})",
+    Node* field = View(Box("Field", 100, 100, 400, 60,
+                           R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text", "text": "ab"})",
                            Stretched("Text", R"({"type": "Text"})")));
     ASSERT_NE(field, nullptr);
     auto* input = field->Get<engine::InputField>();
-    Node* other = View(Box("Other", 100, 300, 400, 60, R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text"})",
-                           Stretched("Text", R"({"type": "Text"})")));
+    Node* other =
+        View(Box("Other", 100, 300, 400, 60, R"({"type": "Image"}, {"type": "InputField", "textComponent": "Text"})",
+                 Stretched("Text", R"({"type": "Text"})")));
     auto* unfocused = other->Get<engine::InputField>();
     Run("changes = 0");
     int changes = 0;
@@ -295,11 +304,11 @@ TEST_F(WidgetTest, ToggleGroupKeepsOneOnAndMayAllowSwitchingOff) {
     std::string toggles;
     for (int i = 0; i < 3; ++i) {
         std::string name = "T" + std::to_string(i);
-        toggles += (i ? ", " : "") +
-                   Box(name, 100 + 150.0f * i, 100, 100, 100,
-                       std::string(R"({"type": "Image"}, {"type": "Toggle", "group": "", "graphic": ")") + name + "/Check\"" +
-                           (i == 0 ? ", \"isOn\": true" : "") + "}",
-                       Box("Check", 25, 25, 50, 50, IMAGE));
+        toggles +=
+            (i ? ", " : "") + Box(name, 100 + 150.0f * i, 100, 100, 100,
+                                  std::string(R"({"type": "Image"}, {"type": "Toggle", "group": "", "graphic": ")") +
+                                      name + "/Check\"" + (i == 0 ? ", \"isOn\": true" : "") + "}",
+                                  Box("Check", 25, 25, 50, 50, IMAGE));
     }
     Node* group = View(Stretched("Group", R"({"type": "ToggleGroup"})", toggles));
     ASSERT_NE(group, nullptr);
@@ -337,18 +346,22 @@ TEST_F(WidgetTest, ToggleGroupKeepsOneOnAndMayAllowSwitchingOff) {
 }
 
 TEST_F(WidgetTest, DropdownOpensChoosesAnOptionAndClosesOnATapOutside) {
-    Node* drop = View(Box("Drop", 100, 600, 300, 60, R"({"type": "Image"}, {"type": "Dropdown", "captionText": "Label", "options": ["Red", "Green", "Blue"]})",
-                          Stretched("Label", R"({"type": "Text"})")));
+    Node* drop = View(
+        Box("Drop", 100, 600, 300, 60,
+            R"({"type": "Image"}, {"type": "Dropdown", "captionText": "Label", "options": ["Red", "Green", "Blue"]})",
+            Stretched("Label", R"({"type": "Text"})")));
     ASSERT_NE(drop, nullptr);
     auto* dropdown = drop->Get<engine::Dropdown>();
     std::string error;
     // The opened list hangs under the drop-down: items of 40 from its top.
-    auto list = engine::NodeTemplate::Parse("List", R"({"name": "List", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 1], "sizeDelta": [0, 150]},
+    auto list = engine::NodeTemplate::Parse(
+        "List",
+        R"({"name": "List", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 1], "sizeDelta": [0, 150]},
         "components": [{"type": "Image"}],
         "children": [{"name": "Item", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "anchoredPosition": [0, 0], "sizeDelta": [0, 40]},
             "components": [{"type": "Image"}],
             "children": [{"name": "Item Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text"}]}]}]})",
-                                            &error);
+        &error);
     ASSERT_TRUE(list) << error;
     dropdown->SetTemplate(list);
     std::vector<int> changed;

@@ -22,20 +22,40 @@ TEST_F(ListTest, PoolContentSizeAndBindingOfEachLayout) {
     };
     const Case cases[] = {
         {"700 high, cells of 100, 3 entries",
-         R"({"type": "UILayoutVertical", "cellHeight": 100, "padding": [0, 0, 10, 20]})", "layout:SetDataCount(3)", 8,
-         "11100000", {400, 330}, "1 2 3"},
+         R"({"type": "UILayoutVertical", "cellHeight": 100, "padding": [0, 0, 10, 20]})",
+         "layout:SetDataCount(3)",
+         8,
+         "11100000",
+         {400, 330},
+         "1 2 3"},
         {"no entries and a spacing above the paddings: a negative height",
          R"({"type": "UILayoutVertical", "cellHeight": 100, "spacing": 30, "padding": [0, 0, 5, 5]})",
-         "layout:SetDataCount(0)", 7, "0000000", {400, -20}, ""},
+         "layout:SetDataCount(0)",
+         7,
+         "0000000",
+         {400, -20},
+         ""},
         {"a 5-entry grid of 2 columns is 3 rows high",
          R"({"type": "UILayoutVerticalTiled", "cellWidth": 200, "cellHeight": 100, "columnLimit": 2})",
-         "layout:SetDataCount(5)", 16, "1111100000000000", {400, 300}, "1 2 3 4 5"},
+         "layout:SetDataCount(5)",
+         16,
+         "1111100000000000",
+         {400, 300},
+         "1 2 3 4 5"},
         {"a horizontal row, 400 wide: 4 cells of 100 and one more; the height is kept",
-         R"({"type": "UILayoutHorizontal", "cellWidth": 100, "padding": [7, 3, 0, 0]})", "layout:SetDataCount(4)", 5,
-         "11110", {410, 0}, "1 2 3 4"},
+         R"({"type": "UILayoutHorizontal", "cellWidth": 100, "padding": [7, 3, 0, 0]})",
+         "layout:SetDataCount(4)",
+         5,
+         "11110",
+         {410, 0},
+         "1 2 3 4"},
         {"a horizontal grid of 3 rows with 7 entries is 3 columns wide",
          R"({"type": "UILayoutHorizontalTiled", "cellWidth": 100, "cellHeight": 100, "rowLimit": 3, "spacing": [10, 0]})",
-         "layout:SetDataCount(7)", 15, "111111100000000", {320, 300}, "1 2 3 4 5 6 7"},
+         "layout:SetDataCount(7)",
+         15,
+         "111111100000000",
+         {320, 300},
+         "1 2 3 4 5 6 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,5 +233,5 @@ TEST_F(ListTest, RefreshKeepsTheScrollPositionAfterGrowingAndShrinking) {
     EXPECT_FLOAT_EQ(ContentRect(view)->GetRect().height, 1200);
 }
 
-} // namespace
-} // namespace hearth::list_test
+}  // namespace
+}  // namespace hearth::list_test

@@ -309,9 +309,11 @@ TEST_F(ListTest, ChangesAskedForInsideOnUpdateApplyOnceAfterThePass) {
             updates, asked = {}, false
             layout.onUpdate = function(node, i)
                 updates[#updates + 1] = i
-                if not asked then asked = true; )") + c.call + R"( end
+                if not asked then asked = true; )") +
+            c.call + R"( end
                 -- asking again while the change is applied is refused, not looped
-                if #updates > 4 then )" + c.call + R"( end
+                if #updates > 4 then )" +
+            c.call + R"( end
             end
             layout.ItemRenderer = Row
             layout:SetDataCount(4)
@@ -326,5 +328,5 @@ TEST_F(ListTest, ChangesAskedForInsideOnUpdateApplyOnceAfterThePass) {
     }
 }
 
-} // namespace
-} // namespace hearth::list_test
+}  // namespace
+}  // namespace hearth::list_test

@@ -25,9 +25,9 @@ protected:
                    const std::string& scroll = "\"movementType\": \"Unrestricted\", \"inertia\": false") {
         std::string content = "{\"name\": \"Content\", \"rect\": {\"sizeDelta\": [" + std::to_string(w) +
                               ", 0]}, \"components\": [" + layout + "]}";
-        Node* view = View(Box("List", x, y, w, h,
-                              "{\"type\": \"Image\"}, {\"type\": \"ScrollView\", \"content\": \"Content\", " + scroll + "}",
-                              content));
+        Node* view = View(Box(
+            "List", x, y, w, h,
+            "{\"type\": \"Image\"}, {\"type\": \"ScrollView\", \"content\": \"Content\", " + scroll + "}", content));
         Name("list", view);
         Name("content", view ? view->Find("Content") : nullptr);
         Run("layout = content:GetComponent('UILayout')");
@@ -73,7 +73,8 @@ protected:
     std::string Active(Node* view) {
         std::string out;
         UILayout* l = Layout(view);
-        for (std::size_t i = 0; i < l->PoolSize(); ++i) out += l->PoolItem(i) && l->PoolItem(i)->IsActiveSelf() ? '1' : '0';
+        for (std::size_t i = 0; i < l->PoolSize(); ++i)
+            out += l->PoolItem(i) && l->PoolItem(i)->IsActiveSelf() ? '1' : '0';
         return out;
     }
     // The labels of the active items, sorted by number: the entries on show.
@@ -97,4 +98,4 @@ protected:
     }
 };
 
-} // namespace hearth::list_test
+}  // namespace hearth::list_test

@@ -12,11 +12,13 @@ protected:
     // A 300 × 200 page view at (100, 100); its content `width` wide, `pages` callbacks recorded.
     Node* Pages(float width, const std::string& extra = "") {
         std::string content = "{\"name\": \"Content\", \"rect\": {\"anchorMin\": [0, 1], \"anchorMax\": [0, 1], "
-                              "\"pivot\": [0, 1], \"sizeDelta\": [" + std::to_string(width) + ", 200]}}";
+                              "\"pivot\": [0, 1], \"sizeDelta\": [" +
+                              std::to_string(width) + ", 200]}}";
         Node* view = View(Box("Pages", 100, 100, 300, 200,
                               R"({"type": "Image"}, {"type": "ScrollView", "content": "Content", "vertical": false,
                                   "inertia": false, "movementType": "Unrestricted"},
-                                 {"type": "UIScrollPage")" + extra + "}",
+                                 {"type": "UIScrollPage")" +
+                                  extra + "}",
                               content));
         Name("pages", view);
         Run(R"(
@@ -47,7 +49,7 @@ protected:
 
 TEST_F(PageTest, DragsTurnPagesOnlyPastTheThreshold) {
     Node* view = Pages(900);  // 3 pages
-    Drag(-100);  // exactly the threshold: back to where it was
+    Drag(-100);               // exactly the threshold: back to where it was
     EXPECT_EQ(Seen(), "begin, end");
     EXPECT_FLOAT_EQ(ContentX(view), 0);
     EXPECT_EQ(Eval("page.currentPage"), "1");
@@ -97,9 +99,9 @@ TEST_F(PageTest, MoveToPageClampsKeepsYAndSkipsTheCurrentPage) {
     const Case cases[] = {
         {1050, 9, "4", -900, "finish 4"},  // three and a half views: 4 pages
         {900, 3, "3", -600, "finish 3"},
-        {900, 0, "1", 0, ""},              // page 0 is page 1, the current one: nothing
+        {900, 0, "1", 0, ""},  // page 0 is page 1, the current one: nothing
         {900, 1, "1", 0, ""},
-        {200, 2, "1", 0, ""},              // narrower than the view: one page
+        {200, 2, "1", 0, ""},  // narrower than the view: one page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -162,9 +164,9 @@ TEST_F(ListTest, InfiniteScrollerWrapsXOnlyAndStops) {
 }
 
 TEST_F(ListTest, ContentSizeSumsActiveChildrenWithOffsetsAndMinimum) {
-    Node* box = View(Box("Box", 0, 0, 300, 10, R"({"type": "UIContentSize", "targetRect": ""})",
-                         Box("A", 0, 0, 100, 40, "") + ", " + Box("B", 0, 0, 120, 60, "") + ", " +
-                             Box("C", 0, 0, 50, 500, "")));
+    Node* box = View(
+        Box("Box", 0, 0, 300, 10, R"({"type": "UIContentSize", "targetRect": ""})",
+            Box("A", 0, 0, 100, 40, "") + ", " + Box("B", 0, 0, 120, 60, "") + ", " + Box("C", 0, 0, 50, 500, "")));
     Name("box", box);
     Step();
     Run(R"(
@@ -177,12 +179,12 @@ TEST_F(ListTest, ContentSizeSumsActiveChildrenWithOffsetsAndMinimum) {
         glm::vec2 size;
     };
     const Case cases[] = {
-        {"", {300, 100}},                                            // C is inactive: 40 + 60
+        {"", {300, 100}},  // C is inactive: 40 + 60
         {"cs.heigthOffset = 15", {300, 115}},
-        {"cs.elideWidth = true; cs.widthOffset = 5", {225, 115}},    // 100 + 120 + 5
+        {"cs.elideWidth = true; cs.widthOffset = 5", {225, 115}},  // 100 + 120 + 5
         {"cs.elideFirst = true; cs.firstHight = 400", {225, 400}},
-        {"cs.firstHight = 50", {225, 115}},                          // the sum is taller
-        {"cs:Resetting()", {220, 100}},                              // offsets gone; the same target
+        {"cs.firstHight = 50", {225, 115}},  // the sum is taller
+        {"cs:Resetting()", {220, 100}},      // offsets gone; the same target
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
@@ -204,7 +206,8 @@ TEST_F(ListTest, ContentSizeWithoutATargetSaysParentIsNull) {
 }
 
 TEST_F(ListTest, EveryLayoutReachesLuaAsUILayoutAndPaddingIsAValue) {
-    for (const char* type : {"UILayoutVertical", "UILayoutHorizontal", "UILayoutVerticalTiled", "UILayoutHorizontalTiled"}) {
+    for (const char* type :
+         {"UILayoutVertical", "UILayoutHorizontal", "UILayoutVerticalTiled", "UILayoutHorizontalTiled"}) {
         SCOPED_TRACE(type);
         Node* view = ListView(std::string("{\"type\": \"") + type + "\"}");
         EXPECT_EQ(Eval("layout ~= nil"), "true");
@@ -223,5 +226,5 @@ TEST_F(ListTest, EveryLayoutReachesLuaAsUILayoutAndPaddingIsAValue) {
     EXPECT_NE(ErrorOf("Engine.Padding.New(1, 2)"), "");
 }
 
-} // namespace
-} // namespace hearth::list_test
+}  // namespace
+}  // namespace hearth::list_test

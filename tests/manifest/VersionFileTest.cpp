@@ -46,10 +46,16 @@ TEST(DecodeVersionFile, Table) {
     };
     const std::vector<Case> cases = {
         {"empty", "", true, {}, {}},
-        {"manifest order, not name order", "z.ab|d1|10\na.ab|d2|20", true, {{"z.ab", "d1"}, {"a.ab", "d2"}},
+        {"manifest order, not name order",
+         "z.ab|d1|10\na.ab|d2|20",
+         true,
+         {{"z.ab", "d1"}, {"a.ab", "d2"}},
          {{"z.ab", 10}, {"a.ab", 20}}},
         {"trailing line feed", "a|d|1\n", true, {{"a", "d"}}, {{"a", 1}}},
-        {"carriage returns and spaces around the size", "a|d|1\r\nb|e| 2\t\r\n", true, {{"a", "d"}, {"b", "e"}},
+        {"carriage returns and spaces around the size",
+         "a|d|1\r\nb|e| 2\t\r\n",
+         true,
+         {{"a", "d"}, {"b", "e"}},
          {{"a", 1}, {"b", 2}}},
         {"names and digests are not trimmed", " a |d \r|3", true, {{" a ", "d \r"}}, {{" a ", 3}}},
         {"no size field", "a|d\nb|e|5", true, {{"a", "d"}, {"b", "e"}}, {{"b", 5}}},
@@ -96,10 +102,11 @@ TEST(FilterAssetBundle, BothWidths) {
         bool skipped32;
     };
     const std::vector<Case> cases = {
-        {"luaconfig.ab", false, false},  {"lua64_game.ab", false, true}, {"lua32_game.ab", true, false},
-        {"lua_common.ab", true, true},   {"lua.ab", true, true},         {"luaconfig.ab.old", true, true},
-        {"ui_main.ab", false, false},    {"Lua64_game.ab", false, false}, {"data_lua32.ab", false, false},
-        {"", false, false},
+        {"luaconfig.ab", false, false},  {"lua64_game.ab", false, true},
+        {"lua32_game.ab", true, false},  {"lua_common.ab", true, true},
+        {"lua.ab", true, true},          {"luaconfig.ab.old", true, true},
+        {"ui_main.ab", false, false},    {"Lua64_game.ab", false, false},
+        {"data_lua32.ab", false, false}, {"", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,10 +143,10 @@ protected:
 
 TEST_F(CompareTest, GameContent) {
     const std::string heroDigest = Cache("hero.ab", "hero v2");
-    Cache("ui.ab", "ui v0");       // older than the package, but the package is current
-    Cache("stale.ab", "stale v1"); // differs from its digest, but the local manifest vouches for it
+    Cache("ui.ab", "ui v0");        // older than the package, but the package is current
+    Cache("stale.ab", "stale v1");  // differs from its digest, but the local manifest vouches for it
     Cache("old.ab", "old v1");
-    Cache("orphan.ab", "kept");    // in no remote manifest: left alone
+    Cache("orphan.ab", "kept");  // in no remote manifest: left alone
     const Dict remote = Digests({{"ui.ab", "P1"},
                                  {"map.ab", "R1"},
                                  {"hero.ab", heroDigest},
@@ -150,7 +157,10 @@ TEST_F(CompareTest, GameContent) {
                                  {"luaconfig.ab", "R6"},
                                  {"lua_misc.ab", "R7"},
                                  {"new.ab", "R8"}});
-    const Dict assets = Digests({{"ui.ab", "P1"}, {"map.ab", "P2"}, {"hero.ab", "P3"}, {"orphan.ab", "P4"},
+    const Dict assets = Digests({{"ui.ab", "P1"},
+                                 {"map.ab", "P2"},
+                                 {"hero.ab", "P3"},
+                                 {"orphan.ab", "P4"},
                                  {"luaconfig.ab", "r6"}});  // digests compare case-sensitively
     const Dict local = Digests({{"ui.ab", "L1"}, {"stale.ab", "R2"}, {"old.ab", "L3"}, {"orphan.ab", "L4"}});
 
@@ -193,8 +203,8 @@ TEST_F(CompareTest, DataFiles) {
     const std::string aDigest = Cache("a.txt", "a v2");
     Cache("b.txt", "b v1");
     Cache("sub/c.txt", "c v1");
-    const Dict remote = Digests({{"a.txt", aDigest}, {"b.txt", "R2"}, {"sub/c.txt", "R3"}, {"d.txt", "R4"},
-                                 {"lua_data.txt", "R5"}});
+    const Dict remote =
+        Digests({{"a.txt", aDigest}, {"b.txt", "R2"}, {"sub/c.txt", "R3"}, {"d.txt", "R4"}, {"lua_data.txt", "R5"}});
     const Dict local = Digests({{"b.txt", "R2"}, {"sub/c.txt", "old"}, {"d.txt", "R4"}});  // d.txt is not cached
     Names files;
     EXPECT_TRUE(GameManager::CompareDataVersionFile(local, remote, files));
@@ -215,5 +225,5 @@ TEST_F(CompareTest, UnreadableCachedCopyStopsTheComparison) {
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "md5file() fail, error:"));
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

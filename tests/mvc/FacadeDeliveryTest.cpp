@@ -333,4 +333,4 @@ TEST(FacadeNotifier, ReachingTheFacadeWithoutOneIsAnError) {
     EXPECT_EQ(Facade::FindInstance(), nullptr) << "looking must not create one";
 }
 
-} // namespace
+}  // namespace

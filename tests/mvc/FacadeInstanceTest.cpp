@@ -149,4 +149,4 @@ TEST_F(FacadeInstance, ResetDestroysTheFacadeAndItsMediators) {
     Facade::ResetInstance();  // nothing left to reset: harmless
 }
 
-} // namespace
+}  // namespace

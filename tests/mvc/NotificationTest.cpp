@@ -46,4 +46,4 @@ TEST(Notification, SharedBodyIsTheSenderObject) {
     EXPECT_EQ(n.GetBodyAs<ProgressData>(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -31,7 +31,8 @@ TEST(FrameAssemblerTest, FramesComeOutWhenCompleteWhateverTheReadBoundaries) {
     const Case cases[] = {
         {"two frames in one read", {Concat({Frame("a"), Frame("bc")})}, {{"a", "bc"}}, 0},
         {"one frame in three reads",
-         {Bytes(hello.begin(), hello.begin() + 1), Bytes(hello.begin() + 1, hello.begin() + 4), Bytes(hello.begin() + 4, hello.end())},
+         {Bytes(hello.begin(), hello.begin() + 1), Bytes(hello.begin() + 1, hello.begin() + 4),
+          Bytes(hello.begin() + 4, hello.end())},
          {{}, {}, {"hello"}},
          0},
         {"a frame and a half, then the rest",
@@ -84,7 +85,8 @@ TEST(FrameAssemblerTest, SoakOfRandomSplitsLosesAndReordersNothing) {
     for (std::size_t at = 0; at < stream.size();) {
         const std::size_t n = std::min<std::size_t>(stream.size() - at, rng() % 700 + 1);
         a.Append(std::span<const std::uint8_t>(stream.data() + at, n), [&](const Bytes& body) {
-            if (next >= bodies.size() || !std::equal(body.begin(), body.end(), bodies[next].begin(), bodies[next].end()))
+            if (next >= bodies.size() ||
+                !std::equal(body.begin(), body.end(), bodies[next].begin(), bodies[next].end()))
                 ++mismatches;
             ++next;
         });
@@ -106,5 +108,5 @@ TEST(ConverterTest, SwapsOnlyWhenTheDeviceOrderDiffers) {
     EXPECT_EQ(Converter::swapByteOrder(std::int16_t{-2}), std::int16_t(0xFEFF));
 }
 
-} // namespace
-} // namespace hearth::net_test
+}  // namespace
+}  // namespace hearth::net_test

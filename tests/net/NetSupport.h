@@ -172,4 +172,4 @@ private:
     std::vector<Event> mEvents;
 };
 
-} // namespace hearth::net_test
+}  // namespace hearth::net_test

@@ -136,12 +136,13 @@ TEST_F(NetworkManagerTest, MembersAreRegisteredInTheirListedOrder) {
         return out;
     };
     EXPECT_EQ(names("NetworkManager"), (std::vector<std::string>{"Initialize", "AddEvent", "Connect", "Disconnect",
-                                                                  "SendMessage", "IsConnected"}));
-    EXPECT_EQ(names("ByteBuffer"),
-              (std::vector<std::string>{"Close", "WriteByte", "WriteInt", "WriteShort", "WriteLong", "WriteFloat",
-                                        "WriteDouble", "WriteString", "WriteBytes", "WriteBuffer", "ReadByte", "ReadInt",
-                                        "ReadShort", "ReadLong", "ReadFloat", "ReadDouble", "ReadString", "ReadBytes",
-                                        "ReadBuffer", "ToBytes", "Flush", "New"}));
+                                                                 "SendMessage", "IsConnected"}));
+    EXPECT_EQ(
+        names("ByteBuffer"),
+        (std::vector<std::string>{"Close",       "WriteByte",   "WriteInt",   "WriteShort",  "WriteLong",  "WriteFloat",
+                                  "WriteDouble", "WriteString", "WriteBytes", "WriteBuffer", "ReadByte",   "ReadInt",
+                                  "ReadShort",   "ReadLong",    "ReadFloat",  "ReadDouble",  "ReadString", "ReadBytes",
+                                  "ReadBuffer",  "ToBytes",     "Flush",      "New"}));
     SetGlobal("mine", manager);
     EXPECT_EQ(Eval("net == mine"), "true");
 }
@@ -271,5 +272,5 @@ TEST(UnpacedWaitTest, AReportMadeBeforeTheWaitIsNotSleptThrough) {
     engine::BackgroundWork::End();
 }
 
-} // namespace
-} // namespace hearth::net_test
+}  // namespace
+}  // namespace hearth::net_test

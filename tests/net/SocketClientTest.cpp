@@ -110,7 +110,8 @@ TEST_F(SocketClientTest, FramesAreReassembledOverRealReads) {
     const Case cases[] = {
         {"two frames in one read", {Concat({Frame("first"), Frame("second")})}, {{"first", "second"}}},
         {"one frame in three reads",
-         {Bytes(hello.begin(), hello.begin() + 1), Bytes(hello.begin() + 1, hello.begin() + 4), Bytes(hello.begin() + 4, hello.end())},
+         {Bytes(hello.begin(), hello.begin() + 1), Bytes(hello.begin() + 1, hello.begin() + 4),
+          Bytes(hello.begin() + 4, hello.end())},
          {{}, {}, {"hello"}}},
         {"the 300-byte frame split after its length",
          {Bytes{0x01, 0x2C}, Bytes(300, 'q')},
@@ -168,7 +169,9 @@ TEST_F(SocketClientTest, HowAConnectionEndsDecidesItsEvent) {
         const std::size_t before = events.Events().size();
         ConnectTo(peer);
         c.end(peer, client);
-        if (!c.events.empty()) { ASSERT_TRUE(events.WaitFor(before + 2)); }
+        if (!c.events.empty()) {
+            ASSERT_TRUE(events.WaitFor(before + 2));
+        }
         // A later connection's 101 comes after anything the ended one still had to report.
         ConnectTo(barrier);
         auto all = events.Events();
@@ -319,5 +322,5 @@ TEST_F(SocketClientTest, SoakOfRandomlySplitFramesLosesAndReordersNothing) {
     EXPECT_EQ(mismatches, 0u);
 }
 
-} // namespace
-} // namespace hearth::net_test
+}  // namespace
+}  // namespace hearth::net_test

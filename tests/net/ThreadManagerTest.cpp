@@ -45,7 +45,8 @@ public:
     }
     bool WaitFinish() {
         std::unique_lock<std::mutex> lock(mLock);
-        return mChanged.wait_for(lock, PATIENCE, [this] { return !names.empty() && names.back() == NotiConst::EXTRACT_FINISH; });
+        return mChanged.wait_for(lock, PATIENCE,
+                                 [this] { return !names.empty() && names.back() == NotiConst::EXTRACT_FINISH; });
     }
     Strings Names() {
         std::lock_guard<std::mutex> lock(mLock);
@@ -109,7 +110,8 @@ protected:
         for (int i = 0; i < files; ++i) {
             std::string data(size, '\0');
             for (std::size_t k = 0; k < size; ++k) data[k] = static_cast<char>((k * 7 + i) % 251);
-            tmp.Write("src" + std::to_string(mArchives) + "/pack/d" + std::to_string(i % 3) + "/f" + std::to_string(i), data);
+            tmp.Write("src" + std::to_string(mArchives) + "/pack/d" + std::to_string(i % 3) + "/f" + std::to_string(i),
+                      data);
         }
         const std::string path = tmp.Str() + "/a" + std::to_string(mArchives++) + ".zip";
         Zip::ZipDerctory(folder, path, "", 6, 4096);
@@ -227,4 +229,4 @@ TEST_F(WorkerFixture, DestroyLetsTheRunningJobFinishAndTheQueueOutlivesTheManage
     ASSERT_TRUE(second.WaitFinish());
 }
 
-} // namespace
+}  // namespace

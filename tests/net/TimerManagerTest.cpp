@@ -92,78 +92,117 @@ TEST_P(TimerPasses, RunSkipAndPurgeAsExpected) {
     EXPECT_EQ(timers.Registered(), c.registeredAfterSecond);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TimerPasses,
-    ::testing::Values(
-        PassCase{"AddedByACallbackRunsInTheSamePass",
-                 [](TimerManager& m, Timers& t) {
-                     auto b = t.Make("B");
-                     m.AddTimerEvent(t.Make("A", [&m, b] { m.AddTimerEvent(b); }));
-                 },
-                 {"A", "B"}, false, {"A", "B"}, {}, {"A", "B"}, {"A", "B"}},
-        PassCase{"AddedAndRemovedInOnePassIsSkippedAndLeaves",
-                 [](TimerManager& m, Timers& t) {
-                     auto b = t.Make("B");
-                     m.AddTimerEvent(t.Make("A", [&m, b] {
-                         m.AddTimerEvent(b);
-                         m.RemoveTimerEvent(b);
-                     }));
-                 },
-                 {"A"}, false, {"A"}, {}, {"A"}, {"A"}},
-        PassCase{"RemovedAheadOfItsTurnIsSkipped",
-                 [](TimerManager& m, Timers& t) {
-                     auto c = t.Make("C");
-                     m.AddTimerEvent(t.Make("A", [&m, c] { m.RemoveTimerEvent(c); }));
-                     m.AddTimerEvent(t.Make("B"));
-                     m.AddTimerEvent(c);
-                 },
-                 {"A", "B"}, false, {"A", "B"}, {}, {"A", "B"}, {"A", "B"}},
-        PassCase{"ResumeOfRemovedNotYetPurgedKeepsIt",
-                 [](TimerManager& m, Timers& t) {
-                     auto b = t.Make("B");
-                     m.AddTimerEvent(t.Make("A", [&m, b] {
-                         m.RemoveTimerEvent(b);
-                         m.ResumeTimerEvent(b);
-                     }));
-                     m.AddTimerEvent(b);
-                 },
-                 {"A", "B"}, false, {"A", "B"}, {}, {"A", "B"}, {"A", "B"}},
-        PassCase{"ResumeAfterThePurgeBringsNothingBack",
-                 [](TimerManager& m, Timers& t) {
-                     m.AddTimerEvent(t.Make("A"));
-                     m.AddTimerEvent(t.Make("B"));
-                     m.RemoveTimerEvent(t["B"]);
-                 },
-                 {"A"}, false, {"A"},
-                 [](TimerManager& m, Timers& t) { m.ResumeTimerEvent(t["B"]); },
-                 {"A"}, {"A"}},
-        PassCase{"StoppedTimerStaysSilentThroughResume",
-                 [](TimerManager& m, Timers& t) {
-                     m.AddTimerEvent(t.Make("A"));
-                     m.AddTimerEvent(t.Make("B"));
-                     m.StopTimerEvent(t["B"]);
-                     m.ResumeTimerEvent(t["B"]);
-                 },
-                 {"A"}, false, {"A", "B"}, {}, {"A"}, {"A", "B"}},
-        PassCase{"DoubleAddRegistersOnce",
-                 [](TimerManager& m, Timers& t) {
-                     m.AddTimerEvent(t.Make("A"));
-                     m.AddTimerEvent(t["A"]);
-                     m.AddTimerEvent(nullptr);
-                 },
-                 {"A"}, false, {"A"}, {}, {"A"}, {"A"}},
-        PassCase{"ThrowingCallbackEndsThePassAndDefersThePurge",
-                 [](TimerManager& m, Timers& t) {
-                     auto d = t.Make("D");
-                     auto thrown = std::make_shared<bool>(false);
-                     m.AddTimerEvent(t.Make("A", [&m, d] { m.RemoveTimerEvent(d); }));
-                     m.AddTimerEvent(t.Make("B", [thrown] {
-                         if (!std::exchange(*thrown, true)) throw std::runtime_error("boom");
-                     }));
-                     m.AddTimerEvent(t.Make("C"));
-                     m.AddTimerEvent(d);
-                 },
-                 {"A", "B"}, true, {"A", "B", "C", "D"}, {}, {"A", "B", "C"}, {"A", "B", "C"}}));
+INSTANTIATE_TEST_SUITE_P(Table, TimerPasses,
+                         ::testing::Values(PassCase{"AddedByACallbackRunsInTheSamePass",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        auto b = t.Make("B");
+                                                        m.AddTimerEvent(t.Make("A", [&m, b] { m.AddTimerEvent(b); }));
+                                                    },
+                                                    {"A", "B"},
+                                                    false,
+                                                    {"A", "B"},
+                                                    {},
+                                                    {"A", "B"},
+                                                    {"A", "B"}},
+                                           PassCase{"AddedAndRemovedInOnePassIsSkippedAndLeaves",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        auto b = t.Make("B");
+                                                        m.AddTimerEvent(t.Make("A", [&m, b] {
+                                                            m.AddTimerEvent(b);
+                                                            m.RemoveTimerEvent(b);
+                                                        }));
+                                                    },
+                                                    {"A"},
+                                                    false,
+                                                    {"A"},
+                                                    {},
+                                                    {"A"},
+                                                    {"A"}},
+                                           PassCase{"RemovedAheadOfItsTurnIsSkipped",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        auto c = t.Make("C");
+                                                        m.AddTimerEvent(
+                                                            t.Make("A", [&m, c] { m.RemoveTimerEvent(c); }));
+                                                        m.AddTimerEvent(t.Make("B"));
+                                                        m.AddTimerEvent(c);
+                                                    },
+                                                    {"A", "B"},
+                                                    false,
+                                                    {"A", "B"},
+                                                    {},
+                                                    {"A", "B"},
+                                                    {"A", "B"}},
+                                           PassCase{"ResumeOfRemovedNotYetPurgedKeepsIt",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        auto b = t.Make("B");
+                                                        m.AddTimerEvent(t.Make("A", [&m, b] {
+                                                            m.RemoveTimerEvent(b);
+                                                            m.ResumeTimerEvent(b);
+                                                        }));
+                                                        m.AddTimerEvent(b);
+                                                    },
+                                                    {"A", "B"},
+                                                    false,
+                                                    {"A", "B"},
+                                                    {},
+                                                    {"A", "B"},
+                                                    {"A", "B"}},
+                                           PassCase{"ResumeAfterThePurgeBringsNothingBack",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        m.AddTimerEvent(t.Make("A"));
+                                                        m.AddTimerEvent(t.Make("B"));
+                                                        m.RemoveTimerEvent(t["B"]);
+                                                    },
+                                                    {"A"},
+                                                    false,
+                                                    {"A"},
+                                                    [](TimerManager& m, Timers& t) { m.ResumeTimerEvent(t["B"]); },
+                                                    {"A"},
+                                                    {"A"}},
+                                           PassCase{"StoppedTimerStaysSilentThroughResume",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        m.AddTimerEvent(t.Make("A"));
+                                                        m.AddTimerEvent(t.Make("B"));
+                                                        m.StopTimerEvent(t["B"]);
+                                                        m.ResumeTimerEvent(t["B"]);
+                                                    },
+                                                    {"A"},
+                                                    false,
+                                                    {"A", "B"},
+                                                    {},
+                                                    {"A"},
+                                                    {"A", "B"}},
+                                           PassCase{"DoubleAddRegistersOnce",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        m.AddTimerEvent(t.Make("A"));
+                                                        m.AddTimerEvent(t["A"]);
+                                                        m.AddTimerEvent(nullptr);
+                                                    },
+                                                    {"A"},
+                                                    false,
+                                                    {"A"},
+                                                    {},
+                                                    {"A"},
+                                                    {"A"}},
+                                           PassCase{"ThrowingCallbackEndsThePassAndDefersThePurge",
+                                                    [](TimerManager& m, Timers& t) {
+                                                        auto d = t.Make("D");
+                                                        auto thrown = std::make_shared<bool>(false);
+                                                        m.AddTimerEvent(
+                                                            t.Make("A", [&m, d] { m.RemoveTimerEvent(d); }));
+                                                        m.AddTimerEvent(t.Make("B", [thrown] {
+                                                            if (!std::exchange(*thrown, true))
+                                                                throw std::runtime_error("boom");
+                                                        }));
+                                                        m.AddTimerEvent(t.Make("C"));
+                                                        m.AddTimerEvent(d);
+                                                    },
+                                                    {"A", "B"},
+                                                    true,
+                                                    {"A", "B", "C", "D"},
+                                                    {},
+                                                    {"A", "B", "C"},
+                                                    {"A", "B", "C"}}));
 
 TEST_F(TimerFixture, TicksCountCompletedCallbacks) {
     Timers timers(*manager);
@@ -183,7 +222,7 @@ TEST_F(TimerFixture, PassesFollowFrameTimeOncePerIntervalFromTheFirstActiveFrame
     Frames(1, 0.3);
     EXPECT_EQ(timers["A"]->tick, 1);  // started when first active, first pass at once
     EXPECT_EQ(manager->Interval(), 1.0f);
-    manager->Interval(0.1f);          // writing the interval does not restart the repetition
+    manager->Interval(0.1f);  // writing the interval does not restart the repetition
     Frames(29, 0.3);
     EXPECT_EQ(timers["A"]->tick, 9);
     EXPECT_EQ(manager->Interval(), 0.1f);
@@ -201,7 +240,7 @@ TEST_F(TimerFixture, RepetitionSurvivesThrowsAndStopsOrRestartsOnRequest) {
 
     manager->StartTimer(2.0f);  // replaces the one-second repetition: a pass now, then every 2 s
     EXPECT_EQ(timers["A"]->tick, 3);
-    Frames(16, 0.25);           // 4 s more
+    Frames(16, 0.25);  // 4 s more
     EXPECT_EQ(timers["A"]->tick, 5);
 
     manager->StopTimer();
@@ -209,4 +248,4 @@ TEST_F(TimerFixture, RepetitionSurvivesThrowsAndStopsOrRestartsOnRequest) {
     EXPECT_EQ(timers["A"]->tick, 5);
 }
 
-} // namespace
+}  // namespace

@@ -58,8 +58,9 @@ public:
         game = dir.Path() / "game";
         fs::copy(fs::path(HEARTH_FIXTURES) / "pack_game", game, fs::copy_options::recursive);
         WriteFile("content/UI/Common/icon.png", test::MakePng(3, 3, {255, 0, 0, 255}));
-        WriteFile("content/UI/Common/icons.png",
-                  test::MakePng(2, 2, [](int, int y) { return y == 0 ? test::Rgba{255, 0, 0, 255} : test::Rgba{0, 0, 255, 255}; }));
+        WriteFile("content/UI/Common/icons.png", test::MakePng(2, 2, [](int, int y) {
+                      return y == 0 ? test::Rgba{255, 0, 0, 255} : test::Rgba{0, 0, 255, 255};
+                  }));
         WriteFile("content/UI/Common/mask.png", test::MakePng(4, 1));
     }
     void WriteFile(const std::string& rel, const std::string& bytes) const {
@@ -70,15 +71,18 @@ public:
         return Exec(Quote(game.string()) + " --out " + Quote(out.string()) + " " + extra);
     }
     Result Exec(const std::string& args) const {
-        const std::string outFile = (dir.Path() / "stdout.txt").string(), errFile = (dir.Path() / "stderr.txt").string();
-        int status = std::system((std::string(HEARTH_PACK_EXE) + " " + args + " > " + Quote(outFile) + " 2> " + Quote(errFile)).c_str());
+        const std::string outFile = (dir.Path() / "stdout.txt").string(),
+                          errFile = (dir.Path() / "stderr.txt").string();
+        int status = std::system(
+            (std::string(HEARTH_PACK_EXE) + " " + args + " > " + Quote(outFile) + " 2> " + Quote(errFile)).c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(outFile), test::ReadFile(errFile)};
     }
     // Every file below `root`, relative path -> bytes.
     static std::map<std::string, std::string> Tree(const fs::path& root) {
         std::map<std::string, std::string> files;
         for (auto& e : fs::recursive_directory_iterator(root))
-            if (e.is_regular_file()) files[e.path().lexically_relative(root).generic_string()] = test::ReadFile(e.path());
+            if (e.is_regular_file())
+                files[e.path().lexically_relative(root).generic_string()] = test::ReadFile(e.path());
         return files;
     }
     static std::string Md5sum(const fs::path& file) {
@@ -102,9 +106,9 @@ TEST_F(PackTest, NamesBundlesAndRecordsDependencies) {
     std::set<std::string> files;
     for (auto& e : fs::directory_iterator(out / "package" / "ab")) files.insert(e.path().filename().string());
     EXPECT_EQ(files, (std::set<std::string>{"assetconfig.ab", "audio_sound.ab", "config_item.ab", "fonts_text.ab",
-                                            "fonts_text_hk.ab", "fonts_text_kr.ab", "fonts_text_th.ab", "fonts_text_zh.ab",
-                                            "index.ab", "lua32.ab", "lua64.ab", "luaconfig.ab", "shaders.ab", "ui_common.ab",
-                                            "ui_main.ab", "version.txt"}));
+                                            "fonts_text_hk.ab", "fonts_text_kr.ab", "fonts_text_th.ab",
+                                            "fonts_text_zh.ab", "index.ab", "lua32.ab", "lua64.ab", "luaconfig.ab",
+                                            "shaders.ab", "ui_common.ab", "ui_main.ab", "version.txt"}));
 
     auto index = engine::AssetBundle::LoadFromFile((out / "package/ab/index.ab").string());
     ASSERT_NE(index, nullptr);
@@ -252,7 +256,8 @@ TEST_F(PackTest, ThePackedPackageLoadsThroughTheAssetManager) {
 }
 
 TEST_F(PackTest, SprotoSchemasArePackedCompiled) {
-    WriteFile("content/Config/game.sproto", "# the game's messages\n.Chat { from 0 : string  text 1 : string }\nsay 1 { request Chat }\n");
+    WriteFile("content/Config/game.sproto",
+              "# the game's messages\n.Chat { from 0 : string  text 1 : string }\nsay 1 { request Chat }\n");
     const fs::path out = dir.Path() / "out";
     Result run = Pack(out);
     ASSERT_EQ(run.code, 0) << run.err;
@@ -284,96 +289,109 @@ TEST_P(Rejects, NamingTheFilesAndWritingNothing) {
     const bool existed = fs::exists(out);
     Result run = Pack(out);
     EXPECT_EQ(run.code, 1) << run.err;
-    for (auto& f : c.fragments) EXPECT_NE(run.err.find(f), std::string::npos) << "missing \"" << f << "\" in:\n" << run.err;
+    for (auto& f : c.fragments)
+        EXPECT_NE(run.err.find(f), std::string::npos) << "missing \"" << f << "\" in:\n" << run.err;
     EXPECT_EQ(fs::exists(out / "package"), false);
     if (!existed) {
         EXPECT_FALSE(fs::exists(out));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Rejects, ::testing::Values(
-    RejectCase{"LinkOutOfTheGameFolder",
-               [](PackTest&, const fs::path& g) {
-                   std::ofstream(g.parent_path() / "secret.txt") << "secret";
-                   fs::create_symlink(g.parent_path() / "secret.txt", g / "content/Config/secret.txt");
-               },
-               {"content/Config/secret.txt: escapes the game folder"}},
-    RejectCase{"ReferenceOutOfTheContent",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("content/Shaders/Bad.mat", R"({"textures": {"_MainTex": "../settings.xml"}})");
-               },
-               {"content/Shaders/Bad.mat: the reference \"../settings.xml\" escapes the game folder"}},
-    RejectCase{"SameNameInLowerCase",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("content/UI/Main/note.txt", "a");
-                   t.WriteFile("content/UI/main/NOTE.txt", "b");
-               },
-               {"content/UI/Main/note.txt", "content/UI/main/NOTE.txt", "the same name in lower case"}},
-    RejectCase{"TwoChunksOfOneNameInALuaBundle",
-               [](PackTest& t, const fs::path&) { t.WriteFile("lua/ui/main.lua", "return 1"); },
-               {"lua/main.lua and lua/ui/main.lua: both give the asset \"main.lua.bytes\" in bundle lua64.ab"}},
-    RejectCase{"MalformedAssetConfig",
-               [](PackTest& t, const fs::path&) { t.WriteFile("assetconfig.txt", "UI|3\nShaders\nAudio|x\n"); },
-               {"assetconfig.txt line 2: no \"|\"", "assetconfig.txt line 3: the rule \"x\""}},
-    RejectCase{"NoConfigEntry",
-               [](PackTest& t, const fs::path&) { t.WriteFile("content/Maps/town.txt", "x"); },
-               {"content/Maps/town.txt: no entry of assetconfig.txt names its bundle"}},
-    RejectCase{"BadTemplate",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("content/UI/Main/Bad.prefab", R"({"components": [{"type": "Nope"}]})");
-               },
-               {"content/UI/Main/Bad.prefab: template \"Bad\": at /components/0/type: unknown component type \"Nope\""}},
-    RejectCase{"MalformedShader",
-               [](PackTest& t, const fs::path&) { t.WriteFile("content/Shaders/Half.shader", "#shader vertex\nV\n"); },
-               {"content/Shaders/Half.shader: shader \"Half\": no \"#shader fragment\" section"}},
-    // The GLSL compiler's message, with the file's line (5: the undeclared name).
-    RejectCase{"ShaderThatDoesNotCompile",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("content/Shaders/Broken.shader",
-                               "#shader fragment\n#version 300 es\nprecision mediump float;\nout vec4 c;\n"
-                               "void main() { c = nothing; }\n");
-               },
-               {"content/Shaders/Broken.shader: does not compile: fragment: 0:5"}},
-    RejectCase{"NumberPastADoubleInATemplate",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("content/UI/Main/Far.prefab", R"({"transform": {"position": [1e400, 0, 0]}})");
-               },
-               {"content/UI/Main/Far.prefab: template \"Far\": malformed JSON", "number overflow"}},
-    RejectCase{"HugeSpriteRect",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("content/UI/Common/icon.png.meta",
-                               R"({"sprites": [{"name": "x", "rect": [2147483647, 0, 2147483647, 18446744073709551615]}]})");
-               },
-               {"content/UI/Common/icon.png.meta: sprite 1: the rect lies outside the 3 x 3 image"}},
-    RejectCase{"NotAnImage",
-               [](PackTest& t, const fs::path&) { t.WriteFile("content/UI/Common/broken.png", "text"); },
-               {"content/UI/Common/broken.png: not a PNG or JPEG image"}},
-    RejectCase{"SpriteOutsideItsImage",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("content/UI/Common/icon.png.meta", R"({"sprites": [{"name": "x", "rect": [2, 2, 2, 2]}]})");
-               },
-               {"content/UI/Common/icon.png.meta: sprite 1: the rect lies outside the 3 x 3 image"}},
-    RejectCase{"OutInsideTheContent", [](PackTest&, const fs::path&) {}, {"lies inside the game's content/ folder"},
-               "game/content/out"},
-    RejectCase{"OutHoldsOtherFiles",
-               [](PackTest&, const fs::path& g) {
-                   fs::create_directories(g.parent_path() / "busy");
-                   std::ofstream(g.parent_path() / "busy/notes.txt") << "mine";
-               },
-               {"not empty, and not an earlier hearth-pack output"}, "busy"},
-    RejectCase{"BadSprotoSchema",
-               [](PackTest& t, const fs::path&) { t.WriteFile("content/Config/bad.sproto", ".A {\n  x 0 : nope\n}\n"); },
-               {"content/Config/bad.sproto:2:9: unknown type nope"}},
-    RejectCase{"UnsafeVersion",
-               [](PackTest& t, const fs::path&) {
-                   t.WriteFile("settings.xml", R"(<setting version="../x" server="s" build="1"/>)");
-               },
-               {"the version \"../x\" (settings.xml) cannot name a folder"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, Rejects,
+    ::testing::Values(
+        RejectCase{"LinkOutOfTheGameFolder",
+                   [](PackTest&, const fs::path& g) {
+                       std::ofstream(g.parent_path() / "secret.txt") << "secret";
+                       fs::create_symlink(g.parent_path() / "secret.txt", g / "content/Config/secret.txt");
+                   },
+                   {"content/Config/secret.txt: escapes the game folder"}},
+        RejectCase{"ReferenceOutOfTheContent",
+                   [](PackTest& t, const fs::path&) {
+                       t.WriteFile("content/Shaders/Bad.mat", R"({"textures": {"_MainTex": "../settings.xml"}})");
+                   },
+                   {"content/Shaders/Bad.mat: the reference \"../settings.xml\" escapes the game folder"}},
+        RejectCase{"SameNameInLowerCase",
+                   [](PackTest& t, const fs::path&) {
+                       t.WriteFile("content/UI/Main/note.txt", "a");
+                       t.WriteFile("content/UI/main/NOTE.txt", "b");
+                   },
+                   {"content/UI/Main/note.txt", "content/UI/main/NOTE.txt", "the same name in lower case"}},
+        RejectCase{"TwoChunksOfOneNameInALuaBundle",
+                   [](PackTest& t, const fs::path&) { t.WriteFile("lua/ui/main.lua", "return 1"); },
+                   {"lua/main.lua and lua/ui/main.lua: both give the asset \"main.lua.bytes\" in bundle lua64.ab"}},
+        RejectCase{"MalformedAssetConfig",
+                   [](PackTest& t, const fs::path&) { t.WriteFile("assetconfig.txt", "UI|3\nShaders\nAudio|x\n"); },
+                   {"assetconfig.txt line 2: no \"|\"", "assetconfig.txt line 3: the rule \"x\""}},
+        RejectCase{"NoConfigEntry",
+                   [](PackTest& t, const fs::path&) { t.WriteFile("content/Maps/town.txt", "x"); },
+                   {"content/Maps/town.txt: no entry of assetconfig.txt names its bundle"}},
+        RejectCase{
+            "BadTemplate",
+            [](PackTest& t, const fs::path&) {
+                t.WriteFile("content/UI/Main/Bad.prefab", R"({"components": [{"type": "Nope"}]})");
+            },
+            {"content/UI/Main/Bad.prefab: template \"Bad\": at /components/0/type: unknown component type \"Nope\""}},
+        RejectCase{
+            "MalformedShader",
+            [](PackTest& t, const fs::path&) { t.WriteFile("content/Shaders/Half.shader", "#shader vertex\nV\n"); },
+            {"content/Shaders/Half.shader: shader \"Half\": no \"#shader fragment\" section"}},
+        // The GLSL compiler's message, with the file's line (5: the undeclared name).
+        RejectCase{"ShaderThatDoesNotCompile",
+                   [](PackTest& t, const fs::path&) {
+                       t.WriteFile("content/Shaders/Broken.shader",
+                                   "#shader fragment\n#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                                   "void main() { c = nothing; }\n");
+                   },
+                   {"content/Shaders/Broken.shader: does not compile: fragment: 0:5"}},
+        RejectCase{"NumberPastADoubleInATemplate",
+                   [](PackTest& t, const fs::path&) {
+                       t.WriteFile("content/UI/Main/Far.prefab", R"({"transform": {"position": [1e400, 0, 0]}})");
+                   },
+                   {"content/UI/Main/Far.prefab: template \"Far\": malformed JSON", "number overflow"}},
+        RejectCase{
+            "HugeSpriteRect",
+            [](PackTest& t, const fs::path&) {
+                t.WriteFile(
+                    "content/UI/Common/icon.png.meta",
+                    R"({"sprites": [{"name": "x", "rect": [2147483647, 0, 2147483647, 18446744073709551615]}]})");
+            },
+            {"content/UI/Common/icon.png.meta: sprite 1: the rect lies outside the 3 x 3 image"}},
+        RejectCase{"NotAnImage",
+                   [](PackTest& t, const fs::path&) { t.WriteFile("content/UI/Common/broken.png", "text"); },
+                   {"content/UI/Common/broken.png: not a PNG or JPEG image"}},
+        RejectCase{"SpriteOutsideItsImage",
+                   [](PackTest& t, const fs::path&) {
+                       t.WriteFile("content/UI/Common/icon.png.meta",
+                                   R"({"sprites": [{"name": "x", "rect": [2, 2, 2, 2]}]})");
+                   },
+                   {"content/UI/Common/icon.png.meta: sprite 1: the rect lies outside the 3 x 3 image"}},
+        RejectCase{"OutInsideTheContent",
+                   [](PackTest&, const fs::path&) {},
+                   {"lies inside the game's content/ folder"},
+                   "game/content/out"},
+        RejectCase{"OutHoldsOtherFiles",
+                   [](PackTest&, const fs::path& g) {
+                       fs::create_directories(g.parent_path() / "busy");
+                       std::ofstream(g.parent_path() / "busy/notes.txt") << "mine";
+                   },
+                   {"not empty, and not an earlier hearth-pack output"},
+                   "busy"},
+        RejectCase{
+            "BadSprotoSchema",
+            [](PackTest& t, const fs::path&) { t.WriteFile("content/Config/bad.sproto", ".A {\n  x 0 : nope\n}\n"); },
+            {"content/Config/bad.sproto:2:9: unknown type nope"}},
+        RejectCase{"UnsafeVersion",
+                   [](PackTest& t, const fs::path&) {
+                       t.WriteFile("settings.xml", R"(<setting version="../x" server="s" build="1"/>)");
+                   },
+                   {"the version \"../x\" (settings.xml) cannot name a folder"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PackTest, ShadersPackBesideTheirMaterials) {
-    WriteFile("content/Shaders/Glow.shader",
-              "#shader fragment\n#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    WriteFile(
+        "content/Shaders/Glow.shader",
+        "#shader fragment\n#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
     WriteFile("content/Shaders/GlowPanel.mat", R"({"shader": "Shaders/Glow", "floats": {"_Power": 2}})");
     const fs::path out = dir.Path() / "out";
     Result run = Pack(out);
@@ -503,5 +521,5 @@ TEST_F(PackTest, CommandLine) {
     }
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

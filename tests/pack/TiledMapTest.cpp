@@ -54,7 +54,9 @@ std::string LittleEndian(const std::vector<std::uint32_t>& cells) {
 
 std::string Base64(const std::string& bytes) {
     static const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto byte = [&](std::size_t i) { return i < bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) : 0u; };
+    auto byte = [&](std::size_t i) {
+        return i < bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) : 0u;
+    };
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
@@ -67,7 +69,9 @@ std::string Base64(const std::string& bytes) {
 // zlib's deflate in its zlib or its gzip wrapping.
 std::string Compress(const std::string& bytes, bool gzip) {
     z_stream zs{};
-    EXPECT_EQ(deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(
+        deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+        Z_OK);
     std::string out(deflateBound(&zs, bytes.size()) + 32, '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     zs.avail_in = static_cast<uInt>(bytes.size());
@@ -91,20 +95,24 @@ std::string Tmx(const std::string& data, const std::string& extra = "") {
 <map version="1.10" orientation="orthogonal" renderorder="right-down" width="3" height="2" tilewidth="2" tileheight="2" infinite="0">
  <tileset firstgid="1" source="tiles.tsx"/>
  <layer id="1" name="Ground" width="3" height="2">
-  )" + data + R"(
+  )" + data +
+           R"(
  </layer>
-)" + extra + "</map>\n";
+)" + extra +
+           "</map>\n";
 }
 
 std::string Tmj(const std::string& layerData, const std::string& extraLayers = "") {
     return R"({"type": "map", "orientation": "orthogonal", "width": 3, "height": 2, "tilewidth": 2, "tileheight": 2,
   "infinite": false, "tilesets": [{"firstgid": 1, "source": "tiles.tsx"}],
-  "layers": [{"type": "tilelayer", "name": "Ground", "width": 3, "height": 2, )" + layerData + "}" + extraLayers + "]}";
+  "layers": [{"type": "tilelayer", "name": "Ground", "width": 3, "height": 2, )" +
+           layerData + "}" + extraLayers + "]}";
 }
 
 std::string CsvOf(const std::vector<std::uint32_t>& cells) {
     std::string csv = "\n";
-    for (std::size_t i = 0; i < cells.size(); ++i) csv += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % 3 == 2 ? ",\n" : ",") : "\n");
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        csv += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % 3 == 2 ? ",\n" : ",") : "\n");
     return csv;
 }
 
@@ -136,12 +144,17 @@ TEST(TiledMapRead, EveryEncodingGivesTheSameCells) {
         {"tmx csv", tiled::Format::Xml, Tmx("<data encoding=\"csv\">" + CsvOf(CELLS) + "</data>")},
         {"tmx xml tiles", tiled::Format::Xml, Tmx("<data>" + xmlTiles + "</data>")},
         {"tmx base64", tiled::Format::Xml, Tmx("<data encoding=\"base64\">\n   " + Base64(raw) + "\n  </data>")},
-        {"tmx base64 zlib", tiled::Format::Xml, Tmx("<data encoding=\"base64\" compression=\"zlib\">" + Base64(Compress(raw, false)) + "</data>")},
-        {"tmx base64 gzip", tiled::Format::Xml, Tmx("<data encoding=\"base64\" compression=\"gzip\">" + Base64(Compress(raw, true)) + "</data>")},
+        {"tmx base64 zlib", tiled::Format::Xml,
+         Tmx("<data encoding=\"base64\" compression=\"zlib\">" + Base64(Compress(raw, false)) + "</data>")},
+        {"tmx base64 gzip", tiled::Format::Xml,
+         Tmx("<data encoding=\"base64\" compression=\"gzip\">" + Base64(Compress(raw, true)) + "</data>")},
         {"tmj array", tiled::Format::Json, Tmj("\"data\": " + jsonArray)},
         {"tmj base64", tiled::Format::Json, Tmj("\"encoding\": \"base64\", \"data\": \"" + Base64(raw) + "\"")},
-        {"tmj base64 zlib", tiled::Format::Json, Tmj("\"encoding\": \"base64\", \"compression\": \"zlib\", \"data\": \"" + Base64(Compress(raw, false)) + "\"")},
-        {"tmj base64 gzip", tiled::Format::Json, Tmj("\"encoding\": \"base64\", \"compression\": \"gzip\", \"data\": \"" + Base64(Compress(raw, true)) + "\"")},
+        {"tmj base64 zlib", tiled::Format::Json,
+         Tmj("\"encoding\": \"base64\", \"compression\": \"zlib\", \"data\": \"" + Base64(Compress(raw, false)) +
+             "\"")},
+        {"tmj base64 gzip", tiled::Format::Json,
+         Tmj("\"encoding\": \"base64\", \"compression\": \"gzip\", \"data\": \"" + Base64(Compress(raw, true)) + "\"")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,32 +208,71 @@ TEST(TiledMapRead, RefusesWhatItCannotDrawAsTheEditorDoes) {
         std::string text;
         const char* fragment;
     } cases[] = {
-        {"isometric", tiled::Format::Xml, replace(good, "orthogonal", "isometric"), "orientation \"isometric\": only orthogonal maps"},
-        {"hexagonal", tiled::Format::Json, replace(Tmj("\"data\": [1,2,0,3,4,1]"), "orthogonal", "hexagonal"), "only orthogonal maps"},
-        {"infinite", tiled::Format::Xml, replace(good, "infinite=\"0\"", "infinite=\"1\""), "infinite maps are not supported"},
-        {"chunks", tiled::Format::Xml, Tmx("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"3\" height=\"2\">1,2,0,3,4,1</chunk></data>"), "chunked data"},
-        {"image layer", tiled::Format::Xml, Tmx(csv, "<imagelayer name=\"sky\"><image source=\"sky.png\"/></imagelayer>"), "image layer \"sky\": image layers are not supported"},
-        {"group layer", tiled::Format::Json, Tmj("\"data\": [1,2,0,3,4,1]", ", {\"type\": \"group\", \"name\": \"g\", \"layers\": []}"), "group layer \"g\": group layers"},
-        {"zstd", tiled::Format::Xml, Tmx("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"), "zstd-compressed layer data is not supported"},
-        {"unknown compression", tiled::Format::Json, Tmj("\"encoding\": \"base64\", \"compression\": \"lz4\", \"data\": \"AAAA\""), "unknown compression \"lz4\""},
-        {"unknown encoding", tiled::Format::Xml, Tmx("<data encoding=\"hex\">00</data>"), "layer \"Ground\": unknown encoding \"hex\""},
-        {"short csv", tiled::Format::Xml, Tmx("<data encoding=\"csv\">1,2,0,3,4</data>"), "layer \"Ground\": 5 cells, the map has 6 (too short)"},
-        {"long csv", tiled::Format::Xml, Tmx("<data encoding=\"csv\">1,2,0,3,4,1,1</data>"), "the map has 6 (too long)"},
+        {"isometric", tiled::Format::Xml, replace(good, "orthogonal", "isometric"),
+         "orientation \"isometric\": only orthogonal maps"},
+        {"hexagonal", tiled::Format::Json, replace(Tmj("\"data\": [1,2,0,3,4,1]"), "orthogonal", "hexagonal"),
+         "only orthogonal maps"},
+        {"infinite", tiled::Format::Xml, replace(good, "infinite=\"0\"", "infinite=\"1\""),
+         "infinite maps are not supported"},
+        {"chunks", tiled::Format::Xml,
+         Tmx("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"3\" height=\"2\">1,2,0,3,4,1</chunk></data>"),
+         "chunked data"},
+        {"image layer", tiled::Format::Xml,
+         Tmx(csv, "<imagelayer name=\"sky\"><image source=\"sky.png\"/></imagelayer>"),
+         "image layer \"sky\": image layers are not supported"},
+        {"group layer", tiled::Format::Json,
+         Tmj("\"data\": [1,2,0,3,4,1]", ", {\"type\": \"group\", \"name\": \"g\", \"layers\": []}"),
+         "group layer \"g\": group layers"},
+        {"zstd", tiled::Format::Xml, Tmx("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"),
+         "zstd-compressed layer data is not supported"},
+        {"unknown compression", tiled::Format::Json,
+         Tmj("\"encoding\": \"base64\", \"compression\": \"lz4\", \"data\": \"AAAA\""), "unknown compression \"lz4\""},
+        {"unknown encoding", tiled::Format::Xml, Tmx("<data encoding=\"hex\">00</data>"),
+         "layer \"Ground\": unknown encoding \"hex\""},
+        {"short csv", tiled::Format::Xml, Tmx("<data encoding=\"csv\">1,2,0,3,4</data>"),
+         "layer \"Ground\": 5 cells, the map has 6 (too short)"},
+        {"long csv", tiled::Format::Xml, Tmx("<data encoding=\"csv\">1,2,0,3,4,1,1</data>"),
+         "the map has 6 (too long)"},
         {"short array", tiled::Format::Json, Tmj("\"data\": [1,2,0]"), "3 cells, the map has 6 (too short)"},
-        {"short base64", tiled::Format::Xml, Tmx("<data encoding=\"base64\">" + Base64(LittleEndian({1, 2, 3})) + "</data>"), "3 cells, the map has 6 (too short)"},
-        {"long zlib", tiled::Format::Xml, Tmx("<data encoding=\"base64\" compression=\"zlib\">" + Base64(Compress(LittleEndian({1, 1, 1, 1, 1, 1, 1}), false)) + "</data>"), "zlib data: more than the map's 6 cells (too long)"},
-        {"short gzip", tiled::Format::Json, Tmj("\"encoding\": \"base64\", \"compression\": \"gzip\", \"data\": \"" + Base64(Compress(LittleEndian({1, 1}), true)) + "\""), "gzip data: 2 cells, the map has 6 (too short)"},
-        {"layer of another size", tiled::Format::Xml, replace(good, "name=\"Ground\" width=\"3\"", "name=\"Ground\" width=\"4\""), "layer \"Ground\": 4 x 2 cells on a 3 x 2 map"},
-        {"unknown tileset", tiled::Format::Xml, replace(good, "tiles.tsx", "other.tsx"), "tileset \"other.tsx\": no such file in content/ (unknown tileset)"},
-        {"tile past the tileset", tiled::Format::Xml, Tmx("<data encoding=\"csv\">1,2,0,3,4,5</data>"), "the tile id 5 (row 2, column 3) is past the 4 tiles of tileset \"tiles\""},
-        {"tile of no tileset", tiled::Format::Xml, replace(replace(good, "firstgid=\"1\"", "firstgid=\"2\""), "2147483652", "5"), "the tile id 1 (row 1, column 1) belongs to no tileset"},
-        {"tiles of another size", tiled::Format::Xml, replace(good, "tilewidth=\"2\" tileheight=\"2\" infinite", "tilewidth=\"4\" tileheight=\"2\" infinite"), "2 x 2 tiles on a map of 4 x 2 tiles are not supported"},
-        {"parallax", tiled::Format::Xml, replace(good, "name=\"Ground\"", "name=\"Ground\" parallaxx=\"0.5\""), "parallax scrolling is not supported"},
-        {"tile object", tiled::Format::Xml, Tmx(csv, "<objectgroup name=\"o\"><object id=\"3\" name=\"tree\" gid=\"1\" x=\"0\" y=\"2\"/></objectgroup>"), "layer \"o\": object 3 \"tree\": tile objects are not supported"},
-        {"text object", tiled::Format::Json, Tmj("\"data\": [1,2,0,3,4,1]", ", {\"type\": \"objectgroup\", \"name\": \"o\", \"objects\": [{\"id\": 4, \"text\": {\"text\": \"hi\"}}]}"), "object 4: text objects are not supported"},
-        {"not a number", tiled::Format::Xml, replace(good, "width=\"3\" height=\"2\" tilewidth", "width=\"three\" height=\"2\" tilewidth"), "map: width \"three\" is not a whole number"},
+        {"short base64", tiled::Format::Xml,
+         Tmx("<data encoding=\"base64\">" + Base64(LittleEndian({1, 2, 3})) + "</data>"),
+         "3 cells, the map has 6 (too short)"},
+        {"long zlib", tiled::Format::Xml,
+         Tmx("<data encoding=\"base64\" compression=\"zlib\">" +
+             Base64(Compress(LittleEndian({1, 1, 1, 1, 1, 1, 1}), false)) + "</data>"),
+         "zlib data: more than the map's 6 cells (too long)"},
+        {"short gzip", tiled::Format::Json,
+         Tmj("\"encoding\": \"base64\", \"compression\": \"gzip\", \"data\": \"" +
+             Base64(Compress(LittleEndian({1, 1}), true)) + "\""),
+         "gzip data: 2 cells, the map has 6 (too short)"},
+        {"layer of another size", tiled::Format::Xml,
+         replace(good, "name=\"Ground\" width=\"3\"", "name=\"Ground\" width=\"4\""),
+         "layer \"Ground\": 4 x 2 cells on a 3 x 2 map"},
+        {"unknown tileset", tiled::Format::Xml, replace(good, "tiles.tsx", "other.tsx"),
+         "tileset \"other.tsx\": no such file in content/ (unknown tileset)"},
+        {"tile past the tileset", tiled::Format::Xml, Tmx("<data encoding=\"csv\">1,2,0,3,4,5</data>"),
+         "the tile id 5 (row 2, column 3) is past the 4 tiles of tileset \"tiles\""},
+        {"tile of no tileset", tiled::Format::Xml,
+         replace(replace(good, "firstgid=\"1\"", "firstgid=\"2\""), "2147483652", "5"),
+         "the tile id 1 (row 1, column 1) belongs to no tileset"},
+        {"tiles of another size", tiled::Format::Xml,
+         replace(good, "tilewidth=\"2\" tileheight=\"2\" infinite", "tilewidth=\"4\" tileheight=\"2\" infinite"),
+         "2 x 2 tiles on a map of 4 x 2 tiles are not supported"},
+        {"parallax", tiled::Format::Xml, replace(good, "name=\"Ground\"", "name=\"Ground\" parallaxx=\"0.5\""),
+         "parallax scrolling is not supported"},
+        {"tile object", tiled::Format::Xml,
+         Tmx(csv, "<objectgroup name=\"o\"><object id=\"3\" name=\"tree\" gid=\"1\" x=\"0\" y=\"2\"/></objectgroup>"),
+         "layer \"o\": object 3 \"tree\": tile objects are not supported"},
+        {"text object", tiled::Format::Json,
+         Tmj("\"data\": [1,2,0,3,4,1]", ", {\"type\": \"objectgroup\", \"name\": \"o\", \"objects\": [{\"id\": 4, "
+                                        "\"text\": {\"text\": \"hi\"}}]}"),
+         "object 4: text objects are not supported"},
+        {"not a number", tiled::Format::Xml,
+         replace(good, "width=\"3\" height=\"2\" tilewidth", "width=\"three\" height=\"2\" tilewidth"),
+         "map: width \"three\" is not a whole number"},
         {"not XML", tiled::Format::Xml, "<map", "not an XML document"},
-        {"JSON nested too deep", tiled::Format::Json, std::string(100, '[') + std::string(100, ']'), "nested deeper than"},
+        {"JSON nested too deep", tiled::Format::Json, std::string(100, '[') + std::string(100, ']'),
+         "nested deeper than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,10 +285,18 @@ TEST(TiledMapRead, RefusesWhatItCannotDrawAsTheEditorDoes) {
         std::string tsx;
         const char* fragment;
     } tilesets[] = {
-        {"animated", replace(TILESET_TSX, "</tileset>", "<tile id=\"0\"><animation><frame tileid=\"1\" duration=\"100\"/></animation></tile></tileset>"), "animated tiles are not supported"},
-        {"collection", "<tileset name=\"c\" tilewidth=\"2\" tileheight=\"2\"><tile id=\"0\"><image source=\"a.png\"/></tile></tileset>", "image collections"},
-        {"offset", replace(TILESET_TSX, "</tileset>", "<tileoffset x=\"0\" y=\"4\"/></tileset>"), "a tile offset is not supported"},
-        {"colour key", replace(TILESET_TSX, "height=\"4\"/>", "height=\"4\" trans=\"ff00ff\"/>"), "transparent colour key"},
+        {"animated",
+         replace(TILESET_TSX, "</tileset>",
+                 "<tile id=\"0\"><animation><frame tileid=\"1\" duration=\"100\"/></animation></tile></tileset>"),
+         "animated tiles are not supported"},
+        {"collection",
+         "<tileset name=\"c\" tilewidth=\"2\" tileheight=\"2\"><tile id=\"0\"><image "
+         "source=\"a.png\"/></tile></tileset>",
+         "image collections"},
+        {"offset", replace(TILESET_TSX, "</tileset>", "<tileoffset x=\"0\" y=\"4\"/></tileset>"),
+         "a tile offset is not supported"},
+        {"colour key", replace(TILESET_TSX, "height=\"4\"/>", "height=\"4\" trans=\"ff00ff\"/>"),
+         "transparent colour key"},
     };
     for (const TilesetCase& c : tilesets) {
         SCOPED_TRACE(c.what);
@@ -275,11 +335,15 @@ TEST(TiledMapImport, ObjectsBlockLayerAndImages) {
         const char* name;
         const char* node;
     } expected[] = {
-        {"trigger", R"({"components":[{"isTrigger":true,"offset":[0.5,-0.5],"size":[1.0,1.0],"type":"BoxCollider2D"}],"name":"trigger","transform":{"position":[0.0,2.0,0.0]}})"},
-        {"shop_inn", R"({"components":[{"isTrigger":true,"offset":[0.5,-0.5],"radius":0.5,"type":"CircleCollider2D"}],"name":"shop_inn","transform":{"position":[1.0,2.0,0.0]}})"},
+        {"trigger",
+         R"({"components":[{"isTrigger":true,"offset":[0.5,-0.5],"size":[1.0,1.0],"type":"BoxCollider2D"}],"name":"trigger","transform":{"position":[0.0,2.0,0.0]}})"},
+        {"shop_inn",
+         R"({"components":[{"isTrigger":true,"offset":[0.5,-0.5],"radius":0.5,"type":"CircleCollider2D"}],"name":"shop_inn","transform":{"position":[1.0,2.0,0.0]}})"},
         {"spawn", R"({"name":"spawn","transform":{"position":[1.5,1.5,0.0]}})"},
-        {"ramp", R"({"components":[{"isTrigger":true,"points":[[0.0,0.0],[1.0,0.0],[1.0,1.0]],"type":"PolygonCollider2D"}],"name":"ramp"})"},
-        {"fence", R"({"components":[{"isTrigger":true,"points":[[0.0,0.0],[3.0,0.0]],"type":"EdgeCollider2D"}],"name":"fence","transform":{"position":[0.0,0.0,0.0],"rotation":[0.0,0.0,-90.0]}})"},
+        {"ramp",
+         R"({"components":[{"isTrigger":true,"points":[[0.0,0.0],[1.0,0.0],[1.0,1.0]],"type":"PolygonCollider2D"}],"name":"ramp"})"},
+        {"fence",
+         R"({"components":[{"isTrigger":true,"points":[[0.0,0.0],[3.0,0.0]],"type":"EdgeCollider2D"}],"name":"fence","transform":{"position":[0.0,0.0,0.0],"rotation":[0.0,0.0,-90.0]}})"},
     };
     ASSERT_EQ(zones["children"].size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -296,13 +360,17 @@ TEST(TiledMapImport, ObjectsBlockLayerAndImages) {
         std::string mapPath;
         const char* fragment;
     } faults[] = {
-        {"a block property naming no layer", "<properties><property name=\"block\" value=\"Walls\"/></properties>", "Maps/town.tmx",
-         "the map property block names \"Walls\", and no tile layer has that name"},
-        {"an ellipse that is no circle", "<objectgroup name=\"o\"><object id=\"7\" name=\"pond\" width=\"4\" height=\"2\"><ellipse/></object></objectgroup>",
+        {"a block property naming no layer", "<properties><property name=\"block\" value=\"Walls\"/></properties>",
+         "Maps/town.tmx", "the map property block names \"Walls\", and no tile layer has that name"},
+        {"an ellipse that is no circle",
+         "<objectgroup name=\"o\"><object id=\"7\" name=\"pond\" width=\"4\" "
+         "height=\"2\"><ellipse/></object></objectgroup>",
          "Maps/town.tmx", "object 7 \"pond\": an ellipse that is not a circle"},
-        {"a name that is no UTF-8 text", "<objectgroup name=\"caf\xe9\"/>", "Maps/town.tmx", "a layer or object name is not UTF-8 text"},
+        {"a name that is no UTF-8 text", "<objectgroup name=\"caf\xe9\"/>", "Maps/town.tmx",
+         "a layer or object name is not UTF-8 text"},
         {"an image outside content", "", "town.tmx", "the image \"../tiles.png\"" /* resolved below */},
-        {"an image not in content", "", "Other/town.tmx", "the image \"Other/tiles.png\" is not a PNG or JPEG image in content/"},
+        {"an image not in content", "", "Other/town.tmx",
+         "the image \"Other/tiles.png\" is not a PNG or JPEG image in content/"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -337,8 +405,9 @@ protected:
     }
     int Pack(std::string* err) const {
         const fs::path errFile = dir.Path() / "err.txt";
-        int status = std::system((std::string(HEARTH_PACK_EXE) + " '" + game.string() + "' --out '" + (dir.Path() / "out").string() +
-                                  "' > /dev/null 2> '" + errFile.string() + "'").c_str());
+        int status = std::system((std::string(HEARTH_PACK_EXE) + " '" + game.string() + "' --out '" +
+                                  (dir.Path() / "out").string() + "' > /dev/null 2> '" + errFile.string() + "'")
+                                     .c_str());
         *err = test::ReadFile(errFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -349,7 +418,8 @@ protected:
 TEST_F(TiledPackTest, PackedMapLoadsAsAScene) {
     const std::string objects = R"(<properties><property name="block" value="Walls"/></properties>
  <layer id="2" name="Walls" width="3" height="2">
-  <data encoding="base64" compression="zlib">)" + Base64(Compress(LittleEndian({0, 0, 1, 0, 0, 0}), false)) + R"(</data>
+  <data encoding="base64" compression="zlib">)" +
+                                Base64(Compress(LittleEndian({0, 0, 1, 0, 0, 0}), false)) + R"(</data>
  </layer>
  <objectgroup id="3" name="Zones">
   <object id="1" name="trigger" x="0" y="0" width="2" height="2"/>
@@ -387,8 +457,9 @@ TEST_F(TiledPackTest, PackedMapLoadsAsAScene) {
             engine::Rect rect;  // the tile in the sheet, from the lower-left corner
             std::uint8_t flags;
         } cells[] = {
-            {0, 1, {0, 2, 2, 2}, 0}, {1, 1, {2, 2, 2, 2}, 0}, {0, 0, {0, 0, 2, 2}, 0},
-            {1, 0, {2, 0, 2, 2}, engine::Tile::FLIP_X}, {2, 0, {0, 2, 2, 2}, 0},
+            {0, 1, {0, 2, 2, 2}, 0}, {1, 1, {2, 2, 2, 2}, 0},
+            {0, 0, {0, 0, 2, 2}, 0}, {1, 0, {2, 0, 2, 2}, engine::Tile::FLIP_X},
+            {2, 0, {0, 2, 2, 2}, 0},
         };
         for (const Cell& c : cells) {
             SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -432,18 +503,20 @@ TEST_F(TiledPackTest, PackedMapLoadsAsAScene) {
 }
 
 TEST_F(TiledPackTest, RefusedMapNamesItsFileAndStopsThePack) {
-    Write("content/Maps/town.tmj", R"({"orientation": "staggered", "width": 1, "height": 1, "tilewidth": 2, "tileheight": 2, "layers": []})");
+    Write("content/Maps/town.tmj",
+          R"({"orientation": "staggered", "width": 1, "height": 1, "tilewidth": 2, "tileheight": 2, "layers": []})");
     Write("content/Maps/cave.tmx", Tmx("<data encoding=\"csv\">1,2</data>"));
     Write("content/Maps/tiles.png.meta", R"({"sprites": [{"name": "a", "rect": [0, 0, 2, 2]}]})");
     Write("content/Maps/ok.tmx", Tmx("<data encoding=\"csv\">" + CsvOf(CELLS) + "</data>"));
     std::string err;
     EXPECT_EQ(Pack(&err), 1);
-    for (const char* fragment : {"content/Maps/town.tmj: orientation \"staggered\": only orthogonal maps are supported",
-                                 "content/Maps/cave.tmx: layer \"Ground\": 2 cells, the map has 6 (too short)",
-                                 "content/Maps/tiles.png.meta: cuts sprites from a tileset image of content/Maps/ok.tmx"})
+    for (const char* fragment :
+         {"content/Maps/town.tmj: orientation \"staggered\": only orthogonal maps are supported",
+          "content/Maps/cave.tmx: layer \"Ground\": 2 cells, the map has 6 (too short)",
+          "content/Maps/tiles.png.meta: cuts sprites from a tileset image of content/Maps/ok.tmx"})
         EXPECT_NE(err.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in:\n" << err;
     EXPECT_FALSE(fs::exists(dir.Path() / "out" / "package"));
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

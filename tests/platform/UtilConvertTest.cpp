@@ -20,9 +20,18 @@ TEST(UtilConvertTest, IntRoundsTiesToEven) {
         std::int32_t out;
     };
     const std::vector<Case> cases = {
-        {2.5, 2},   {3.5, 4},   {-2.5, -2}, {-3.5, -4},        {0.5, 0},
-        {-0.5, 0},  {1.5, 2},   {2.4999, 2}, {2.5001, 3},      {7.0, 7},
-        {2147483647.4, 2147483647}, {-2147483648.5, -2147483648},
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-3.5, -4},
+        {0.5, 0},
+        {-0.5, 0},
+        {1.5, 2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {7.0, 7},
+        {2147483647.4, 2147483647},
+        {-2147483648.5, -2147483648},
     };
     for (const auto& c : cases) EXPECT_EQ(Util::Int(c.in), c.out) << c.in;
     EXPECT_EQ(Util::Long(2.5), 2);
@@ -74,9 +83,9 @@ TEST(UtilConvertTest, FloatRoundsToTwoDecimalsTiesToEven) {
         float out;
     };
     const std::vector<Case> cases = {
-        {2.5, 2.5f},     {3.14159, 3.14f}, {0.125, 0.12f},  {0.375, 0.38f}, {-0.125, -0.12f},
-        {1.005, 1.0f},   // as a float 1.005 is 1.00499999..., below the tie
-        {2.675, 2.67f},  {10.0, 10.0f},   {0.001, 0.0f},    {123456.789, 123456.79f},
+        {2.5, 2.5f},      {3.14159, 3.14f}, {0.125, 0.12f}, {0.375, 0.38f},
+        {-0.125, -0.12f}, {1.005, 1.0f},  // as a float 1.005 is 1.00499999..., below the tie
+        {2.675, 2.67f},   {10.0, 10.0f},    {0.001, 0.0f},  {123456.789, 123456.79f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(Util::Float(c.in), c.out) << c.in;
     EXPECT_FLOAT_EQ(Util::Float(7), 7.0f);
@@ -115,11 +124,11 @@ TEST(UtilConvertTest, StrInsertBeforeCharacterIndex) {
         const char* out;
     };
     const std::vector<Case> cases = {
-        {0, "abc", "X", "Xabc"},     {3, "abc", "X", "abcX"},      {1, "abc", "XY", "aXYbc"},
-        {0, "", "x", "x"},           {1, "日本", "-", "日-本"},    {2, "日本", "!", "日本!"},
-        {2, "aé b", "_", "aé_ b"},
+        {0, "abc", "X", "Xabc"},   {3, "abc", "X", "abcX"},   {1, "abc", "XY", "aXYbc"}, {0, "", "x", "x"},
+        {1, "日本", "-", "日-本"}, {2, "日本", "!", "日本!"}, {2, "aé b", "_", "aé_ b"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Util::StrInsert(c.index, c.value, c.insert), c.out) << c.index << " " << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(Util::StrInsert(c.index, c.value, c.insert), c.out) << c.index << " " << c.value;
     EXPECT_THROW(Util::StrInsert(-1, "abc", "X"), std::out_of_range);
     EXPECT_THROW(Util::StrInsert(4, "abc", "X"), std::out_of_range);
     EXPECT_THROW(Util::StrInsert(3, "日本", "X"), std::out_of_range);
@@ -146,5 +155,5 @@ TEST(UtilConvertTest, GetTimeIsUtcMillisecondsInAnyTimeZone) {
     tzset();
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

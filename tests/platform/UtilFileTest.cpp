@@ -61,7 +61,8 @@ TEST_F(UtilFileTest, MD5OfKnownTexts) {
 TEST_F(UtilFileTest, MD5FileAcrossReadBlocksMatchesMD5OfTheSameBytes) {
     std::string bytes;
     bytes.reserve(2 * Util::MD5_BLOCK + 13);
-    for (std::size_t i = 0; i < 2 * Util::MD5_BLOCK + 13; ++i) bytes.push_back(static_cast<char>((i * 131 + i / 7) & 0xFF));
+    for (std::size_t i = 0; i < 2 * Util::MD5_BLOCK + 13; ++i)
+        bytes.push_back(static_cast<char>((i * 131 + i / 7) & 0xFF));
     for (std::size_t size : {Util::MD5_BLOCK - 1, Util::MD5_BLOCK, Util::MD5_BLOCK + 1, bytes.size()}) {
         SCOPED_TRACE(size);
         std::string part = bytes.substr(0, size);
@@ -145,9 +146,9 @@ TEST_F(UtilFileTest, FileHelpers) {
     std::string nested = (mDir.Path() / "x/y/z").string();
     Util::CreateFolder(nested);
     EXPECT_TRUE(std::filesystem::is_directory(nested));
-    Util::CreateFolder(nested);  // already there: nothing to do
+    Util::CreateFolder(nested);                                          // already there: nothing to do
     EXPECT_NE(ErrorOf([&] { Util::CreateFolder(file.string()); }), "");  // a file is in the way
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

@@ -133,7 +133,8 @@ TEST_F(UtilNodeTest, AddChildInstantiatesATemplateUnderTheParent) {
         "name": "Hero",
         "components": [{"type": "SkeletonAnimation", "skeletonDataName": "hero", "animationName": "idle"}],
         "children": [{"name": "Shadow"}]
-    })", &error);
+    })",
+                                      &error);
     ASSERT_TRUE(prefab) << error;
     Node* hero = Util::AddChild(b->GetTransform(), prefab.get());
     ASSERT_NE(hero, nullptr);
@@ -302,8 +303,8 @@ TEST_F(UtilNodeTest, ScreenPointsOnAScaledCanvasRoundTrip) {
     struct Case {
         const char* name;
         int width, height;
-        glm::vec2 anchored;   // the button's place in the layer, canvas units from its centre
-        glm::vec2 centre;     // where that is on the screen, pixels from the lower left
+        glm::vec2 anchored;  // the button's place in the layer, canvas units from its centre
+        glm::vec2 centre;    // where that is on the screen, pixels from the lower left
         float pixelsPerUnit;
     };
     const Case cases[] = {
@@ -389,5 +390,5 @@ TEST(UtilDeviceTest, MediaAndMemoryHooks) {
     Util::CopyText("nothing happens");
 }
 
-} // namespace
-} // namespace hearth
+}  // namespace
+}  // namespace hearth

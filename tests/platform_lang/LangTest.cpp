@@ -128,7 +128,8 @@ protected:
             ASSERT_TRUE(w.Write(folder + file, &error)) << error;
         };
         engine::BundleWriter index;
-        index.Add("AssetBundleManifest", engine::AssetType::Manifest, engine::AssetBundleManifest(std::map<std::string, std::vector<std::string>>{}).ToJson());
+        index.Add("AssetBundleManifest", engine::AssetType::Manifest,
+                  engine::AssetBundleManifest(std::map<std::string, std::vector<std::string>>{}).ToJson());
         write("index.ab", index);
         engine::BundleWriter config;  // "Sprites/Login/..." lives in "sprites_login.ab"
         config.Add("AssetConfig", engine::AssetType::TextAsset, "Sprites/Login|1\nTextures/Bg|1");
@@ -173,7 +174,8 @@ TEST_F(LangAssetsTest, TheFontBundleFollowsTheLanguage) {
         const char* language;
         const char* file;
     };
-    for (const Case& c : {Case{"th", "fonts_text_th.ab"}, Case{"en", "fonts_text_zh.ab"}, Case{"fr", "fonts_text_zh.ab"}}) {
+    for (const Case& c :
+         {Case{"th", "fonts_text_th.ab"}, Case{"en", "fonts_text_zh.ab"}, Case{"fr", "fonts_text_zh.ab"}}) {
         Language(c.language);
         logs.Clear();
         ASSERT_NE(assets->LoadAssetBundle(AppConst::FontName), nullptr) << c.language;
@@ -186,7 +188,7 @@ TEST_F(LangAssetsTest, ImagesAndTexturesTakeTheLanguageFileElseEnglish) {
     struct Case {
         const char* language;
         const char* sprite;
-        int width;           // of the texture; 0 when there is none
+        int width;  // of the texture; 0 when there is none
     };
     const Case cases[] = {
         {"th", "title_th", 2},
@@ -246,9 +248,7 @@ TEST_F(LangTest, SelectorAsksLuaAndKeepsItsTextWhenLuaGivesNothing) {
         int asked;
     };
     const Case cases[] = {
-        {"login", 3, "login#3", 1},
-        {"silent", 1, "before", 1},
-        {"", 1, "before", 0},  // no module: Lua is not asked
+        {"login", 3, "login#3", 1}, {"silent", 1, "before", 1}, {"", 1, "before", 0},  // no module: Lua is not asked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
@@ -265,4 +265,4 @@ TEST_F(LangTest, SelectorAsksLuaAndKeepsItsTextWhenLuaGivesNothing) {
     }
 }
 
-} // namespace hearth::platform_lang_test
+}  // namespace hearth::platform_lang_test

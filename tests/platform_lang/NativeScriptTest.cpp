@@ -104,8 +104,9 @@ TEST_F(NativeScriptTest, TheExecutableWalksAScriptedFlowAndRefusesABadFile) {
     data.Write("walk.lua", "sdk_mgr = { message = function(k, p) print('LUA GOT ' .. k .. ' ' .. p) end }\n"
                            "SDKAdapter.GetInstance():Login()\n");
     auto run = [&](const std::string& native, int& code) {
-        std::string command = std::string(HEARTH_BINARY_DIR) + "/src/main/hearth exec " + data.Str() + "/walk.lua --data " +
-                              data.Str() + " --frames 10 --native " + data.Str() + "/" + native + " 2>&1";
+        std::string command = std::string(HEARTH_BINARY_DIR) + "/src/main/hearth exec " + data.Str() +
+                              "/walk.lua --data " + data.Str() + " --frames 10 --native " + data.Str() + "/" + native +
+                              " 2>&1";
         std::string out;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return out;
@@ -125,4 +126,4 @@ TEST_F(NativeScriptTest, TheExecutableWalksAScriptedFlowAndRefusesABadFile) {
     EXPECT_NE(out.find("line 2, column"), std::string::npos) << out;
 }
 
-} // namespace hearth::platform_lang_test
+}  // namespace hearth::platform_lang_test

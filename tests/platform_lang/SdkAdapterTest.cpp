@@ -55,7 +55,8 @@ public:
         mServer.set_keep_alive_max_count(1);  // no idle connection holds up stop()
         mPort = mServer.bind_to_any_port("127.0.0.1");
         mThread = std::thread([this] { mServer.listen_after_bind(); });
-        for (int i = 0; i < 500 && !mServer.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !mServer.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~OrderServer() {
         mServer.stop();
@@ -86,7 +87,7 @@ private:
     int mPort = -1;
     std::thread mThread;
 };
-} // namespace
+}  // namespace
 
 class SdkAdapterTest : public script_test::ScriptTest {
 protected:
@@ -179,8 +180,8 @@ TEST_F(SdkAdapterTest, MessagesReachLuaOrThePermissionHandler) {
     struct Case {
         const char* message;
         bool handler;
-        int permission;  // -1 none, 0 false, 1 true
-        const char* kind;     // what Lua got; nullptr when Lua is not called
+        int permission;    // -1 none, 0 false, 1 true
+        const char* kind;  // what Lua got; nullptr when Lua is not called
         const char* payload;
     };
     const Case cases[] = {
@@ -188,7 +189,7 @@ TEST_F(SdkAdapterTest, MessagesReachLuaOrThePermissionHandler) {
         {"PERMISSION_FAILED|y", false, -1, "PERMISSION_FAILED", "y"},
         {"PERMISSION_SUCCEED|x", true, 1, nullptr, nullptr},
         {"PERMISSION_FAILED|y", true, 0, nullptr, nullptr},
-        {"A|B|C", true, -1, "A", "B"},  // fields after the payload are dropped
+        {"A|B|C", true, -1, "A", "B"},                      // fields after the payload are dropped
         {"LOGIN_SUCCEED", false, -1, "LOGIN_SUCCEED", ""},  // no "|": empty payload
         {"ORDER_SUCCEED|A1,p6,1", false, -1, "ORDER_SUCCEED", "A1,p6,1"},
         {"|", false, -1, "", ""},
@@ -211,7 +212,8 @@ TEST_F(SdkAdapterTest, MessagesReachLuaOrThePermissionHandler) {
 TEST_F(SdkAdapterTest, DefaultPluginsAnswerPermissionCopyAndFileReads) {
     SDKAdapter* sdk = SDKAdapter::GetInstance();
     // The handler set from Lua gets the default side's immediate "granted".
-    Run("local sdk = SDKAdapter.GetInstance(); sdk.onPermission = function(ok) granted = ok end; sdk:RequestPermission()");
+    Run("local sdk = SDKAdapter.GetInstance(); sdk.onPermission = function(ok) granted = ok end; "
+        "sdk:RequestPermission()");
     EXPECT_EQ(Eval("granted"), "true");
     sdk->CopyText("invite-42");
     EXPECT_EQ(DefaultPlugins::ClipboardText(), "invite-42");
@@ -301,11 +303,12 @@ TEST_F(SdkAdapterTest, SeveralOrdersRunAtOnceAndEachReportsOnce) {
     OrderServer server;
     server.Reply(200, "0,Z9");
     SDKAdapter* sdk = SDKAdapter::GetInstance();
-    for (int i = 0; i < 3; ++i) sdk->Order(server.Url(), R"({"product_id":"p)" + std::to_string(i) + R"(","product_num":2})");
+    for (int i = 0; i < 3; ++i)
+        sdk->Order(server.Url(), R"({"product_id":"p)" + std::to_string(i) + R"(","product_num":2})");
     StepUntilReceived(3);
     for (int i = 0; i < 20; ++i) engine.Step(DT);
     EXPECT_EQ(Received(), 3);
     EXPECT_EQ(server.Bodies().size(), 3u);
 }
 
-} // namespace hearth::platform_lang_test
+}  // namespace hearth::platform_lang_test

@@ -49,7 +49,7 @@ TEST_F(WindowBackend, DrawsAndReadsBack) {
     backend->Present();
     PixelImage image;  // still the frame drawn, after it was shown
     ASSERT_TRUE(backend->ReadPixels(0, image));
-    EXPECT_EQ(image.At(1, 1), (Color32{255, 0, 0, 255}));   // top-left: the triangle
+    EXPECT_EQ(image.At(1, 1), (Color32{255, 0, 0, 255}));    // top-left: the triangle
     EXPECT_EQ(image.At(62, 46), (Color32{0, 0, 255, 255}));  // bottom-right: cleared
 }
 
@@ -117,57 +117,78 @@ SDL_Event Window(Uint8 what) {
     e.window.event = what;
     return e;
 }
-InputEvent Pointer(InputEventType t, float x, float y, int button = 0) { return InputEvent::Pointer(t, {x, y}, button); }
+InputEvent Pointer(InputEventType t, float x, float y, int button = 0) {
+    return InputEvent::Pointer(t, {x, y}, button);
+}
 InputEvent KeyEv(InputEventType t, KeyCode k) { return InputEvent::Key(t, k); }
 
-INSTANTIATE_TEST_SUITE_P(Table, SdlEvents, ::testing::Values(
-    // Window pixels from the top-left become pixel centres from the lower-left (48 rows).
-    EventCase{"MouseButtons",
-              [] { return std::vector{Mouse(SDL_MOUSEBUTTONDOWN, 10, 0, SDL_BUTTON_LEFT),
-                                      Mouse(SDL_MOUSEMOTION, 20, 47, 0),
-                                      Mouse(SDL_MOUSEBUTTONUP, 20, 47, SDL_BUTTON_RIGHT)}; },
-              {Pointer(InputEventType::PointerDown, 10.5f, 47.5f), Pointer(InputEventType::PointerMove, 20.5f, 0.5f),
-               Pointer(InputEventType::PointerUp, 20.5f, 0.5f, 1)}},
-    EventCase{"EveryFingerIsAPointerOfItsOwnAndSdlsMouseCopyIsDropped",
-              [] { return std::vector{Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f),
-                                      Mouse(SDL_MOUSEBUTTONDOWN, 32, 12, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
-                                      Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f),   // a second finger
-                                      Finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f),
-                                      Finger(SDL_FINGERUP, 7, 0.75f, 0.5f),
-                                      Finger(SDL_FINGERUP, 8, 0.1f, 0.1f)}; },
-              {InputEvent::Touch(InputEventType::PointerDown, {32, 36}, 0), InputEvent::Touch(InputEventType::PointerDown, {6.4f, 43.2f}, 1),
-               InputEvent::Touch(InputEventType::PointerMove, {48, 24}, 0), InputEvent::Touch(InputEventType::PointerUp, {48, 24}, 0),
-               InputEvent::Touch(InputEventType::PointerUp, {6.4f, 43.2f}, 1)}},
-    EventCase{"SdlsFingerCopyOfTheMouseIsDropped",
-              [] { return std::vector{Mouse(SDL_MOUSEBUTTONDOWN, 10, 0, SDL_BUTTON_LEFT),
-                                      Finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)}; },
-              {Pointer(InputEventType::PointerDown, 10.5f, 47.5f)}},
-    EventCase{"KeysWithoutRepeatsAndBackAsEscape",
-              [] { return std::vector{Key(SDL_KEYDOWN, SDLK_a), Key(SDL_KEYDOWN, SDLK_a, 1), Key(SDL_KEYUP, SDLK_a),
-                                      Key(SDL_KEYDOWN, SDLK_AC_BACK), Key(SDL_KEYDOWN, SDLK_ESCAPE),
-                                      Key(SDL_KEYDOWN, SDLK_F5), Key(SDL_KEYDOWN, SDLK_UP)}; },
-              {KeyEv(InputEventType::KeyDown, static_cast<KeyCode>('a')), KeyEv(InputEventType::KeyUp, static_cast<KeyCode>('a')),
-               KeyEv(InputEventType::KeyDown, KeyCode::Escape), KeyEv(InputEventType::KeyDown, KeyCode::Escape),
-               KeyEv(InputEventType::KeyDown, static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + 4)),
-               KeyEv(InputEventType::KeyDown, KeyCode::UpArrow)}},
-    EventCase{"TextInput",
-              [] {
-                  SDL_Event e{};
-                  e.type = SDL_TEXTINPUT;
-                  SDL_strlcpy(e.text.text, "\xC3\xA9t\xC3\xA9", sizeof e.text.text);
-                  return std::vector{e};
-              },
-              {[] { InputEvent e = InputEvent::Of(InputEventType::Text); e.text = "\xC3\xA9t\xC3\xA9"; return e; }()}},
-    EventCase{"WindowLifeCycle",
-              [] {
-                  SDL_Event quit{};
-                  quit.type = SDL_QUIT;
-                  return std::vector{Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_MINIMIZED),
-                                     Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_FOCUS_GAINED), quit};
-              },
-              {InputEvent::Of(InputEventType::FocusLost), InputEvent::Of(InputEventType::Minimized),
-               InputEvent::Of(InputEventType::Restored), InputEvent::Of(InputEventType::FocusGained),
-               InputEvent::Of(InputEventType::Quit)}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdlEvents,
+    ::testing::Values(
+        // Window pixels from the top-left become pixel centres from the lower-left (48 rows).
+        EventCase{"MouseButtons",
+                  [] {
+                      return std::vector{Mouse(SDL_MOUSEBUTTONDOWN, 10, 0, SDL_BUTTON_LEFT),
+                                         Mouse(SDL_MOUSEMOTION, 20, 47, 0),
+                                         Mouse(SDL_MOUSEBUTTONUP, 20, 47, SDL_BUTTON_RIGHT)};
+                  },
+                  {Pointer(InputEventType::PointerDown, 10.5f, 47.5f),
+                   Pointer(InputEventType::PointerMove, 20.5f, 0.5f),
+                   Pointer(InputEventType::PointerUp, 20.5f, 0.5f, 1)}},
+        EventCase{"EveryFingerIsAPointerOfItsOwnAndSdlsMouseCopyIsDropped",
+                  [] {
+                      return std::vector{Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f),
+                                         Mouse(SDL_MOUSEBUTTONDOWN, 32, 12, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+                                         Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f),  // a second finger
+                                         Finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f),
+                                         Finger(SDL_FINGERUP, 7, 0.75f, 0.5f),
+                                         Finger(SDL_FINGERUP, 8, 0.1f, 0.1f)};
+                  },
+                  {InputEvent::Touch(InputEventType::PointerDown, {32, 36}, 0),
+                   InputEvent::Touch(InputEventType::PointerDown, {6.4f, 43.2f}, 1),
+                   InputEvent::Touch(InputEventType::PointerMove, {48, 24}, 0),
+                   InputEvent::Touch(InputEventType::PointerUp, {48, 24}, 0),
+                   InputEvent::Touch(InputEventType::PointerUp, {6.4f, 43.2f}, 1)}},
+        EventCase{"SdlsFingerCopyOfTheMouseIsDropped",
+                  [] {
+                      return std::vector{Mouse(SDL_MOUSEBUTTONDOWN, 10, 0, SDL_BUTTON_LEFT),
+                                         Finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)};
+                  },
+                  {Pointer(InputEventType::PointerDown, 10.5f, 47.5f)}},
+        EventCase{"KeysWithoutRepeatsAndBackAsEscape",
+                  [] {
+                      return std::vector{Key(SDL_KEYDOWN, SDLK_a),      Key(SDL_KEYDOWN, SDLK_a, 1),
+                                         Key(SDL_KEYUP, SDLK_a),        Key(SDL_KEYDOWN, SDLK_AC_BACK),
+                                         Key(SDL_KEYDOWN, SDLK_ESCAPE), Key(SDL_KEYDOWN, SDLK_F5),
+                                         Key(SDL_KEYDOWN, SDLK_UP)};
+                  },
+                  {KeyEv(InputEventType::KeyDown, static_cast<KeyCode>('a')),
+                   KeyEv(InputEventType::KeyUp, static_cast<KeyCode>('a')),
+                   KeyEv(InputEventType::KeyDown, KeyCode::Escape), KeyEv(InputEventType::KeyDown, KeyCode::Escape),
+                   KeyEv(InputEventType::KeyDown, static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + 4)),
+                   KeyEv(InputEventType::KeyDown, KeyCode::UpArrow)}},
+        EventCase{"TextInput",
+                  [] {
+                      SDL_Event e{};
+                      e.type = SDL_TEXTINPUT;
+                      SDL_strlcpy(e.text.text, "\xC3\xA9t\xC3\xA9", sizeof e.text.text);
+                      return std::vector{e};
+                  },
+                  {[] {
+                      InputEvent e = InputEvent::Of(InputEventType::Text);
+                      e.text = "\xC3\xA9t\xC3\xA9";
+                      return e;
+                  }()}},
+        EventCase{"WindowLifeCycle",
+                  [] {
+                      SDL_Event quit{};
+                      quit.type = SDL_QUIT;
+                      return std::vector{Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_MINIMIZED),
+                                         Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_FOCUS_GAINED), quit};
+                  },
+                  {InputEvent::Of(InputEventType::FocusLost), InputEvent::Of(InputEventType::Minimized),
+                   InputEvent::Of(InputEventType::Restored), InputEvent::Of(InputEventType::FocusGained),
+                   InputEvent::Of(InputEventType::Quit)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeadlessBackend, RefusesAnEmptySurfaceAndPollsNothing) {
@@ -189,4 +210,4 @@ TEST(HeadlessBackend, RefusesAnEmptySurfaceAndPollsNothing) {
     EXPECT_TRUE(events.empty());
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -61,7 +61,8 @@ TEST_F(RenderTest, InjectedEventsArriveInTheirFrames) {
         {"frame": 9, "type": "focusLost"},
         {"frame": 10, "type": "focusGained"},
         {"frame": 11, "type": "quit"}
-    ]})").Install(engine.GetService<Input>());
+    ]})")
+        .Install(engine.GetService<Input>());
 
     engine::RunOptions run;
     run.fixedDt = DT;
@@ -93,11 +94,11 @@ TEST_F(RenderTest, PauseHoldsUntilFocusAndWindowAreBothBack) {
         engine.Step(DT);
     };
     step({InputEventType::Minimized, InputEventType::FocusLost});  // one pause for both
-    step({InputEventType::FocusGained});                          // still minimised
+    step({InputEventType::FocusGained});                           // still minimised
     EXPECT_TRUE(engine.IsPaused());
     step({InputEventType::Restored});
     EXPECT_FALSE(engine.IsPaused());
-    step({InputEventType::Restored});                             // nothing new
+    step({InputEventType::Restored});  // nothing new
     EXPECT_EQ(watcher->pauses, (std::vector<std::pair<long long, bool>>{{1, true}, {3, false}}));
 }
 
@@ -131,17 +132,18 @@ TEST_P(BadInputFiles, AreRefusedWithTheirPlace) {
     EXPECT_NE(error.find("in.json"), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadInputFiles, ::testing::Values(
-    BadInput{"{\"events\": [", "malformed JSON"},
-    BadInput{"[]", "top level"},
-    BadInput{"{\"events\": [], \"speed\": 2}", "unknown key \"speed\""},
-    BadInput{"{\"events\": [{\"frame\": 0, \"type\": \"quit\"}]}", "/events/0: \"frame\""},
-    BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"quit\"}, {\"frame\": 2, \"type\": \"jump\"}]}",
-             "/events/1: unknown event type \"jump\""},
-    BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"down\", \"x\": 3}]}", "needs \"y\""},
-    BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"down\", \"x\": 3, \"y\": 4, \"button\": 3}]}", "\"button\""},
-    BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"key\", \"key\": \"Hyper\"}]}", "unknown key name \"Hyper\""},
-    BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"quit\", \"x\": 1}]}", "\"x\" does not apply"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputFiles,
+    ::testing::Values(
+        BadInput{"{\"events\": [", "malformed JSON"}, BadInput{"[]", "top level"},
+        BadInput{"{\"events\": [], \"speed\": 2}", "unknown key \"speed\""},
+        BadInput{"{\"events\": [{\"frame\": 0, \"type\": \"quit\"}]}", "/events/0: \"frame\""},
+        BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"quit\"}, {\"frame\": 2, \"type\": \"jump\"}]}",
+                 "/events/1: unknown event type \"jump\""},
+        BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"down\", \"x\": 3}]}", "needs \"y\""},
+        BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"down\", \"x\": 3, \"y\": 4, \"button\": 3}]}", "\"button\""},
+        BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"key\", \"key\": \"Hyper\"}]}", "unknown key name \"Hyper\""},
+        BadInput{"{\"events\": [{\"frame\": 1, \"type\": \"quit\", \"x\": 1}]}", "\"x\" does not apply"}));
 
 TEST(KeyNames, RoundTrip) {
     for (KeyCode k : {KeyCode::Escape, KeyCode::Return, KeyCode::Space, KeyCode::UpArrow, KeyCode::F1,
@@ -153,4 +155,4 @@ TEST(KeyNames, RoundTrip) {
     EXPECT_FALSE(engine::KeyCodeFromName(""));
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

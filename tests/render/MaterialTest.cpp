@@ -63,14 +63,15 @@ std::shared_ptr<engine::Texture> Solid(int w, int h, Color32 c) {
     return t;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(RenderTest, MaterialFromABundleTintsAnImageThroughItsShader) {
     test::TempDir dir;
     engine::BundleWriter writer;
     ASSERT_TRUE(writer.Add("Shaders/Tint.shader", engine::AssetType::Shader, TINT_SHADER));
-    ASSERT_TRUE(writer.Add("Materials/Green.mat", engine::AssetType::Material,
-                           R"({"shader": "Shaders/Tint", "colors": {"_Tint": [0, 1, 0]}, "floats": {"_Strength": 1}})"));
+    ASSERT_TRUE(
+        writer.Add("Materials/Green.mat", engine::AssetType::Material,
+                   R"({"shader": "Shaders/Tint", "colors": {"_Tint": [0, 1, 0]}, "floats": {"_Strength": 1}})"));
     std::string path = (dir.Path() / "fx.ab").string(), error;
     ASSERT_TRUE(writer.Write(path, &error)) << error;
     auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
@@ -121,23 +122,25 @@ TEST_P(ShaderFaults, DrawWithTheDefaultShaderAndReportOnce) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, GetParam().logged)) << testing::PrintToString(log.Texts());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShaderFaults, ::testing::Values(
-    // The compiler's message carries the file's line number (line 6: the undeclared name).
-    ShaderFault{"CompileError",
-                [] {
-                    std::string error;
-                    auto shader = Shader::Parse("Broken",
-                                                "#shader fragment\n#version 300 es\nprecision mediump float;\n"
-                                                "out vec4 fragColor;\nvoid main() {\n  fragColor = undeclared;\n}\n",
-                                                &error);
-                    auto m = std::make_shared<Material>();
-                    m->SetShaderAsset(shader);
-                    return m;
-                },
-                "shader \"Broken\" does not compile: fragment: 0:6"},
-    ShaderFault{"NoSuchShader", [] { return std::make_shared<Material>("Shaders/Missing"); },
-                "no shader \"Shaders/Missing\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShaderFaults,
+                         ::testing::Values(
+                             // The compiler's message carries the file's line number (line 6: the undeclared name).
+                             ShaderFault{"CompileError",
+                                         [] {
+                                             std::string error;
+                                             auto shader = Shader::Parse(
+                                                 "Broken",
+                                                 "#shader fragment\n#version 300 es\nprecision mediump float;\n"
+                                                 "out vec4 fragColor;\nvoid main() {\n  fragColor = undeclared;\n}\n",
+                                                 &error);
+                                             auto m = std::make_shared<Material>();
+                                             m->SetShaderAsset(shader);
+                                             return m;
+                                         },
+                                         "shader \"Broken\" does not compile: fragment: 0:6"},
+                             ShaderFault{"NoSuchShader", [] { return std::make_shared<Material>("Shaders/Missing"); },
+                                         "no shader \"Shaders/Missing\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, BuiltinShaderByName) {
     Image* image = Box(RootCanvas(), 10, 10, 20, 20, GREEN);
@@ -159,11 +162,11 @@ TEST_F(RenderTest, ClippedScrollView) {
     content->GetRect()->SetAnchoredPosition({0, -30});
 
     PixelImage image = Frame();
-    EXPECT_EQ(At(image, 60, 45), C32(RED));         // row 0, inside the viewport
-    EXPECT_EQ(At(image, 60, 35), C32(BACKGROUND));  // row 0 below the viewport: clipped
-    EXPECT_EQ(At(image, 60, 65), C32(GREEN));       // row 1
-    EXPECT_EQ(At(image, 60, 139), C32(RED));        // row 2 (content y 100 .. 140) up to the edge
-    EXPECT_EQ(At(image, 60, 141), C32(BACKGROUND)); // clipped above
+    EXPECT_EQ(At(image, 60, 45), C32(RED));          // row 0, inside the viewport
+    EXPECT_EQ(At(image, 60, 35), C32(BACKGROUND));   // row 0 below the viewport: clipped
+    EXPECT_EQ(At(image, 60, 65), C32(GREEN));        // row 1
+    EXPECT_EQ(At(image, 60, 139), C32(RED));         // row 2 (content y 100 .. 140) up to the edge
+    EXPECT_EQ(At(image, 60, 141), C32(BACKGROUND));  // clipped above
     Ink ink = FindInk(image, C32(BACKGROUND));
     EXPECT_EQ(ink.minX, 20);
     EXPECT_EQ(ink.maxX, 119);
@@ -191,11 +194,11 @@ TEST_F(RenderTest, MaskClipsItsSubtreeAndMayHideItsGraphic) {
     auto* mask = masked->Add<engine::Mask>();
     Box(masked, -50, -50, 300, 60, RED);  // reaches past the mask on three sides
     PixelImage shown = Frame();
-    EXPECT_EQ(At(shown, 60, 45), C32(RED));           // the child inside the mask
-    EXPECT_EQ(At(shown, 60, 120), C32(GREEN));        // the mask's own image
-    EXPECT_EQ(At(shown, 10, 45), C32(BACKGROUND));    // the child left of the mask: clipped
-    EXPECT_EQ(At(shown, 130, 45), C32(BACKGROUND));   // and right of it
-    EXPECT_EQ(At(shown, 60, 35), C32(BACKGROUND));    // and below it
+    EXPECT_EQ(At(shown, 60, 45), C32(RED));          // the child inside the mask
+    EXPECT_EQ(At(shown, 60, 120), C32(GREEN));       // the mask's own image
+    EXPECT_EQ(At(shown, 10, 45), C32(BACKGROUND));   // the child left of the mask: clipped
+    EXPECT_EQ(At(shown, 130, 45), C32(BACKGROUND));  // and right of it
+    EXPECT_EQ(At(shown, 60, 35), C32(BACKGROUND));   // and below it
 
     mask->SetShowMaskGraphic(false);
     PixelImage hidden = Frame();
@@ -207,14 +210,14 @@ TEST_F(RenderTest, MaskClipsItsSubtreeAndMayHideItsGraphic) {
 TEST_F(RenderTest, RenderTextureDrawsASubtreeAndReadsBack) {
     Node* root = RootCanvas();
     Node* panel = Placed(root, 10, 10, 40, 20, "Panel");
-    Box(panel, 0, 0, 20, 20, RED);    // left half
-    Box(panel, 20, 0, 20, 20, GREEN); // right half
+    Box(panel, 0, 0, 20, 20, RED);     // left half
+    Box(panel, 20, 0, 20, 20, GREEN);  // right half
     Frame();
 
     auto target = engine::RenderTexture::Create(8, 4);  // the panel's 40 × 20 squeezed onto 8 × 4
     ASSERT_TRUE(target->Render(panel, {0, 0, 0, 1}));
     ASSERT_TRUE(target->ReadPixels());
-    EXPECT_EQ(target->GetPixel(0, 0), C32(RED));    // rows from the bottom, as every texture
+    EXPECT_EQ(target->GetPixel(0, 0), C32(RED));  // rows from the bottom, as every texture
     EXPECT_EQ(target->GetPixel(3, 3), C32(RED));
     EXPECT_EQ(target->GetPixel(4, 0), C32(GREEN));
     EXPECT_EQ(target->GetPixel(7, 3), C32(GREEN));
@@ -271,4 +274,4 @@ TEST_F(RenderTest, SameFrameTwiceGivesTheSamePixels) {
     EXPECT_EQ(a.pixels, b.pixels);
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

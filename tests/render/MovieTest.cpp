@@ -23,7 +23,7 @@ constexpr Color32 BLACK{0, 0, 0, 255};
 
 // Colours after H.264's 4:2:0 round trip.
 bool Close(Color32 a, glm::vec4 b) { return Near(a, C32(b), 12); }
-} // namespace
+}  // namespace
 
 class MovieTest : public RenderTest {
 protected:
@@ -34,7 +34,8 @@ protected:
             "ffmpeg -v error -y -f lavfi -i color=c=red:s=32x16:r=10:d=0.3 -f lavfi -i color=c=lime:s=32x16:r=10:d=0.3 "
             "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.6 "
             "-filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -map 2:a -c:v libx264 -pix_fmt yuv420p -g 1 "
-            "-c:a aac -shortest '" + clip + "'";
+            "-c:a aac -shortest '" +
+            clip + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() {
@@ -60,12 +61,12 @@ TEST_F(MovieTest, FramesFollowTheUnscaledClockOverEverythingThenTheSceneReturns)
     PixelImage first = Frame();  // clock 0.125: red
     EXPECT_TRUE(Close(At(first, 80, 120), RED)) << Show(At(first, 80, 120));
     EXPECT_TRUE(Close(At(first, 2, 82), RED)) << Show(At(first, 2, 82));
-    EXPECT_EQ(At(first, 80, 40), BLACK);   // letterbox, not the camera's blue
+    EXPECT_EQ(At(first, 80, 40), BLACK);  // letterbox, not the camera's blue
     EXPECT_EQ(At(first, 80, 200), BLACK);
     EXPECT_NEAR(player->GetFrameTime(), 0.1, 1e-6);
 
-    Frame();                      // 0.25
-    PixelImage green = Frame();   // 0.375: the green half
+    Frame();                     // 0.25
+    PixelImage green = Frame();  // 0.375: the green half
     EXPECT_TRUE(Close(At(green, 80, 120), GREEN)) << Show(At(green, 80, 120));
     EXPECT_NEAR(player->GetFrameTime(), 0.3, 1e-6);
     EXPECT_EQ(ended, 0);
@@ -125,7 +126,8 @@ TEST_F(MovieTest, SoundTrackBecomesAWavTheBackendDecodes) {
 
     // A clip without sound plays just the same.
     const std::string silent = (clipDir->Path() / "silent.mp4").string();
-    const std::string command = "ffmpeg -v error -y -i '" + (clipDir->Path() / "intro.mp4").string() + "' -an -c:v copy '" + silent + "'";
+    const std::string command =
+        "ffmpeg -v error -y -i '" + (clipDir->Path() / "intro.mp4").string() + "' -an -c:v copy '" + silent + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_TRUE(engine::VideoDecoder::SoundAsWav(std::make_shared<const std::string>(test::ReadFile(silent))).empty());
     ASSERT_TRUE(player->Play("silent.mp4", test::ReadFile(silent)));
@@ -152,4 +154,4 @@ TEST_F(MovieTest, MissingOrUndecodableFilesEndAtOnce) {
     EXPECT_TRUE(Close(At(image, 80, 120), RED)) << Show(At(image, 80, 120));
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -77,4 +77,4 @@ TEST_F(PreloadDraw, ChineseProgressTextsShowTheirGlyphs) {
     EXPECT_GT(differ, 100);
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -44,7 +44,12 @@ inline bool Near(Color32 a, Color32 b, int tolerance) {
 
 inline std::string Show(Color32 c) {
     std::string text = "(";
-    return text.append(std::to_string(c.r)).append(", ").append(std::to_string(c.g)).append(", ").append(std::to_string(c.b)).append(")");
+    return text.append(std::to_string(c.r))
+        .append(", ")
+        .append(std::to_string(c.g))
+        .append(", ")
+        .append(std::to_string(c.b))
+        .append(")");
 }
 
 class RenderTest : public ::testing::Test {
@@ -142,7 +147,8 @@ struct Ink {
     float CenterY() const { return (minY + maxY + 1) * 0.5f; }
 };
 
-inline Ink FindInk(const PixelImage& image, Color32 background, int x0 = 0, int y0 = 0, int x1 = 1 << 30, int y1 = 1 << 30) {
+inline Ink FindInk(const PixelImage& image, Color32 background, int x0 = 0, int y0 = 0, int x1 = 1 << 30,
+                   int y1 = 1 << 30) {
     Ink ink;
     for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) {
@@ -156,4 +162,4 @@ inline Ink FindInk(const PixelImage& image, Color32 background, int x0 = 0, int 
     return ink;
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -121,15 +121,16 @@ TEST_P(HearthBadRuns, FailWithAReason) {
     EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HearthBadRuns, ::testing::Values(
-    BadRun{"--frames 10 --screenshot a.png@11", 2, "comes after the last frame"},
-    BadRun{"--screenshot a.png", 2, "needs --frames"},
-    BadRun{"--frames 10 --screenshot a.png@0", 2, "1 or more"},
-    BadRun{"--frames 1 --size 720", 2, "--size needs WxH"},
-    BadRun{"--frames 1 --size 0x100", 2, "--size needs WxH"},
-    BadRun{"--frames 1 --input missing.json", 1, "input missing.json: cannot read"},
-    BadRun{"--frames 1 --input bad.json", 1, "at /events/0"},
-    BadRun{"--frames 2 --screenshot no/such/dir/a.png@1", 1, "no/such/dir/a.png was not written"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, HearthBadRuns,
+    ::testing::Values(BadRun{"--frames 10 --screenshot a.png@11", 2, "comes after the last frame"},
+                      BadRun{"--screenshot a.png", 2, "needs --frames"},
+                      BadRun{"--frames 10 --screenshot a.png@0", 2, "1 or more"},
+                      BadRun{"--frames 1 --size 720", 2, "--size needs WxH"},
+                      BadRun{"--frames 1 --size 0x100", 2, "--size needs WxH"},
+                      BadRun{"--frames 1 --input missing.json", 1, "input missing.json: cannot read"},
+                      BadRun{"--frames 1 --input bad.json", 1, "at /events/0"},
+                      BadRun{"--frames 2 --screenshot no/such/dir/a.png@1", 1, "no/such/dir/a.png was not written"}));
 
 TEST(WritePng, ReportsAFileThatCannotBeWritten) {
     engine::PixelImage image;
@@ -143,4 +144,4 @@ TEST(WritePng, ReportsAFileThatCannotBeWritten) {
     EXPECT_FALSE(engine::Renderer::WritePng(image, "x.png", error));
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -80,7 +80,8 @@ TEST_F(ScriptText, ChineseThaiAndKoreanShowTheirGlyphs) {
             ASSERT_FALSE(b.Empty()) << "character " << q;
             // Ink inside each character's quad on the screen.
             const int x0 = 10 + static_cast<int>(std::floor(b.minX)), x1 = 10 + static_cast<int>(std::ceil(b.maxX));
-            const int y0 = static_cast<int>(rows[r].y + std::floor(b.minY)), y1 = static_cast<int>(rows[r].y + std::ceil(b.maxY));
+            const int y0 = static_cast<int>(rows[r].y + std::floor(b.minY)),
+                      y1 = static_cast<int>(rows[r].y + std::ceil(b.maxY));
             Ink ink = FindInk(image, C32(BACKGROUND), x0, y0, x1, y1);
             EXPECT_GT(ink.count, 30) << "character " << q;
             EXPECT_GT(ink.Height(), 12) << "character " << q;
@@ -127,7 +128,8 @@ TEST_F(ScriptText, ThaiMarksSitAboveAndBelowTheConsonant) {
 
     // Shaping stacks a tone mark over a vowel above, and sets it lower when it is alone.
     ASSERT_EQ(stacked->stream.size(), 18u);
-    QuadRect ii = QuadBox(stacked->stream, 1), toneOverVowel = QuadBox(stacked->stream, 2), toneAlone = QuadBox(tone->stream, 1);
+    QuadRect ii = QuadBox(stacked->stream, 1), toneOverVowel = QuadBox(stacked->stream, 2),
+             toneAlone = QuadBox(tone->stream, 1);
     EXPECT_GE(toneOverVowel.minY, ii.maxY - 1);
     EXPECT_GT(toneOverVowel.minY, toneAlone.minY + 3);
 }
@@ -233,7 +235,7 @@ TEST(FontChain, FacesOpenOnlyForTheCharactersThatNeedThem) {
     atlas.Shape(U"Hello, world 123", out);
     EXPECT_EQ(loaded(), (std::vector<bool>{true, false, false, false}));  // Latin: no fallback opened
     atlas.Shape(U"中文", out);
-    EXPECT_EQ(loaded(), (std::vector<bool>{true, false, false, true}));   // Chinese: the CJK face alone
+    EXPECT_EQ(loaded(), (std::vector<bool>{true, false, false, true}));  // Chinese: the CJK face alone
     atlas.Shape(U"한국어", out);
     EXPECT_EQ(loaded(), (std::vector<bool>{true, false, true, true}));
     atlas.Shape(U"ไทย", out);
@@ -253,4 +255,4 @@ TEST(FontChain, ABrokenGameFontFallsBackToTheChain) {
     EXPECT_EQ(out[0].face, 1);
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -23,7 +23,7 @@ const char* SKELETON = R"({"frameRate": 8, "armature": [{"name": "puppet",
 const char* ATLAS = R"({"imagePath": "puppet.png", "width": 20, "height": 10, "SubTexture": [
   {"name": "red", "x": 0, "y": 0, "width": 10, "height": 10},
   {"name": "green", "x": 10, "y": 0, "width": 10, "height": 10}]})";
-} // namespace
+}  // namespace
 
 class SkeletonDrawTest : public RenderTest {
 protected:
@@ -56,7 +56,7 @@ protected:
 TEST_F(SkeletonDrawTest, PosedQuadsInDrawOrderInOneBatch) {
     auto* puppet = Puppet({0, 0, 0});  // the root at the screen's centre (80, 120)
     PixelImage setup = Frame();
-    EXPECT_EQ(At(setup, 75, 115), C32(RED));     // body: 75..84 × 115..124
+    EXPECT_EQ(At(setup, 75, 115), C32(RED));  // body: 75..84 × 115..124
     EXPECT_EQ(At(setup, 84, 124), C32(RED));
     EXPECT_EQ(At(setup, 110, 120), C32(GREEN));  // hand over cover at 105..114
     EXPECT_EQ(At(setup, 95, 120), C32(BACKGROUND));
@@ -65,9 +65,9 @@ TEST_F(SkeletonDrawTest, PosedQuadsInDrawOrderInOneBatch) {
     puppet->Play();
     for (int i = 0; i < 3; ++i) engine.Step(DT);  // 0.375 s, and this frame 0.5 s: half way up
     PixelImage half = Frame();
-    EXPECT_EQ(At(half, 110, 135), C32(GREEN));   // 105..114 × 130..139
+    EXPECT_EQ(At(half, 110, 135), C32(GREEN));  // 105..114 × 130..139
     EXPECT_EQ(At(half, 110, 128), C32(BACKGROUND));
-    EXPECT_EQ(At(half, 80, 120), C32(RED));      // the body stays
+    EXPECT_EQ(At(half, 80, 120), C32(RED));  // the body stays
 
     for (int i = 0; i < 10; ++i) engine.Step(DT);
     PixelImage end = Frame();  // ended: holds the top
@@ -86,4 +86,4 @@ TEST_F(SkeletonDrawTest, ManySkeletonsShareOneBatchAndRemovedDataDrawsNothing) {
     EXPECT_EQ(FindInk(image, C32(BACKGROUND)).count, 0);
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(SpriteTest, PlacedThroughTheCamera) {
-    Put(Square(RED), {2, 1, 0});  // centre (80, 120) + (20, 10): pixels 95..104, 125..134
+    Put(Square(RED), {2, 1, 0});                             // centre (80, 120) + (20, 10): pixels 95..104, 125..134
     camera->GetTransform()->SetLocalPosition({-1, 0, -10});  // the view moves left: sprite 10 px right
 
     PixelImage image = Frame();
@@ -50,12 +50,12 @@ TEST_F(SpriteTest, PlacedThroughTheCamera) {
 
 TEST_F(SpriteTest, SortingOrderThenDepthThenHierarchy) {
     // Each pair overlaps; the one named first in the comment must show.
-    Put(Square(GREEN), {-5, 5, 0}, 1);   // higher order, made first
+    Put(Square(GREEN), {-5, 5, 0}, 1);  // higher order, made first
     Put(Square(RED), {-5, 5, 0}, 0);
-    Put(Square(RED), {0, 5, -5});        // nearer the camera, made first
+    Put(Square(RED), {0, 5, -5});  // nearer the camera, made first
     Put(Square(GREEN), {0, 5, 5});
     Put(Square(RED), {5, 5, 0});
-    Put(Square(GREEN), {5, 5, 0});       // a tie: later in the hierarchy on top
+    Put(Square(GREEN), {5, 5, 0});  // a tie: later in the hierarchy on top
 
     PixelImage image = Frame();
     EXPECT_EQ(At(image, 30, 170), C32(GREEN));
@@ -87,4 +87,4 @@ TEST_F(SpriteTest, FlipsMirrorAcrossThePivotAndUIDrawsOnTop) {
     EXPECT_EQ(At(image, 25, 125), C32(WHITE));
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -129,11 +129,11 @@ TEST_F(TextTest, StreamHasOneQuadPerCharacterInStringOrder) {
             if (recorder->stream[q * 6 + k].position != recorder->stream[q * 6].position) return false;
         return true;
     };
-    EXPECT_LT(quadMinX(0), quadMinX(1));  // a, b left to right
-    EXPECT_TRUE(quadEmpty(2));            // the space
-    EXPECT_FALSE(quadEmpty(3));           // c
-    EXPECT_TRUE(quadEmpty(4));            // the line feed
-    EXPECT_GE(quadMinX(4), quadMinX(3));  // at the end of its line
+    EXPECT_LT(quadMinX(0), quadMinX(1));                                                // a, b left to right
+    EXPECT_TRUE(quadEmpty(2));                                                          // the space
+    EXPECT_FALSE(quadEmpty(3));                                                         // c
+    EXPECT_TRUE(quadEmpty(4));                                                          // the line feed
+    EXPECT_GE(quadMinX(4), quadMinX(3));                                                // at the end of its line
     EXPECT_GT(recorder->stream[3 * 6].position.y, recorder->stream[5 * 6].position.y);  // d on the next line
     EXPECT_LT(quadMinX(5), quadMinX(3));
 
@@ -169,4 +169,4 @@ TEST_F(TextTest, GlyphsStayRightWhenTheAtlasGrowsMidFrame) {
         }
 }
 
-} // namespace hearth::render_test
+}  // namespace hearth::render_test

@@ -90,7 +90,8 @@ TEST_F(CharacterTest, UICharacterFacesItsWayAndKeepsAnEvenPaceAcrossLegs) {
     struct Case {
         const char* dir;
         const char* facing;
-    } facings[] = {{"0.6, 0.8", "2"}, {"0.4, 0.9", "3"}, {"0, -1", "0"}, {"-0.5, 0", "0"}, {"-0.51, 0", "1"}, {"0, 0", "0"}};
+    } facings[] = {{"0.6, 0.8", "2"}, {"0.4, 0.9", "3"}, {"0, -1", "0"},
+                   {"-0.5, 0", "0"},  {"-0.51, 0", "1"}, {"0, 0", "0"}};
     for (const Case& c : facings) {
         SCOPED_TRACE(c.dir);
         EXPECT_EQ(Eval(std::string("w:CalculateStatus(Engine.Vector3.New(") + c.dir + ", 0))"), c.facing);
@@ -197,5 +198,5 @@ TEST_F(CharacterTest, FadeBlinksInSixStepsOfATenthAndTakesTheShadowsColour) {
     EXPECT_EQ(alpha.back(), 0.5);
 }
 
-} // namespace
-} // namespace hearth::scene_test
+}  // namespace
+}  // namespace hearth::scene_test

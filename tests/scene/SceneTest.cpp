@@ -86,7 +86,9 @@ protected:
             "scene.onClickScene = function(x, y) log('click ' .. x .. ' ' .. y) end\n");
         if (withHero)
             Run("hero = Engine.Object.Instantiate(Hero, root):GetComponent('MainCharacterAnimation')\n"
-                "hero.Position = Engine.Vector3.New(" + std::to_string(x) + ", " + std::to_string(y) + ", 0)\n"
+                "hero.Position = Engine.Vector3.New(" +
+                std::to_string(x) + ", " + std::to_string(y) +
+                ", 0)\n"
                 "scene.mainCharacter = hero\n"
                 "local function v(p) return string.format('(%g,%g)', p.x, p.y) end\n"
                 "hero.onNextStep = function(a, b, t, kind) log('step ' .. kind .. ' ' .. v(a) .. ' ' .. v(b)) end\n"
@@ -149,10 +151,11 @@ TEST_F(SceneTest, GridPathsAndCells) {
     EXPECT_EQ(Eval("scene:CheckBlock(6, 0)"), "true");
     Run("scene:UnblockCell2(6, 0)");
     EXPECT_EQ(Eval("scene:CheckBlock(6, 0)"), "false");
-    EXPECT_EQ(ErrorOf("scene:SetCellCost(1, 1, 0.5)").find(
-                  "Argument with value 0.5 is invalid. The cost of traversing a cell cannot be less than one") !=
-                  std::string::npos,
-              true);
+    EXPECT_EQ(
+        ErrorOf("scene:SetCellCost(1, 1, 0.5)")
+                .find("Argument with value 0.5 is invalid. The cost of traversing a cell cannot be less than one") !=
+            std::string::npos,
+        true);
     // The cell type under the path library's namespace.
     EXPECT_EQ(Eval("PathFinding.Position.New(3, 4) + PathFinding.Position.New(1, 1)"), "Position: (4, 5)");
     EXPECT_EQ(Eval("PathFinding.Position.New(3, 4):Equals(PathFinding.Position.New(3, 4))"), "true");
@@ -190,9 +193,8 @@ TEST_F(SceneTest, WalkReportsStepsAndStopsInOrder) {
     // From (0,3): (0,3) is the own cell, then a leg of 3 along x and one of 1 up, at 2 units a
     // second. A report looks 1 s ahead while more than 1 s is left, else at the leg's end; the
     // frame that arrives starts the next leg and reports it, and so does that leg's first frame.
-    EXPECT_EQ(Log(),
-              "ready; step 0 (0,3) (2,3); step 0 (1,3) (3,3); step 0 (2,3) (3,3); step 0 (3,3) (3,4); "
-              "step 0 (3,3) (3,4); step 0 (3,4) (3,4); stop 3 (3,4)");
+    EXPECT_EQ(Log(), "ready; step 0 (0,3) (2,3); step 0 (1,3) (3,3); step 0 (2,3) (3,3); step 0 (3,3) (3,4); "
+                     "step 0 (3,3) (3,4); step 0 (3,4) (3,4); stop 3 (3,4)");
     EXPECT_EQ(Eval("hero.Direction"), "3");
     EXPECT_EQ(Eval("hero.IsMoving"), "false");
 }
@@ -229,7 +231,8 @@ TEST_F(SceneTest, BadInputIsLoggedAndNothingHalfRuns) {
     engine.Step(DT);
     EXPECT_EQ(Log(), "ready; click 1 1");
     log.Clear();
-    Run("scene:MovePath({Engine.Vector3.New(1, 1, 0), Engine.Vector3.New(2, 1, 0)}); scene:MoveTo(Engine.Vector3.New(1, 1, 0))");
+    Run("scene:MovePath({Engine.Vector3.New(1, 1, 0), Engine.Vector3.New(2, 1, 0)}); "
+        "scene:MoveTo(Engine.Vector3.New(1, 1, 0))");
     EXPECT_TRUE(log.Contains("SceneController.MovePath: no mainCharacter"));
     EXPECT_TRUE(log.Contains("SceneController.MoveTo: no mainCharacter"));
 
@@ -263,4 +266,4 @@ TEST_F(SceneTest, VerifyThatAnswersBadlyRefusesOnceLogged) {
     EXPECT_TRUE(log.Contains("onVerify failed"));
 }
 
-} // namespace hearth::scene_test
+}  // namespace hearth::scene_test

@@ -14,7 +14,8 @@ TEST(ApiReference, CommittedCopyMatchesTheRegistrations) {
     std::filesystem::path doc = std::filesystem::path(HEARTH_FIXTURES).parent_path().parent_path() / "docs/lua-api.md";
     ASSERT_TRUE(std::filesystem::exists(doc)) << doc;
     std::string generated = LuaApiReferenceText();
-    EXPECT_TRUE(test::ReadFile(doc) == generated) << "docs/lua-api.md is out of date: run `hearth lua-api docs/lua-api.md`";
+    EXPECT_TRUE(test::ReadFile(doc) == generated)
+        << "docs/lua-api.md is out of date: run `hearth lua-api docs/lua-api.md`";
     // A few fixed points of the surface, in registration order.
     EXPECT_NE(generated.find("| `BundleMode` | C | = 0 |"), std::string::npos);
     EXPECT_LT(generated.find("### `AppConst`"), generated.find("### `Config`"));
@@ -22,4 +23,4 @@ TEST(ApiReference, CommittedCopyMatchesTheRegistrations) {
               std::string::npos);
 }
 
-} // namespace hearth::script_test
+}  // namespace hearth::script_test

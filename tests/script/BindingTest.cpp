@@ -48,19 +48,16 @@ struct Pick {
 
 TEST_F(BindingTest, OverloadsAreTriedInDeclarationOrderByCountThenTypes) {
     lua::Registry registry;
-    registry.Library("", "Pick")
-        .Overloads<&Pick::Int, &Pick::Text, &Pick::Node1, &Pick::Two, &Pick::NumText>("Of");
+    registry.Library("", "Pick").Overloads<&Pick::Int, &Pick::Text, &Pick::Node1, &Pick::Two, &Pick::NumText>("Of");
     registry.Install(L());
     struct Case {
         const char* call;
         const char* expected;
     } cases[] = {
-        {"Pick.Of(7)", "1"},            // number: the first one-argument overload
-        {"Pick.Of('7')", "2"},          // a string is not a number here
-        {"Pick.Of(root)", "3"},
-        {"Pick.Of(nil)", "3"},          // nil is a null object, never a number or a string
-        {"Pick.Of(1, 2)", "4"},
-        {"Pick.Of(1, 'x')", "5"},
+        {"Pick.Of(7)", "1"},                            // number: the first one-argument overload
+        {"Pick.Of('7')", "2"},                          // a string is not a number here
+        {"Pick.Of(root)", "3"}, {"Pick.Of(nil)", "3"},  // nil is a null object, never a number or a string
+        {"Pick.Of(1, 2)", "4"}, {"Pick.Of(1, 'x')", "5"},
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.expected) << c.call;
     EXPECT_EQ(ErrorOf("Pick.Of(true)"), "invalid arguments to method: Pick.Of");
@@ -74,7 +71,8 @@ TEST_F(BindingTest, SingleOperationsNameTheBadArgument) {
     EXPECT_NE(e.find("argument 2 must be integer, got table"), std::string::npos) << e;
     // A method called with '.' instead of ':'.
     e = ErrorOf("root.SetActive(false)");
-    EXPECT_NE(e.find("Engine.Node.SetActive (self must be Engine.Node, got boolean; call it with ':')"), std::string::npos)
+    EXPECT_NE(e.find("Engine.Node.SetActive (self must be Engine.Node, got boolean; call it with ':')"),
+              std::string::npos)
         << e;
 }
 
@@ -166,4 +164,4 @@ TEST_F(BindingTest, ValueTypesCopyAndCompute) {
     EXPECT_NE(ErrorOf("return Engine.Vector2.New(1, 2) + 1").find("Engine.Vector2 expected"), std::string::npos);
 }
 
-} // namespace hearth::script_test
+}  // namespace hearth::script_test

@@ -85,5 +85,5 @@ TEST(BoundClasses, TheListNamesEachClassOnceAndEachMemberOnce) {
     }
 }
 
-} // namespace
-} // namespace hearth::script_test
+}  // namespace
+}  // namespace hearth::script_test

@@ -74,7 +74,8 @@ TEST_F(CallbackTest, CallbackShapesConvertArgumentsAndResults) {
 }
 
 TEST_F(CallbackTest, DestroyingTheHolderReleasesItsReferences) {
-    Run("item.onStart = function() end; item.onDestroy = function(node) gone = tostring(node) end; item.eventHandler = print");
+    Run("item.onStart = function() end; item.onDestroy = function(node) gone = tostring(node) end; item.eventHandler = "
+        "print");
     EXPECT_EQ(Refs(), 3);
     int registryBefore = 0;
     {
@@ -129,4 +130,4 @@ TEST_F(CallbackTest, ReferencesOutlivingTheirStateAreInert) {
     EXPECT_EQ(Eval("committed"), "nil");
 }
 
-} // namespace hearth::script_test
+}  // namespace hearth::script_test

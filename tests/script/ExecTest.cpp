@@ -41,11 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExecCase{"QuitCodeIsTheExitCode", "Engine.Application.Quit(7)", 0, 7},
         ExecCase{"FailingAssertFails", "assert(1 == 2, 'one is not two')", 0, 1},
         ExecCase{"QuitsFromUpdateAfterTheClockAdvanced",
-                 "function Update(dt) t = (t or 0) + dt if t >= 1 then Engine.Application.Quit(Engine.Time.frameCount) end end",
+                 "function Update(dt) t = (t or 0) + dt if t >= 1 then Engine.Application.Quit(Engine.Time.frameCount) "
+                 "end end",
                  100, 4},
         ExecCase{"AnErrorDuringTheFramesFailsTheRun", "function Update() error('late failure') end", 2, 1},
         ExecCase{"TheWholeSurfaceIsThere",
-                 "assert(AppConst.BundleMode == 0 and LuaHelper.GetLayerManager() and Engine.Node and Tween.Tweens)", 0, 0}),
+                 "assert(AppConst.BundleMode == 0 and LuaHelper.GetLayerManager() and Engine.Node and Tween.Tweens)", 0,
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With --package: the asset manager and the Lua bundles of the package, as in the game.
@@ -53,7 +55,8 @@ TEST(ExecPackage, RequiresTheGamesChunksFromThePackagesBundles) {
     test::LogCapture log;
     test::TempDir dir;
     std::filesystem::create_directories(dir.Path() / "package/ab");
-    auto write = [&](const std::string& file, const std::string& asset, engine::AssetType type, const std::string& bytes) {
+    auto write = [&](const std::string& file, const std::string& asset, engine::AssetType type,
+                     const std::string& bytes) {
         engine::BundleWriter w;
         w.Add(asset, type, bytes);
         std::string error;
@@ -66,7 +69,8 @@ TEST(ExecPackage, RequiresTheGamesChunksFromThePackagesBundles) {
           "return { price = function(item) return item == 'sword' and 30 or 0 end }");
     ExecOptions options;
     options.packageDir = (dir.Path() / "package").string();
-    options.script = dir.Write("shop_test.lua", "Engine.Application.Quit(require('game.shop').price('sword'))").string();
+    options.script =
+        dir.Write("shop_test.lua", "Engine.Application.Quit(require('game.shop').price('sword'))").string();
     EXPECT_EQ(ScriptRunner::Run(options), 30) << testing::PrintToString(log.Texts());
 }
 
@@ -81,7 +85,8 @@ TEST(ExecPackage, WithoutAPackageNoBundleIsLookedFor) {
         assert(assets:LoadAssetBundle("ui.ab") == nil)
         assert(assets:LoadSprite("UI/Main/bg.png") == nil)
         assert(assets:GetAssetBundleName("UI/Main/bg.png") == nil)
-    )").string();
+    )")
+                         .string();
     EXPECT_EQ(ScriptRunner::Run(options), 0) << testing::PrintToString(log.Texts());
     EXPECT_TRUE(log.Contains("Load AssetBundle failed: ui.ab (no packaged data folder)"))
         << testing::PrintToString(log.Texts());
@@ -95,7 +100,8 @@ TEST(ExecCommand, RunsAScriptEndToEnd) {
     test::TempDir dir;
     auto script = dir.Write("check.lua", "local function inner() error('bad state') end\ninner()\n");
     std::string err = (dir.Path() / "stderr.txt").string();
-    std::string command = "'" + hearth.string() + "' exec '" + script.string() + "' --frames 3 > /dev/null 2> '" + err + "'";
+    std::string command =
+        "'" + hearth.string() + "' exec '" + script.string() + "' --frames 3 > /dev/null 2> '" + err + "'";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -112,4 +118,4 @@ TEST(ExecCommand, RunsAScriptEndToEnd) {
     EXPECT_EQ(WEXITSTATUS(status), 2);  // usage error: no script
 }
 
-} // namespace hearth::script_test
+}  // namespace hearth::script_test

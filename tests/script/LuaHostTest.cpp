@@ -226,4 +226,4 @@ TEST_F(LuaHostTest, RestartGivesAFreshStateAFrameLaterAndRunsNothing) {
     EXPECT_EQ(Eval("marker"), "nil");
 }
 
-} // namespace hearth::script_test
+}  // namespace hearth::script_test

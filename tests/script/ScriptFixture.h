@@ -102,4 +102,4 @@ protected:
     LuaManager* lua = nullptr;
 };
 
-} // namespace hearth::script_test
+}  // namespace hearth::script_test

@@ -70,8 +70,8 @@ function Update()
 end
 )";
     // The folder reaches the script as its chunk argument through a tiny wrapper.
-    const auto test = dir.Write("services.lua", "local folder = '" + dir.Str() + "'\n" +
-                                                    script.substr(script.find('\n', 1) + 1));
+    const auto test =
+        dir.Write("services.lua", "local folder = '" + dir.Str() + "'\n" + script.substr(script.find('\n', 1) + 1));
     ExecOptions options;
     options.script = test.string();
     options.frames = 100;
@@ -79,5 +79,5 @@ end
     EXPECT_EQ(ScriptRunner::Run(options), 0) << testing::PrintToString(log.Texts());
 }
 
-} // namespace
-} // namespace hearth::script_test
+}  // namespace
+}  // namespace hearth::script_test

@@ -51,4 +51,4 @@ TEST_F(SkeletonLuaTest, LoadPlayWithCallbackStopAndRemove) {
     EXPECT_EQ(engine::SkeletonRuntime::FindSkeletonData("hero"), nullptr);
 }
 
-} // namespace hearth::script_test
+}  // namespace hearth::script_test

@@ -57,7 +57,7 @@ TEST(AppFactsTest, FullProfileFileSetsEveryFact) {
     EXPECT_EQ(facts.ScreenWidth(), 1080);
     EXPECT_EQ(facts.ScreenHeight(), 2340);
     EXPECT_EQ(facts.PointerSize(), 4);
-    EXPECT_EQ(facts.WritableDataPath(), "/data"); // not a profile fact
+    EXPECT_EQ(facts.WritableDataPath(), "/data");  // not a profile fact
 
     // A later, sparser profile does not inherit from the earlier one.
     ASSERT_TRUE(facts.LoadProfileText(R"({"screen": {"height": 1600}})"));
@@ -121,5 +121,5 @@ TEST(AppFactsTest, BadProfilesChangeNothing) {
     }
 }
 
-} // namespace
-} // namespace hearth::engine
+}  // namespace
+}  // namespace hearth::engine

@@ -45,8 +45,9 @@ TEST_F(PackagedDataTest, ReadsFilesInsideTheFolder) {
     PackagedData data;
     data.Initialize(mRoot + "/");
     EXPECT_FALSE(data.IsRemote());
-    for (const std::string& path : std::vector<std::string>{"ab/x.bundle", "./ab/x.bundle", "ab//x.bundle", "ab/../ab/x.bundle", "ab\\x.bundle",
-                                   mRoot + "/ab/x.bundle"}) {
+    for (const std::string& path :
+         std::vector<std::string>{"ab/x.bundle", "./ab/x.bundle", "ab//x.bundle", "ab/../ab/x.bundle", "ab\\x.bundle",
+                                  mRoot + "/ab/x.bundle"}) {
         EXPECT_EQ(data.ReadBytes(path), mBundle) << path;
         EXPECT_TRUE(data.Exists(path)) << path;
     }
@@ -59,7 +60,7 @@ TEST_F(PackagedDataTest, MissingFileWarnsOnReadOnly) {
     PackagedData data;
     data.Initialize(mRoot);
     EXPECT_FALSE(data.Exists("ab/missing.bundle"));
-    EXPECT_FALSE(data.Exists("ab")); // a folder is not a file
+    EXPECT_FALSE(data.Exists("ab"));  // a folder is not a file
     EXPECT_TRUE(mLog.Lines().empty());
 
     EXPECT_EQ(data.ReadBytes("ab/missing.bundle"), std::nullopt);
@@ -71,9 +72,9 @@ TEST_F(PackagedDataTest, MissingFileWarnsOnReadOnly) {
 TEST_F(PackagedDataTest, PathsLeavingThePackageAreRefused) {
     PackagedData data;
     data.Initialize(mRoot);
-    for (const std::string& path : std::vector<std::string>{"../secret.txt", "ab/../../secret.txt", "..\\secret.txt", "ab/./../../pkg/../secret.txt",
-                                   (mDir.Path() / "secret.txt").string(), mRoot + "/../secret.txt", std::string(""),
-                                   std::string(".")}) {
+    for (const std::string& path : std::vector<std::string>{
+             "../secret.txt", "ab/../../secret.txt", "..\\secret.txt", "ab/./../../pkg/../secret.txt",
+             (mDir.Path() / "secret.txt").string(), mRoot + "/../secret.txt", std::string(""), std::string(".")}) {
         mLog.Clear();
         EXPECT_EQ(data.ReadBytes(path), std::nullopt) << path;
         EXPECT_TRUE(mLog.Contains(LogLevel::Error, "refused")) << path;
@@ -123,5 +124,5 @@ TEST_F(PackagedDataTest, RemoteLocationGoesThroughTheReader) {
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "refused"));
 }
 
-} // namespace
-} // namespace hearth::engine
+}  // namespace
+}  // namespace hearth::engine

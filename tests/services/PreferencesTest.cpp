@@ -48,7 +48,7 @@ TEST_F(PreferencesTest, ValuesSurviveReopenAfterSave) {
     Preferences again = Reopen();
     EXPECT_EQ(again.GetInt("level"), std::numeric_limits<int>::min());
     EXPECT_EQ(again.GetInt("coins"), std::numeric_limits<int>::max());
-    EXPECT_EQ(again.GetFloat("volume"), 0.1f); // bit for bit, not just close
+    EXPECT_EQ(again.GetFloat("volume"), 0.1f);  // bit for bit, not just close
     EXPECT_EQ(again.GetFloat("gain"), std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(again.GetFloat("bad")));
     EXPECT_EQ(again.GetString("account"), "ann \"the\" player\n名前");
@@ -109,7 +109,7 @@ TEST_F(PreferencesTest, ReadingWithAnotherTypeGivesTheDefault) {
         EXPECT_EQ(store->GetString("i", "def"), "def");
         EXPECT_EQ(store->GetInt("f", -1), -1);
         EXPECT_EQ(store->GetString("f", "def"), "def");
-        EXPECT_EQ(store->GetInt("s", -1), -1); // no parsing of "7"
+        EXPECT_EQ(store->GetInt("s", -1), -1);  // no parsing of "7"
         EXPECT_EQ(store->GetFloat("s", -1.0f), -1.0f);
         EXPECT_EQ(store->GetInt("replaced", -1), -1);
         EXPECT_EQ(store->GetString("replaced"), "now a string");
@@ -166,8 +166,7 @@ TEST_P(PreferencesCorruptTest, BecomesAnEmptyStoreThatTheNextSaveRepairs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PreferencesCorruptTest,
-    ::testing::Values(CorruptCase{"Truncated", R"({"int": {"level": 3}, "string": {"acc)"},
-                      CorruptCase{"Empty", ""},
+    ::testing::Values(CorruptCase{"Truncated", R"({"int": {"level": 3}, "string": {"acc)"}, CorruptCase{"Empty", ""},
                       CorruptCase{"Garbage", std::string("\x00\xff\x13garbage", 10)},
                       CorruptCase{"TopLevelArray", R"([{"int": {"level": 3}}])"},
                       CorruptCase{"SectionNotObject", R"({"int": [3]})"},
@@ -201,5 +200,5 @@ TEST_F(PreferencesTest, SaveFailureIsReportedAndRetried) {
     EXPECT_EQ(again.GetInt("level"), 1);
 }
 
-} // namespace
-} // namespace hearth::engine
+}  // namespace
+}  // namespace hearth::engine

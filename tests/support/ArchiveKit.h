@@ -64,26 +64,60 @@ inline std::uint32_t Crc32(const std::string& data) {
 // Stored entries with their names exactly as given (so "\" stays), made on MS-DOS.
 inline std::string RawArchive(const std::vector<Item>& items) {
     std::string out, central;
-    auto u16 = [](std::string& s, unsigned v) { s.push_back(char(v & 0xFF)); s.push_back(char((v >> 8) & 0xFF)); };
-    auto u32 = [&](std::string& s, std::uint32_t v) { u16(s, v & 0xFFFF); u16(s, v >> 16); };
+    auto u16 = [](std::string& s, unsigned v) {
+        s.push_back(char(v & 0xFF));
+        s.push_back(char((v >> 8) & 0xFF));
+    };
+    auto u32 = [&](std::string& s, std::uint32_t v) {
+        u16(s, v & 0xFFFF);
+        u16(s, v >> 16);
+    };
     for (const Item& item : items) {
         const bool folder = item.kind == Item::Folder;
         const std::string& data = item.data;
         const std::uint32_t crc = Crc32(data), offset = static_cast<std::uint32_t>(out.size());
-        u32(out, 0x04034b50); u16(out, 20); u16(out, 0); u16(out, 0); u16(out, 0); u16(out, 0x21);
-        u32(out, crc); u32(out, data.size()); u32(out, data.size()); u16(out, item.name.size()); u16(out, 0);
+        u32(out, 0x04034b50);
+        u16(out, 20);
+        u16(out, 0);
+        u16(out, 0);
+        u16(out, 0);
+        u16(out, 0x21);
+        u32(out, crc);
+        u32(out, data.size());
+        u32(out, data.size());
+        u16(out, item.name.size());
+        u16(out, 0);
         out += item.name;
         out += data;
-        u32(central, 0x02014b50); u16(central, 20); u16(central, 20); u16(central, 0); u16(central, 0);
-        u16(central, 0); u16(central, 0x21); u32(central, crc); u32(central, data.size()); u32(central, data.size());
-        u16(central, item.name.size()); u16(central, 0); u16(central, 0); u16(central, 0); u16(central, 0);
-        u32(central, folder ? 0x10 : 0x20); u32(central, offset);
+        u32(central, 0x02014b50);
+        u16(central, 20);
+        u16(central, 20);
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0x21);
+        u32(central, crc);
+        u32(central, data.size());
+        u32(central, data.size());
+        u16(central, item.name.size());
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u32(central, folder ? 0x10 : 0x20);
+        u32(central, offset);
         central += item.name;
     }
     const auto cdOffset = static_cast<std::uint32_t>(out.size());
     out += central;
-    u32(out, 0x06054b50); u16(out, 0); u16(out, 0); u16(out, items.size()); u16(out, items.size());
-    u32(out, central.size()); u32(out, cdOffset); u16(out, 0);
+    u32(out, 0x06054b50);
+    u16(out, 0);
+    u16(out, 0);
+    u16(out, items.size());
+    u16(out, items.size());
+    u32(out, central.size());
+    u32(out, cdOffset);
+    u16(out, 0);
     return out;
 }
 
@@ -102,9 +136,12 @@ inline std::map<std::string, std::string> Tree(const fs::path& root) {
     if (!fs::exists(fs::symlink_status(root, ec))) return out;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         std::string rel = it->path().lexically_relative(root).generic_string();
-        if (it->is_symlink()) out[rel + "@"] = "";
-        else if (it->is_directory()) out[rel + "/"] = "";
-        else out[rel] = ReadFile(it->path());
+        if (it->is_symlink())
+            out[rel + "@"] = "";
+        else if (it->is_directory())
+            out[rel + "/"] = "";
+        else
+            out[rel] = ReadFile(it->path());
     }
     return out;
 }
@@ -121,4 +158,4 @@ inline int OpenFilesBelow(const fs::path& root) {
     return count;
 }
 
-} // namespace hearth::test
+}  // namespace hearth::test

@@ -13,8 +13,8 @@ TempDir::TempDir() {
     std::random_device rd;
     auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        auto candidate = base / ("hearth-test-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(counter++) + "-" + std::to_string(rd() % 100000));
+        auto candidate = base / ("hearth-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+                                 std::to_string(rd() % 100000));
         if (std::filesystem::create_directory(candidate)) {
             mPath = candidate;
             break;
@@ -44,8 +44,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 LogCapture::LogCapture() {
     engine::Log::SetConsole(false);
-    mHandle = engine::Log::AddListener(
-        [this](engine::LogLevel level, std::string_view text) { mLines.push_back({level, std::string(text)}); });
+    mHandle = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
+        mLines.push_back({level, std::string(text)});
+    });
 }
 
 LogCapture::~LogCapture() {
@@ -71,4 +72,4 @@ std::vector<std::string> LogCapture::Texts() const {
     return out;
 }
 
-} // namespace hearth::test
+}  // namespace hearth::test

@@ -46,4 +46,4 @@ private:
     std::vector<Line> mLines;
 };
 
-} // namespace hearth::test
+}  // namespace hearth::test

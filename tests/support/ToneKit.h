@@ -21,8 +21,10 @@ inline std::vector<std::int16_t> Tone(double seconds, double hz, int rate = 4410
     std::vector<std::int16_t> out(frames * static_cast<std::size_t>(channels));
     constexpr double TAU = 6.283185307179586;
     for (std::size_t i = 0; i < frames; ++i) {
-        auto v = static_cast<std::int16_t>(std::lround(amplitude * 32767.0 * std::cos(TAU * hz * static_cast<double>(i) / rate)));
-        for (int c = 0; c < channels; ++c) out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+        auto v = static_cast<std::int16_t>(
+            std::lround(amplitude * 32767.0 * std::cos(TAU * hz * static_cast<double>(i) / rate)));
+        for (int c = 0; c < channels; ++c)
+            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
     }
     return out;
 }
@@ -73,4 +75,4 @@ inline std::string ToneFile(const std::string& ext, double seconds, double hz, c
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-} // namespace hearth::test
+}  // namespace hearth::test

@@ -66,4 +66,4 @@ TEST_F(AllocationTest, RunningTweensAllocateNothingPerFrame) {
     EXPECT_GT(sink, 0);
 }
 
-} // namespace
+}  // namespace

@@ -49,7 +49,8 @@ TEST(CanvasGroupTest, TemplatesSetItsFields) {
     Engine engine;
     std::string error;
     auto t = NodeTemplate::Parse("Faded", R"({"name": "Faded", "ui": true, "components": [
-        {"type": "CanvasGroup", "alpha": 0.25, "interactable": false, "blocksRaycasts": false}]})", &error);
+        {"type": "CanvasGroup", "alpha": 0.25, "interactable": false, "blocksRaycasts": false}]})",
+                                 &error);
     ASSERT_TRUE(t) << error;
     Node* node = t->Instantiate();
     ASSERT_TRUE(node);
@@ -60,4 +61,4 @@ TEST(CanvasGroupTest, TemplatesSetItsFields) {
     EXPECT_FALSE(group->GetBlocksRaycasts());
 }
 
-} // namespace
+}  // namespace

@@ -51,7 +51,7 @@ TEST(EaseTest, CurvesHaveTheirTextbookValuesAtKnownPoints) {
         // sin of pi/6 and 5pi/6 at the half-way point of the 0.3 period.
         {Ease::InElastic, 0.5, -0.015625},
         {Ease::OutElastic, 0.5, 1.015625},
-        {Ease::OutBounce, 1 / 2.75, 1.0},    // first landing
+        {Ease::OutBounce, 1 / 2.75, 1.0},  // first landing
         {Ease::OutBounce, 0.5, 0.765625},
         {Ease::OutBounce, 2.5 / 2.75, 0.984375 + 7.5625 * std::pow(0.125 / 2.75, 2)},
         {Ease::InBounce, 0.5, 0.234375},
@@ -115,4 +115,4 @@ TEST(EaseTest, NamesAreTheEnumeratorNames) {
     EXPECT_FALSE(EaseFromName("").has_value());
 }
 
-} // namespace
+}  // namespace

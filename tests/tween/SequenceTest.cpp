@@ -51,7 +51,8 @@ TEST_F(SequenceTest, FadeInHoldThenFadeOutAfterADelay) {
         CanvasGroup& group = MakeGroup(0);
         int completions = 0, frame = 0, completedAt = 0;
         Tween& seq = tweens.NewSequence();
-        b.build(seq, tweens.DoFade(group, 1, 0.5).SetEase(Ease::Linear), tweens.DoFade(group, 0, 0.5).SetEase(Ease::Linear));
+        b.build(seq, tweens.DoFade(group, 1, 0.5).SetEase(Ease::Linear),
+                tweens.DoFade(group, 0, 0.5).SetEase(Ease::Linear));
         seq.OnComplete([&] {
             ++completions;
             completedAt = frame;
@@ -85,7 +86,9 @@ TEST_F(SequenceTest, CallbacksAndMemberCompletionsRunInTimelineOrder) {
         SCOPED_TRACE(c.dt);
         std::vector<std::string> events;
         int frame = 0;
-        auto note = [&](std::string what) { return [&, what] { events.push_back(what + "@" + std::to_string(frame)); }; };
+        auto note = [&](std::string what) {
+            return [&, what] { events.push_back(what + "@" + std::to_string(frame)); };
+        };
         tweens.NewSequence()
             .Append(tweens.DoValue(0, 1, 1.0, [](float) {}).OnComplete(note("a")))
             .AppendCallback(note("after a"))
@@ -149,7 +152,9 @@ TEST_F(SequenceTest, YoyoPlaysTheTimelineBackwardsNestedSequencesIncluded) {
     Tween& inner = tweens.NewSequence()
                        .Append(tweens.DoValue(0, 1, 1.0, [&](float v) { value = v; }).SetEase(Ease::Linear))
                        .AppendCallback([&] { ++innerCallbacks; });
-    tweens.NewSequence().AppendInterval(0.5).Append(inner).SetLoops(3, LoopType::Yoyo).OnComplete([&] { ++completions; });
+    tweens.NewSequence().AppendInterval(0.5).Append(inner).SetLoops(3, LoopType::Yoyo).OnComplete([&] {
+        ++completions;
+    });
     const float expected[] = {0, 0.5f, 1, 0.5f, 0, 0, 0, 0.5f, 1};  // a frame each 0.5 s
     for (float e : expected) {
         Frames(1, 0.5);
@@ -228,9 +233,10 @@ TEST_F(SequenceTest, AMemberWhoseTargetGoesStopsAndTheSequenceGoesOn) {
 TEST_F(SequenceTest, AThrowingMemberKillsItsSequenceOnly) {
     int completions = 0, otherCompletions = 0;
     tweens.NewSequence()
-        .Append(tweens.DoValue(0, 1, 0.5, [](float v) {
-            if (v > 0.5f) throw std::runtime_error("member boom");
-        }))
+        .Append(tweens.DoValue(0, 1, 0.5,
+                               [](float v) {
+                                   if (v > 0.5f) throw std::runtime_error("member boom");
+                               }))
         .OnComplete([&] { ++completions; });
     tweens.DoValue(0, 1, 1.0, [](float) {}).OnComplete([&] { ++otherCompletions; });
     Frames(6, 0.25);
@@ -266,4 +272,4 @@ TEST_F(SequenceTest, TheTimelineIsFixedOnceItPlays) {
     EXPECT_FALSE(seqHandle.IsActive()) << "the sequence still ends on time";
 }
 
-} // namespace
+}  // namespace

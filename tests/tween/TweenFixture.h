@@ -27,4 +27,4 @@ protected:
     engine::TweenManager& tweens = engine::TweenManager::Of(engine);
 };
 
-} // namespace hearth::test
+}  // namespace hearth::test

@@ -87,7 +87,7 @@ TEST_F(TweenTest, DelayHoldsTheValueAndTheStartIsReadWhenItEnds) {
     engine.Step(0.25);
     EXPECT_TRUE(values.empty()) << "no setter calls during the delay";
     node->GetTransform()->SetLocalPosition({5, 0, 0});  // moved by someone else meanwhile
-    engine.Step(0.25);                                   // the delay ends: starts from 5
+    engine.Step(0.25);                                  // the delay ends: starts from 5
     EXPECT_FLOAT_EQ(node->GetTransform()->GetLocalPosition().x, 5.0f);
     engine.Step(0.25);
     EXPECT_FLOAT_EQ(node->GetTransform()->GetLocalPosition().x, 5.0f + 4.0f * 0.25f);
@@ -155,7 +155,7 @@ TEST_F(TweenTest, LoopsRestartOrYoyoAndCompleteAfterTheLast) {
 
 struct ForeverCase {
     LoopType type;
-    int frames;     // of 0.25 s before Kill(true); duration 1 s
+    int frames;      // of 0.25 s before Kill(true); duration 1 s
     float endValue;  // the end of the loop it is in
 };
 
@@ -168,7 +168,8 @@ TEST_F(TweenTest, LoopingForeverNeverCompletesUntilKilledWithComplete) {
     for (const ForeverCase& c : cases) {
         std::vector<float> values;
         int completions = 0;
-        TweenHandle h = tweens.DoValue(0, 1, 1.0, Record(values)).SetLoops(-1, c.type).OnComplete([&] { ++completions; });
+        TweenHandle h =
+            tweens.DoValue(0, 1, 1.0, Record(values)).SetLoops(-1, c.type).OnComplete([&] { ++completions; });
         Frames(c.frames, 0.25);
         EXPECT_EQ(completions, 0);
         EXPECT_TRUE(h.IsActive());
@@ -191,7 +192,8 @@ TEST_F(TweenTest, KillStopsTheTweenWithOrWithoutCompleting) {
         SCOPED_TRACE(c.complete ? "complete" : "no complete");
         std::vector<float> values;
         int completions = 0;
-        TweenHandle h = tweens.DoValue(0, 1, 1.0, Record(values)).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+        TweenHandle h =
+            tweens.DoValue(0, 1, 1.0, Record(values)).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
         Frames(2, 0.25);
         h.Kill(c.complete);
         EXPECT_FALSE(h.IsActive());
@@ -402,4 +404,4 @@ TEST(TweenManagerTest, OneManagerPerEngineGoesWithItsEngine) {
     EXPECT_EQ(value, 1.0f) << "a new engine gets a working manager";
 }
 
-} // namespace
+}  // namespace

@@ -40,14 +40,12 @@ TEST_P(ScalerShapes, RootCoversTheScreen) {
     EXPECT_NEAR(corners[2].y, c.height, 1e-2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScalerShapes, ::testing::Values(
-    ScaleCase{720, 1280, 0.0f, 1.0f},
-    ScaleCase{1440, 2560, 1.0f, 2.0f},
-    ScaleCase{720, 960, 0.0f, 1.0f},
-    ScaleCase{720, 960, 1.0f, 0.75f},
-    // Halfway in log space: the geometric mean of 1 and 0.75.
-    ScaleCase{720, 960, 0.5f, 0.8660254f},
-    ScaleCase{720, 1280, 2.0f, 1.0f}));  // match clamps to 1
+INSTANTIATE_TEST_SUITE_P(Table, ScalerShapes,
+                         ::testing::Values(ScaleCase{720, 1280, 0.0f, 1.0f}, ScaleCase{1440, 2560, 1.0f, 2.0f},
+                                           ScaleCase{720, 960, 0.0f, 1.0f}, ScaleCase{720, 960, 1.0f, 0.75f},
+                                           // Halfway in log space: the geometric mean of 1 and 0.75.
+                                           ScaleCase{720, 960, 0.5f, 0.8660254f},
+                                           ScaleCase{720, 1280, 2.0f, 1.0f}));  // match clamps to 1
 
 TEST_F(UITest, ScalerFollowsAScreenChangeNextFrameAndLeavesNestedCanvases) {
     SetScreen(720, 1280);
@@ -107,4 +105,4 @@ TEST_F(UITest, TexturePixelsNeedReadableAndApplyPublishes) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not readable"));
 }
 
-} // namespace hearth::ui_test
+}  // namespace hearth::ui_test

@@ -39,7 +39,7 @@ struct ScreenCase {
     const char* name;
     int width, height;
     bool wide;
-    glm::vec2 rootSize;   // what the root reports at initialization
+    glm::vec2 rootSize;  // what the root reports at initialization
     float rootScale;
 };
 
@@ -85,15 +85,15 @@ TEST_P(ScreenShapes, WideOnlyAboveTheReferenceShape) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScreenShapes, ::testing::Values(
-    ScreenCase{"NineBySixteen", 720, 1280, false, {720.0f, 1280.0f}, 1.0f},
-    ScreenCase{"NineBySixteenLarge", 1080, 1920, false, {720.0f, 1280.0f}, 1.5f},
-    // 684 / 1200 is 0.57: the root reports (720, 1263.158), a ratio of exactly 0.57f.
-    ScreenCase{"ExactlyPointFiftySeven", 684, 1200, false, {720.0f, 1200.0f / (684.0f / 720.0f)}, 0.95f},
-    ScreenCase{"JustWider", 685, 1200, true, {}, 0},
-    ScreenCase{"ThreeByFour", 720, 960, true, {}, 0},
-    ScreenCase{"Tablet", 1536, 2048, true, {}, 0},
-    ScreenCase{"Landscape", 1280, 720, true, {}, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenShapes,
+    ::testing::Values(ScreenCase{"NineBySixteen", 720, 1280, false, {720.0f, 1280.0f}, 1.0f},
+                      ScreenCase{"NineBySixteenLarge", 1080, 1920, false, {720.0f, 1280.0f}, 1.5f},
+                      // 684 / 1200 is 0.57: the root reports (720, 1263.158), a ratio of exactly 0.57f.
+                      ScreenCase{
+                          "ExactlyPointFiftySeven", 684, 1200, false, {720.0f, 1200.0f / (684.0f / 720.0f)}, 0.95f},
+                      ScreenCase{"JustWider", 685, 1200, true, {}, 0}, ScreenCase{"ThreeByFour", 720, 960, true, {}, 0},
+                      ScreenCase{"Tablet", 1536, 2048, true, {}, 0}, ScreenCase{"Landscape", 1280, 720, true, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayerManagerTest, ThreeByFourInsetsEveryLayerBy120) {
@@ -200,4 +200,4 @@ TEST_F(LayerManagerTest, CreateLayerStretchesOverItsParentWithItsOwnCanvas) {
     EXPECT_NE(node->Get<engine::GraphicRaycaster>(), nullptr);
 }
 
-} // namespace hearth::ui_test
+}  // namespace hearth::ui_test

@@ -31,8 +31,8 @@ protected:
     }
 
     void SetScreen(int width, int height) {
-        ASSERT_TRUE(engine::AppFacts::Shared().LoadProfileText(
-            "{\"screen\": {\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) + "}}"));
+        ASSERT_TRUE(engine::AppFacts::Shared().LoadProfileText("{\"screen\": {\"width\": " + std::to_string(width) +
+                                                               ", \"height\": " + std::to_string(height) + "}}"));
     }
 
     // The first scene without the node that carries the start-up component.
@@ -54,4 +54,4 @@ protected:
     engine::Engine engine;
 };
 
-} // namespace hearth::ui_test
+}  // namespace hearth::ui_test

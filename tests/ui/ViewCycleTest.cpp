@@ -129,4 +129,4 @@ TEST_F(FindChildTest, ByTypeByNameAndByTypeObject) {
     EXPECT_EQ(view->FindChild("Progress/Text", "Image"), nullptr);
 }
 
-} // namespace hearth::ui_test
+}  // namespace hearth::ui_test

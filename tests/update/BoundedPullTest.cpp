@@ -59,10 +59,12 @@ TEST(BoundedExtraction, ArchivesCannotWriteMoreThanTheyDeclare) {
         // 8 MiB of zeros deflate to a few KiB: honest sizes, a ratio no game content has.
         {"honest bomb", test::LibzipArchive({{"big.bin", zeros}}), "may hold", 0},
         // The headers say 1000 bytes, the data inflates to 8 MiB.
-        {"entry inflating past its size", WithDeclaredSize(test::LibzipArchive({{"a.txt", "small"}, {"big.bin", zeros.substr(0, 100000)}}), "big.bin", 1000),
+        {"entry inflating past its size",
+         WithDeclaredSize(test::LibzipArchive({{"a.txt", "small"}, {"big.bin", zeros.substr(0, 100000)}}), "big.bin",
+                          1000),
          "inflates past its declared size", 1000 + 5},
-        {"entry ending before its size", WithDeclaredSize(test::LibzipArchive({{"a.txt", std::string(5000, 'x')}}), "a.txt", 6000),
-         "a.txt", 6000},
+        {"entry ending before its size",
+         WithDeclaredSize(test::LibzipArchive({{"a.txt", std::string(5000, 'x')}}), "a.txt", 6000), "a.txt", 6000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,11 +94,18 @@ TEST(BoundedBundles, EntriesCannotAskForMoreThanTheBundleMayHold) {
     const std::vector<Case> cases = {
         {"honest", test::LibzipArchive({{"bundle.json", index}, {"Config/a.txt", std::string(10000, 'a')}}), true},
         // A tiny bundle whose entry declares 4 GiB: no allocation of that size is tried.
-        {"declares 4 GiB", WithDeclaredSize(test::LibzipArchive({{"bundle.json", index}, {"Config/a.txt", "tiny"}}), "Config/a.txt", 0xFFFFFFF0u), false},
+        {"declares 4 GiB",
+         WithDeclaredSize(test::LibzipArchive({{"bundle.json", index}, {"Config/a.txt", "tiny"}}), "Config/a.txt",
+                          0xFFFFFFF0u),
+         false},
         // Declares less than it inflates to: only the declared bytes are read, and that is no entry.
-        {"inflates past its size", WithDeclaredSize(test::LibzipArchive({{"bundle.json", index}, {"Config/a.txt", std::string(1 << 20, 'a')}}), "Config/a.txt", 100), false},
+        {"inflates past its size",
+         WithDeclaredSize(test::LibzipArchive({{"bundle.json", index}, {"Config/a.txt", std::string(1 << 20, 'a')}}),
+                          "Config/a.txt", 100),
+         false},
         // 16 MiB of one letter in a bundle of some KiB: past the ratio a bundle may hold.
-        {"honest bomb", test::LibzipArchive({{"bundle.json", index}, {"Config/a.txt", std::string(16 << 20, 'a')}}), false},
+        {"honest bomb", test::LibzipArchive({{"bundle.json", index}, {"Config/a.txt", std::string(16 << 20, 'a')}}),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,14 +158,22 @@ TEST_F(HostileServer, OverlongBodiesAndHugeManifestsAreCutOffAndRetried) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"10 KiB file served as 1 GiB", {"/server/android/extra.ab", Kind::Overlong, 0, GIB, 0, 1},
-         "Failed to load '", "the body is longer than 10240 bytes"},
-        {"1 GiB manifest, announced", {"/server/android/version.txt", Kind::Huge, 0, GIB, 0, 1},
-         "Failed to load version file: ", "the body is longer than 4194304 bytes"},
-        {"1 GiB manifest, not announced", {"/server/data/xversion.txt", Kind::Overlong, 0, GIB, 0, 1},
-         "Failed to load data version file: ", "the body is longer than 4194304 bytes"},
-        {"1 GiB configuration", {"/server/1.0.0/config.txt", Kind::Overlong, 0, GIB, 0, 1},
-         "Failed to Load Config File: ", "the body is longer than 1048576 bytes"},
+        {"10 KiB file served as 1 GiB",
+         {"/server/android/extra.ab", Kind::Overlong, 0, GIB, 0, 1},
+         "Failed to load '",
+         "the body is longer than 10240 bytes"},
+        {"1 GiB manifest, announced",
+         {"/server/android/version.txt", Kind::Huge, 0, GIB, 0, 1},
+         "Failed to load version file: ",
+         "the body is longer than 4194304 bytes"},
+        {"1 GiB manifest, not announced",
+         {"/server/data/xversion.txt", Kind::Overlong, 0, GIB, 0, 1},
+         "Failed to load data version file: ",
+         "the body is longer than 4194304 bytes"},
+        {"1 GiB configuration",
+         {"/server/1.0.0/config.txt", Kind::Overlong, 0, GIB, 0, 1},
+         "Failed to Load Config File: ",
+         "the body is longer than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +185,8 @@ TEST_F(HostileServer, OverlongBodiesAndHugeManifestsAreCutOffAndRetried) {
         ASSERT_TRUE(StepUntil([&] {
             std::uintmax_t bytes = 0;
             std::error_code ec;
-            for (auto it = fs::recursive_directory_iterator(DataDir(), ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            for (auto it = fs::recursive_directory_iterator(DataDir(), ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
                 if (it->is_regular_file(ec)) bytes += it->file_size(ec);
             peakDisk = std::max(peakDisk, bytes);
             return Has(MAIN);
@@ -184,5 +202,5 @@ TEST_F(HostileServer, OverlongBodiesAndHugeManifestsAreCutOffAndRetried) {
     }
 }
 
-} // namespace
-} // namespace hearth::update_test
+}  // namespace
+}  // namespace hearth::update_test

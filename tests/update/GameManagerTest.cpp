@@ -26,10 +26,18 @@ TEST_F(ChangedServer, FirstLaunchExtractsChecksDownloadsAndStartsLua) {
     ASSERT_TRUE(StepUntilLine(MAIN)) << ::testing::PrintToString(log);
 
     // The steps in their order, with the cache-buster on every server address.
-    std::vector<std::string> steps = {"Load Setting File...", "Load Config File: ", "Load config finish",
-                                      "Extract zip file: ", "Extract zip file finish.", "check game version: ",
-                                      "check data version: ", "Total Download Bytes: ", "Update file: ",
-                                      "Check version finish...", STARTUP, MAIN};
+    std::vector<std::string> steps = {"Load Setting File...",
+                                      "Load Config File: ",
+                                      "Load config finish",
+                                      "Extract zip file: ",
+                                      "Extract zip file finish.",
+                                      "check game version: ",
+                                      "check data version: ",
+                                      "Total Download Bytes: ",
+                                      "Update file: ",
+                                      "Check version finish...",
+                                      STARTUP,
+                                      MAIN};
     long last = -1;
     for (const std::string& step : steps) {
         long at = Index(step);
@@ -163,7 +171,8 @@ TEST_F(ChangedServer, FailedDownloadsAreRetriedAndNeverInstalled) {
 
         // The bar: the failure shows the file's name at 0, the next attempt starts again from
         // the bytes of the files already done (none), and the end is exactly the total.
-        auto failed = std::find_if(views.begin(), views.end(), [](const View& v) { return v.label == Lang(9) + "extra.ab"; });
+        auto failed =
+            std::find_if(views.begin(), views.end(), [](const View& v) { return v.label == Lang(9) + "extra.ab"; });
         ASSERT_NE(failed, views.end());
         EXPECT_EQ(failed->progress, 0.0f);
         auto retry = std::find_if(failed, views.end(), [](const View& v) { return v.label == Lang(8); });
@@ -251,8 +260,13 @@ TEST_F(ManyFiles, SeveralTransfersInFlightKeepTheStepsInOrder) {
     EXPECT_EQ(manifestWhileDownloading, "");
     EXPECT_FALSE(manifestBeforeLast);
 
-    const std::vector<std::string> steps = {"check game version: ", "check data version: ", "Total Download Bytes: ",
-                                            UpdateLine(0), "Check version finish...", STARTUP, MAIN};
+    const std::vector<std::string> steps = {"check game version: ",
+                                            "check data version: ",
+                                            "Total Download Bytes: ",
+                                            UpdateLine(0),
+                                            "Check version finish...",
+                                            STARTUP,
+                                            MAIN};
     long last = -1;
     for (const std::string& step : steps) {
         const long at = Index(step);
@@ -345,8 +359,8 @@ TEST_F(ChangedServer, OlderCopyStaysWholeUntilTheNewOneChecks) {
 // Names that would lead outside the cache folder stop the version check: nothing is written
 // outside it, and the game does not start on a half-checked install.
 TEST_F(UpdateTest, UnsafeManifestNamesStopTheVersionCheck) {
-    const std::vector<std::string> names = {"../escape.txt", "sub/../../escape.txt", "/tmp/escape.txt",
-                                            "C:/escape.txt", "..\\escape.txt"};
+    const std::vector<std::string> names = {"../escape.txt", "sub/../../escape.txt", "/tmp/escape.txt", "C:/escape.txt",
+                                            "..\\escape.txt"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         fs::remove_all(DataDir());
@@ -366,10 +380,14 @@ TEST_F(UpdateTest, UnsafeManifestNamesStopTheVersionCheck) {
 
 TEST(CacheNames, OnlyPlainRelativeNamesAreSafe) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"luaconfig.ab", true}, {"sub/deep.txt", true},   {"a/b/c.txt", true},    {"..", false},
-        {"../x", false},        {"a/../../x", false},     {"a/./x", false},       {"/x", false},
-        {"\\x", false},         {"C:/x", false},          {"c:x", false},         {"a//x", false},
-        {"a\\..\\x", false},    {"", false},              {"x/", false},          {std::string("a\0b", 3), false},
+        {"luaconfig.ab", true}, {"sub/deep.txt", true},
+        {"a/b/c.txt", true},    {"..", false},
+        {"../x", false},        {"a/../../x", false},
+        {"a/./x", false},       {"/x", false},
+        {"\\x", false},         {"C:/x", false},
+        {"c:x", false},         {"a//x", false},
+        {"a\\..\\x", false},    {"", false},
+        {"x/", false},          {std::string("a\0b", 3), false},
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(GameManager::IsSafeCacheName(name), safe) << name;
 }
@@ -507,5 +525,5 @@ TEST_F(UpdateTest, NewApplicationVersionUsesAFreshCacheFolder) {
     EXPECT_EQ(engine::Preferences::Shared().GetString("Version"), "1.0.1");
 }
 
-} // namespace
-} // namespace hearth::update_test
+}  // namespace
+}  // namespace hearth::update_test

@@ -57,12 +57,16 @@ TEST_F(CachedContent, DamagedCachedFilesAreFetchedAgain) {
         const std::string path = CacheDir() + c.file;
         const std::string whole = test::ReadFile(path);
         WriteFile(path, c.damage(whole));
-        const std::size_t before = server.RequestCount(std::string("/server/") + (c.file == std::string("hello.txt") ? "data/" : "android/") + c.file);
+        const std::size_t before = server.RequestCount(
+            std::string("/server/") + (c.file == std::string("hello.txt") ? "data/" : "android/") + c.file);
         Launch();
         ASSERT_TRUE(StepUntilLine("fixture: main v2 hello v2")) << ::testing::PrintToString(log);
         EXPECT_EQ(test::ReadFile(path), whole);
         EXPECT_EQ(Count("Update file: "), 1) << ::testing::PrintToString(log);
-        EXPECT_EQ(server.RequestCount(std::string("/server/") + (c.file == std::string("hello.txt") ? "data/" : "android/") + c.file) - before, 1u);
+        EXPECT_EQ(server.RequestCount(std::string("/server/") +
+                                      (c.file == std::string("hello.txt") ? "data/" : "android/") + c.file) -
+                      before,
+                  1u);
         EXPECT_EQ(Has("Cached file is damaged: " + path), c.repairs) << ::testing::PrintToString(log);
         EXPECT_EQ(Has("Repair Game..."), c.repairs);
         if (!c.repairs) {
@@ -108,7 +112,8 @@ TEST_F(UpdateTest, StaleTemporaryFilesAreRemovedAtStart) {
     Launch();
     ASSERT_TRUE(StepUntilLine(MAIN));
     Shutdown();
-    const std::vector<std::string> stale = {".download-0.tmp", ".download-1.tmp", "version.txt.tmp", "xversion.txt.tmp"};
+    const std::vector<std::string> stale = {".download-0.tmp", ".download-1.tmp", "version.txt.tmp",
+                                            "xversion.txt.tmp"};
     for (const std::string& name : stale) WriteFile(CacheDir() + name, "left by a killed process");
     WriteFile(CacheDir() + "keep.tmp", "not ours");
     Launch();
@@ -118,5 +123,5 @@ TEST_F(UpdateTest, StaleTemporaryFilesAreRemovedAtStart) {
     EXPECT_EQ(Count("Removed a stale temporary file: "), 4);
 }
 
-} // namespace
-} // namespace hearth::update_test
+}  // namespace
+}  // namespace hearth::update_test

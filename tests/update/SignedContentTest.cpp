@@ -18,10 +18,13 @@ std::string Bytecode(const std::string& source) {
     lua_State* L = luaL_newstate();
     std::string out;
     if (luaL_loadstring(L, source.c_str()) == 0)
-        lua_dump(L, [](lua_State*, const void* p, size_t n, void* ud) {
-            static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
-            return 0;
-        }, &out);
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t n, void* ud) {
+                static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+                return 0;
+            },
+            &out);
     lua_close(L);
     return out;
 }
@@ -77,14 +80,22 @@ TEST_F(SignedTest, ManifestsThatDoNotVerifyAreRefusedAndRetried) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"one byte of the game manifest changed", {"/server/android/version.txt", Kind::WrongBytes, 0, 0, 0, 1},
-         "Failed to load version file: ", "the signature does not verify"},
-        {"data manifest cut short", {"/server/data/xversion.txt", Kind::Truncate, 0, 10, 0, 1},
-         "Failed to load data version file: ", "transfer closed"},
-        {"signature missing", {"/server/android/version.txt.sig", Kind::Status, 404, 0, 0, 1},
-         "Failed to load version file: ", "no signature"},
-        {"configuration changed", {"/server/1.0.0/config.txt", Kind::WrongBytes, 0, 0, 0, 1},
-         "Failed to Load Config File: ", "the signature does not verify"},
+        {"one byte of the game manifest changed",
+         {"/server/android/version.txt", Kind::WrongBytes, 0, 0, 0, 1},
+         "Failed to load version file: ",
+         "the signature does not verify"},
+        {"data manifest cut short",
+         {"/server/data/xversion.txt", Kind::Truncate, 0, 10, 0, 1},
+         "Failed to load data version file: ",
+         "transfer closed"},
+        {"signature missing",
+         {"/server/android/version.txt.sig", Kind::Status, 404, 0, 0, 1},
+         "Failed to load version file: ",
+         "no signature"},
+        {"configuration changed",
+         {"/server/1.0.0/config.txt", Kind::WrongBytes, 0, 0, 0, 1},
+         "Failed to Load Config File: ",
+         "the signature does not verify"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +122,8 @@ TEST_F(SignedTest, ManifestsThatDoNotVerifyAreRefusedAndRetried) {
 TEST_F(SignedTest, UnsignedChangesNeverReachTheCache) {
     Publish("android", "version.txt", "evil.ab", "not from the studio");
     Launch();
-    ASSERT_TRUE(StepUntil([&] { return Count("the signature does not verify") >= 2; })) << ::testing::PrintToString(log);
+    ASSERT_TRUE(StepUntil([&] { return Count("the signature does not verify") >= 2; }))
+        << ::testing::PrintToString(log);
     EXPECT_FALSE(Has("Update file: "));
     EXPECT_FALSE(Has("App Startup..."));
     EXPECT_FALSE(fs::exists(CacheDir() + "evil.ab"));
@@ -162,17 +174,17 @@ TEST_F(UpdateTest, LuaLoadersTakeTextOnly) {
     ASSERT_TRUE(StepUntilLine(MAIN));
     EXPECT_EQ(Count("Content is unsigned"), 1);
     lua::LuaState* lua = AppFacade::Instance().GetManager<LuaManager>()->GetState();
-    lua->DoString(
-        "local bc = string.dump(function() return 42 end)\n"
-        "print('load: ' .. tostring(select(2, load(bc))))\n"
-        "print('load b: ' .. tostring(select(2, load(bc, 'x', 'b'))))\n"
-        "print('loadstring: ' .. tostring(select(2, loadstring(bc))))\n"
-        "print('text: ' .. load('return 7')() .. loadstring('return 8')())\n");
+    lua->DoString("local bc = string.dump(function() return 42 end)\n"
+                  "print('load: ' .. tostring(select(2, load(bc))))\n"
+                  "print('load b: ' .. tostring(select(2, load(bc, 'x', 'b'))))\n"
+                  "print('loadstring: ' .. tostring(select(2, loadstring(bc))))\n"
+                  "print('text: ' .. load('return 7')() .. loadstring('return 8')())\n");
     for (const char* name : {"load: ", "load b: ", "loadstring: "}) {
         SCOPED_TRACE(name);
         long at = Index(name);
         ASSERT_GE(at, 0) << ::testing::PrintToString(log);
-        EXPECT_NE(log[static_cast<std::size_t>(at)].find("wrong mode"), std::string::npos) << log[static_cast<std::size_t>(at)];
+        EXPECT_NE(log[static_cast<std::size_t>(at)].find("wrong mode"), std::string::npos)
+            << log[static_cast<std::size_t>(at)];
     }
     // The setting lets bytecode through.
     AppConst::AllowLuaBytecode = true;
@@ -182,5 +194,5 @@ TEST_F(UpdateTest, LuaLoadersTakeTextOnly) {
     EXPECT_TRUE(Has("text: 78"));
 }
 
-} // namespace
-} // namespace hearth::update_test
+}  // namespace
+}  // namespace hearth::update_test

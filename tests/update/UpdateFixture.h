@@ -234,4 +234,4 @@ private:
     int mListener = 0;
 };
 
-} // namespace hearth::update_test
+}  // namespace hearth::update_test

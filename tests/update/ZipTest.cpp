@@ -69,9 +69,9 @@ struct ExtractCase {
     const char* name;
     std::function<std::string(const fs::path& scratch, const fs::path& root)> archive;
     std::function<void(const fs::path& root, const fs::path& dest)> prepare;  // may be empty
-    Files expected;           // the destination's tree afterwards (folders "x/", links "x@")
-    int progressReports;      // on success
-    std::string error;        // fragment of the error; empty: success
+    Files expected;       // the destination's tree afterwards (folders "x/", links "x@")
+    int progressReports;  // on success
+    std::string error;    // fragment of the error; empty: success
 };
 
 void PrintTo(const ExtractCase& c, std::ostream* os) { *os << c.name; }
@@ -88,8 +88,9 @@ TEST_P(Extraction, WritesExactlyTheExpectedTree) {
     std::vector<float> progress;
     std::string error;
     try {
-        Zip::UnZipDirectory(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), DestStr(),
-                            [&](float f) { progress.push_back(f); }, 2048);
+        Zip::UnZipDirectory(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), DestStr(),
+            [&](float f) { progress.push_back(f); }, 2048);
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -122,25 +123,49 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Extraction,
     ::testing::Values(
         ExtractCase{"NestedFilesDeflated",
-                    [](auto&, auto&) { return LibzipArchive({{"a.txt", TEXT}, {"ab/x/big.bin", BIG}, {"ab/y.txt", "y"}}); },
-                    {}, Files{{"a.txt", TEXT}, {"ab/", ""}, {"ab/x/", ""}, {"ab/x/big.bin", BIG}, {"ab/y.txt", "y"}}, 3, ""},
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"a.txt", TEXT}, {"ab/x/big.bin", BIG}, {"ab/y.txt", "y"}});
+                    },
+                    {},
+                    Files{{"a.txt", TEXT}, {"ab/", ""}, {"ab/x/", ""}, {"ab/x/big.bin", BIG}, {"ab/y.txt", "y"}},
+                    3,
+                    ""},
         ExtractCase{"EmptyFileFirstStopsEverything",
-                    [](auto&, auto&) { return LibzipArchive({{"empty.txt", "", Item::Stored}, {"a.txt", TEXT}, {"b/c.txt", TEXT}}); },
-                    {}, Files{}, 0, ""},
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"empty.txt", "", Item::Stored}, {"a.txt", TEXT}, {"b/c.txt", TEXT}});
+                    },
+                    {},
+                    Files{},
+                    0,
+                    ""},
         ExtractCase{"EmptyFileLaterStopsThere",
-                    [](auto&, auto&) { return LibzipArchive({{"a.txt", TEXT}, {"b/empty", "", Item::Stored}, {"c.txt", TEXT}}); },
-                    {}, Files{{"a.txt", TEXT}}, 1, ""},
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"a.txt", TEXT}, {"b/empty", "", Item::Stored}, {"c.txt", TEXT}});
+                    },
+                    {},
+                    Files{{"a.txt", TEXT}},
+                    1,
+                    ""},
         ExtractCase{"FolderEntriesWriteNothing",
                     [](auto&, auto&) {
-                        return LibzipArchive({{"lonely/", "", Item::Folder}, {"data/", "", Item::Folder},
-                                              {"data/sub/", "", Item::Folder}, {"data/sub/x.bin", BIG}});
+                        return LibzipArchive({{"lonely/", "", Item::Folder},
+                                              {"data/", "", Item::Folder},
+                                              {"data/sub/", "", Item::Folder},
+                                              {"data/sub/x.bin", BIG}});
                     },
-                    {}, Files{{"data/", ""}, {"data/sub/", ""}, {"data/sub/x.bin", BIG}}, 4, ""},
-        ExtractCase{"BackslashNamesLandLikeSlashNames",
-                    [](auto&, auto&) {
-                        return RawArchive({{"data\\", "", Item::Folder}, {"data\\sub\\x.txt", TEXT}, {"data\\y.txt", "y"}});
-                    },
-                    {}, Files{{"data/", ""}, {"data/sub/", ""}, {"data/sub/x.txt", TEXT}, {"data/y.txt", "y"}}, 3, ""},
+                    {},
+                    Files{{"data/", ""}, {"data/sub/", ""}, {"data/sub/x.bin", BIG}},
+                    4,
+                    ""},
+        ExtractCase{
+            "BackslashNamesLandLikeSlashNames",
+            [](auto&, auto&) {
+                return RawArchive({{"data\\", "", Item::Folder}, {"data\\sub\\x.txt", TEXT}, {"data\\y.txt", "y"}});
+            },
+            {},
+            Files{{"data/", ""}, {"data/sub/", ""}, {"data/sub/x.txt", TEXT}, {"data/y.txt", "y"}},
+            3,
+            ""},
         ExtractCase{"InfoZipTreeWithEmptyFolder",
                     [](const fs::path& s, auto&) {
                         fs::create_directories(s / "data/empty");
@@ -151,86 +176,149 @@ INSTANTIATE_TEST_SUITE_P(
                         return InfoZipArchive(s, "-r data");
                     },
                     {},
-                    Files{{"data/", ""}, {"data/a.txt", TEXT}, {"data/sub/", ""}, {"data/sub/b.bin", BIG},
-                          {"data/sub/deeper/", ""}, {"data/sub/deeper/c.txt", "c"}},
-                    7, ""},
+                    Files{{"data/", ""},
+                          {"data/a.txt", TEXT},
+                          {"data/sub/", ""},
+                          {"data/sub/b.bin", BIG},
+                          {"data/sub/deeper/", ""},
+                          {"data/sub/deeper/c.txt", "c"}},
+                    7,
+                    ""},
         ExtractCase{"InfoZipEmptyFileFirst",
                     [](const fs::path& s, auto&) {
                         std::ofstream(s / "empty.txt");
                         std::ofstream(s / "a.txt") << TEXT;
                         return InfoZipArchive(s, "empty.txt a.txt");
                     },
-                    {}, Files{}, 0, ""},
+                    {},
+                    Files{},
+                    0,
+                    ""},
         ExtractCase{"EmptyArchive", [](auto&, auto&) { return LibzipArchive({}); }, {}, Files{}, 0, ""},
         // Refused names: files before the bad entry stay, nothing lands outside.
         ExtractCase{"ParentTraversal",
-                    [](auto&, auto&) { return LibzipArchive({{"ok.txt", TEXT}, {"../outside.txt", TEXT}}); },
-                    {}, Files{{"ok.txt", TEXT}}, 0, "\"../outside.txt\""},
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"ok.txt", TEXT}, {"../outside.txt", TEXT}});
+                    },
+                    {},
+                    Files{{"ok.txt", TEXT}},
+                    0,
+                    "\"../outside.txt\""},
         ExtractCase{"DeepTraversal",
-                    [](auto&, auto&) { return LibzipArchive({{"a/b/../../../outside.txt", TEXT}}); },
-                    {}, Files{}, 0, "\"a/b/../../../outside.txt\""},
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"a/b/../../../outside.txt", TEXT}});
+                    },
+                    {},
+                    Files{},
+                    0,
+                    "\"a/b/../../../outside.txt\""},
         ExtractCase{"BackslashTraversal",
-                    [](auto&, auto&) { return RawArchive({{"..\\outside.txt", TEXT}}); },
-                    {}, Files{}, 0, "\"../outside.txt\""},
+                    [](auto&, auto&) {
+                        return RawArchive({{"..\\outside.txt", TEXT}});
+                    },
+                    {},
+                    Files{},
+                    0,
+                    "\"../outside.txt\""},
         ExtractCase{"TraversalFolderEntry",
-                    [](auto&, auto&) { return RawArchive({{"..\\up\\", "", Item::Folder}}); },
-                    {}, Files{}, 0, "\"../up/\""},
+                    [](auto&, auto&) {
+                        return RawArchive({{"..\\up\\", "", Item::Folder}});
+                    },
+                    {},
+                    Files{},
+                    0,
+                    "\"../up/\""},
         ExtractCase{"AbsoluteName",
-                    [](auto&, auto&) { return LibzipArchive({{"/tmp/hearth-zip-absolute-test.txt", TEXT}}); },
-                    {}, Files{}, 0, "absolute"},
-        ExtractCase{"DriveLetter", [](auto&, auto&) { return RawArchive({{"C:\\x.txt", TEXT}}); }, {}, Files{}, 0, "drive letter"},
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"/tmp/hearth-zip-absolute-test.txt", TEXT}});
+                    },
+                    {},
+                    Files{},
+                    0,
+                    "absolute"},
+        ExtractCase{"DriveLetter",
+                    [](auto&, auto&) {
+                        return RawArchive({{"C:\\x.txt", TEXT}});
+                    },
+                    {},
+                    Files{},
+                    0,
+                    "drive letter"},
         ExtractCase{"SymlinkEntry",
-                    [](auto&, auto&) { return LibzipArchive({{"ok.txt", TEXT}, {"link", "../", Item::Symlink}, {"link/x", TEXT}}); },
-                    {}, Files{{"ok.txt", TEXT}}, 0, "\"link\": the entry is a symbolic link"},
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"ok.txt", TEXT}, {"link", "../", Item::Symlink}, {"link/x", TEXT}});
+                    },
+                    {},
+                    Files{{"ok.txt", TEXT}},
+                    0,
+                    "\"link\": the entry is a symbolic link"},
         ExtractCase{"InfoZipSymlinkEntry",
                     [](const fs::path& s, auto&) {
                         fs::create_directories(s / "data");
                         fs::create_symlink("../../outside", s / "data/link");
                         return InfoZipArchive(s, "-r -y data");
                     },
-                    {}, Files{}, 0, "\"data/link\""},
+                    {},
+                    Files{},
+                    0,
+                    "\"data/link\""},
         ExtractCase{"LinkedFolderInDestination",
-                    [](auto&, auto&) { return LibzipArchive({{"link/evil.txt", TEXT}}); },
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"link/evil.txt", TEXT}});
+                    },
                     [](const fs::path& root, const fs::path& dest) {
                         fs::create_directories(root / "elsewhere");
                         MakeLink(dest / "link", root / "elsewhere");
                     },
                     Files{{"link@", ""}}, 0, "\"link/evil.txt\""},
         ExtractCase{"LinkedFileInDestination",
-                    [](auto&, auto&) { return LibzipArchive({{"victim.txt", "overwritten"}}); },
+                    [](auto&, auto&) {
+                        return LibzipArchive({{"victim.txt", "overwritten"}});
+                    },
                     [](const fs::path& root, const fs::path& dest) {
                         std::ofstream(root / "victim.txt") << "original";
                         MakeLink(dest / "victim.txt", root / "victim.txt");
                     },
                     Files{{"victim.txt@", ""}}, 0, "\"victim.txt\""},
         // Damaged archives.
-        ExtractCase{"NotAnArchive", [](auto&, auto&) { return Noise(5000, 3); }, {}, Files{}, 0, "cannot open the archive"},
+        ExtractCase{
+            "NotAnArchive", [](auto&, auto&) { return Noise(5000, 3); }, {}, Files{}, 0, "cannot open the archive"},
         ExtractCase{"Truncated",
                     [](auto&, auto&) {
                         std::string a = LibzipArchive({{"a.txt", TEXT}, {"b.bin", BIG}});
                         return a.substr(0, a.size() - 30);
                     },
-                    {}, Files{}, 0, "cannot open the archive"},
-        ExtractCase{"CorruptEntryData",
-                    [](auto&, auto&) {
-                        std::string marked = "MARK" + Noise(50000, 9);
-                        std::string a = LibzipArchive({{"a.txt", TEXT}, {"b.bin", marked, Item::Stored}, {"c.txt", TEXT}});
-                        a[a.find("MARK") + 20000] ^= 0x55;
-                        return a;
-                    },
-                    {}, Files{{"a.txt", TEXT}, {"b.bin", "*"}}, 0, "\"b.bin\""}),
+                    {},
+                    Files{},
+                    0,
+                    "cannot open the archive"},
+        ExtractCase{
+            "CorruptEntryData",
+            [](auto&, auto&) {
+                std::string marked = "MARK" + Noise(50000, 9);
+                std::string a = LibzipArchive({{"a.txt", TEXT}, {"b.bin", marked, Item::Stored}, {"c.txt", TEXT}});
+                a[a.find("MARK") + 20000] ^= 0x55;
+                return a;
+            },
+            {},
+            Files{{"a.txt", TEXT}, {"b.bin", "*"}},
+            0,
+            "\"b.bin\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file form reads the same archive the same way, and progress is the fraction of the archive
 // read: after the last entry, everything up to the central directory.
 TEST_F(ZipFixture, FileFormMatchesMemoryFormAndReportsReadFraction) {
-    const std::string bytes = LibzipArchive({{"d/", "", Item::Folder}, {"d/a.bin", BIG}, {"d/b.txt", TEXT}, {"c.bin", Noise(90000, 2)}});
+    const std::string bytes =
+        LibzipArchive({{"d/", "", Item::Folder}, {"d/a.bin", BIG}, {"d/b.txt", TEXT}, {"c.bin", Noise(90000, 2)}});
     const fs::path archive = tmp.Write("in.zip", bytes);
     std::vector<float> fromFile, fromMemory;
-    Zip::UnZipDirectory(archive.string(), (tmp.Path() / "file").string() + "/", [&](float f) { fromFile.push_back(f); }, 2048);
-    Zip::UnZipDirectory(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                        (tmp.Path() / "memory").string(),  // no final "/": still the folder
-                        [&](float f) { fromMemory.push_back(f); }, 2048);
+    Zip::UnZipDirectory(
+        archive.string(), (tmp.Path() / "file").string() + "/", [&](float f) { fromFile.push_back(f); }, 2048);
+    Zip::UnZipDirectory(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        (tmp.Path() / "memory").string(),  // no final "/": still the folder
+        [&](float f) { fromMemory.push_back(f); }, 2048);
     EXPECT_EQ(Tree(tmp.Path() / "file"), Tree(tmp.Path() / "memory"));
     EXPECT_EQ(ReadFile(tmp.Path() / "file/d/a.bin"), BIG);
     EXPECT_EQ(fromFile, fromMemory);
@@ -252,8 +340,9 @@ TEST_F(ZipFixture, FileFormClosesEverythingOnDamage) {
 }
 
 TEST_F(ZipFixture, UnZipFileDropsFoldersAndRefusesTheSameNames) {
-    const fs::path good = tmp.Write("good.zip", LibzipArchive({{"top/", "", Item::Folder}, {"top/mid/x.txt", "x"},
-                                                               {"y.txt", "y"}, {"z\\w.txt", "w"}}));
+    const fs::path good = tmp.Write(
+        "good.zip",
+        LibzipArchive({{"top/", "", Item::Folder}, {"top/mid/x.txt", "x"}, {"y.txt", "y"}, {"z\\w.txt", "w"}}));
     Zip::UnZipFile(good.string(), DestStr(), 2048);
     EXPECT_EQ(Tree(Dest()), (Files{{"x.txt", "x"}, {"y.txt", "y"}, {"w.txt", "w"}}));
 
@@ -261,7 +350,8 @@ TEST_F(ZipFixture, UnZipFileDropsFoldersAndRefusesTheSameNames) {
     EXPECT_THROW(Zip::UnZipFile(bad.string(), (tmp.Path() / "flat").string(), 2048), std::runtime_error);
     EXPECT_EQ(Tree(tmp.Path() / "flat"), (Files{{"ok.txt", "k"}}));
 
-    const fs::path empty = tmp.Write("empty.zip", LibzipArchive({{"a.txt", "a"}, {"e", "", Item::Stored}, {"b.txt", "b"}}));
+    const fs::path empty =
+        tmp.Write("empty.zip", LibzipArchive({{"a.txt", "a"}, {"e", "", Item::Stored}, {"b.txt", "b"}}));
     Zip::UnZipFile(empty.string(), (tmp.Path() / "stop").string(), 2048);
     EXPECT_EQ(Tree(tmp.Path() / "stop"), (Files{{"a.txt", "a"}}));
 }
@@ -360,4 +450,4 @@ TEST_F(ZipFixture, GetFileListMarksOnlyLeafEmptyFolders) {
     EXPECT_EQ(sorted({list[0], list[1]}), (std::vector<std::string>{root + "/mixed/f1", root + "/mixed/f3"}));
 }
 
-} // namespace
+}  // namespace

@@ -45,7 +45,7 @@ namespace {
 constexpr const char* MARKER = ".hearth-pack";  // marks a folder as hearth-pack output
 constexpr const char* SIDECAR = ".meta";        // image settings beside an image: bg.png.meta
 constexpr const char* LUA_ROOTS[] = {"Lua64", "Lua32"};
-constexpr const char* LUA_EXT = ".bytes";       // main.lua -> Lua64/main.lua.bytes
+constexpr const char* LUA_EXT = ".bytes";  // main.lua -> Lua64/main.lua.bytes
 constexpr const char* MANIFEST_BUNDLE = "index.ab";
 constexpr const char* CONFIG_BUNDLE = "assetconfig.ab";
 constexpr const char* LUA_CONFIG_BUNDLE = "luaconfig.ab";
@@ -70,11 +70,10 @@ struct Asset {
     std::string bytes;
     std::vector<BundleWriter::SpriteDef> sprites;
     bool readable = false;
-    bool sidecarSprites = false;  // the sidecar cut the sprites itself
-    int width = 0, height = 0;    // textures: the image's size in pixels
+    bool sidecarSprites = false;          // the sidecar cut the sprites itself
+    int width = 0, height = 0;            // textures: the image's size in pixels
     std::vector<std::string> references;  // content paths used by templates and materials
 };
-
 
 std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
@@ -86,9 +85,9 @@ std::string ExtensionOf(const std::string& path) {
 
 AssetType TypeOf(const std::string& path) {
     static const std::map<std::string, AssetType> BY_EXTENSION = {
-        {"png", AssetType::Texture},   {"jpg", AssetType::Texture},      {"jpeg", AssetType::Texture},
+        {"png", AssetType::Texture},   {"jpg", AssetType::Texture},         {"jpeg", AssetType::Texture},
         {"mat", AssetType::Material},  {"prefab", AssetType::NodeTemplate}, {"wav", AssetType::AudioClip},
-        {"ogg", AssetType::AudioClip}, {"mp3", AssetType::AudioClip},    {"ttf", AssetType::Font},
+        {"ogg", AssetType::AudioClip}, {"mp3", AssetType::AudioClip},       {"ttf", AssetType::Font},
         {"otf", AssetType::Font},      {"shader", AssetType::Shader},
     };
     auto it = BY_EXTENSION.find(ExtensionOf(path));
@@ -237,12 +236,14 @@ void ReadImageSettings(Asset& a, const fs::path& game, int width, int height, Pr
                 if (!d.is_object() || !d.contains("name") || !d["name"].is_string() || !d.contains("rect"))
                     return problems.Add(at + " needs a \"name\" and a \"rect\" [x, y, width, height]");
                 const json& r = d["rect"];
-                if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number_integer(); }))
+                if (!r.is_array() || r.size() != 4 ||
+                    !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number_integer(); }))
                     return problems.Add(at + ": \"rect\" is [x, y, width, height] in whole pixels");
                 // 64-bit, so a rect of huge numbers is out of the image, not an overflow.
                 const auto coord = [](const json& v) {
-                    return v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT32_MAX))
-                                                  : std::clamp<std::int64_t>(v.get<std::int64_t>(), INT32_MIN, INT32_MAX);
+                    return v.is_number_unsigned()
+                               ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT32_MAX))
+                               : std::clamp<std::int64_t>(v.get<std::int64_t>(), INT32_MIN, INT32_MAX);
                 };
                 const std::int64_t x = coord(r[0]), y = coord(r[1]), w = coord(r[2]), h = coord(r[3]);
                 if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
@@ -250,7 +251,8 @@ void ReadImageSettings(Asset& a, const fs::path& game, int width, int height, Pr
                                         std::to_string(height) + " image");
                 BundleWriter::SpriteDef def;
                 def.name = d["name"].get<std::string>();
-                if (!names.insert(def.name).second) return problems.Add(at + ": a second sprite named \"" + def.name + "\"");
+                if (!names.insert(def.name).second)
+                    return problems.Add(at + ": a second sprite named \"" + def.name + "\"");
                 def.rect = {static_cast<float>(x), static_cast<float>(height - y - h), static_cast<float>(w),
                             static_cast<float>(h)};
                 def.pivot = pivot;
@@ -337,7 +339,8 @@ std::vector<BundleWriter::SpriteDef> TileSprites(const pack::tiled::TileSheet& s
         sheet.Rect(id, r);
         BundleWriter::SpriteDef def;
         def.name = imageName + "_" + std::to_string(id);
-        def.rect = {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]), static_cast<float>(r[3])};
+        def.rect = {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]),
+                    static_cast<float>(r[3])};
         def.pivot = {0.0f, 0.0f};
         def.pixelsPerUnit = static_cast<float>(sheet.tileWidth);
         sprites.push_back(std::move(def));
@@ -364,13 +367,16 @@ void ImportTiledMaps(std::vector<Asset>& assets, const fs::path& game, const std
         std::string why = pack::tiled::ReadMap(a.bytes, pack::tiled::FormatOf(a.path), read, &map);
         pack::tiled::ImportedMap imported;
         if (why.empty())
-            why = pack::tiled::ImportMap(map, a.path, [&](const std::string& image, int* w, int* h) {
-                auto it = textures.find(image);
-                if (it == textures.end()) return false;
-                *w = it->second->width;
-                *h = it->second->height;
-                return true;
-            }, &imported);
+            why = pack::tiled::ImportMap(
+                map, a.path,
+                [&](const std::string& image, int* w, int* h) {
+                    auto it = textures.find(image);
+                    if (it == textures.end()) return false;
+                    *w = it->second->width;
+                    *h = it->second->height;
+                    return true;
+                },
+                &imported);
         if (!why.empty()) {
             problems.Add(a.source + ": " + why);
             continue;
@@ -398,8 +404,7 @@ void ImportTiledMaps(std::vector<Asset>& assets, const fs::path& game, const std
 
 std::string Manifest(const std::vector<std::pair<std::string, std::string>>& files) {
     std::string text;
-    for (auto& [name, bytes] : files)
-        text += name + "|" + Util::MD5(bytes) + "|" + std::to_string(bytes.size()) + "\n";
+    for (auto& [name, bytes] : files) text += name + "|" + Util::MD5(bytes) + "|" + std::to_string(bytes.size()) + "\n";
     return text;
 }
 
@@ -416,10 +421,11 @@ std::string OutputFolderProblem(const fs::path& outDir) {
 bool MarkOutputFolder(const fs::path& outDir, Problems& problems) {
     std::error_code ec;
     fs::create_directories(outDir, ec);
-    return WriteBytes(outDir / MARKER, "hearth-pack output: package/ and server/ are rewritten by every run\n", problems);
+    return WriteBytes(outDir / MARKER, "hearth-pack output: package/ and server/ are rewritten by every run\n",
+                      problems);
 }
 
-} // namespace
+}  // namespace
 
 bool ClaimOutputFolder(const std::filesystem::path& outDir, std::ostream& err) {
     Problems problems{err};
@@ -466,7 +472,8 @@ FontFiles TakeFontLanguageFiles(std::vector<Asset>& assets) {
             if (a.bundle != AppConst::FontName) continue;
             Asset copy = a;
             copy.bundle = AssetManager::FontFileFor(code);
-            if (const std::string& own = variantBytes[variantPath(a.path, code)]; taken.count(variantPath(a.path, code))) {
+            if (const std::string& own = variantBytes[variantPath(a.path, code)];
+                taken.count(variantPath(a.path, code))) {
                 copy.bytes = own;
                 copy.source = "content/" + variantPath(a.path, code);
             }
@@ -587,7 +594,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     }
     ImportTiledMaps(assets, game, {contentFiles.begin(), contentFiles.end()}, problems);
     for (const std::string& image : sidecars)
-        if (!fs::exists(game / "content" / image)) problems.Warn("content/" + image + SIDECAR + ": no image " + image + " beside it");
+        if (!fs::exists(game / "content" / image))
+            problems.Warn("content/" + image + SIDECAR + ": no image " + image + " beside it");
 
     // lua/ -------------------------------------------------------------------------------------
     std::set<std::string> luaBundles;
@@ -661,7 +669,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     for (const Asset& a : assets) {
         if (a.source.starts_with("lua/")) continue;
         byPath.emplace(a.path, &a);
-        std::string stem = a.path.substr(0, a.path.size() - engine::AssetFileOf(a.path).size()) + engine::AssetNameOf(a.path);
+        std::string stem =
+            a.path.substr(0, a.path.size() - engine::AssetFileOf(a.path).size()) + engine::AssetNameOf(a.path);
         byStem.emplace(stem, &a);
     }
     std::map<std::string, std::set<std::string>> direct;
@@ -669,7 +678,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     for (const Asset& a : assets)
         for (const std::string& ref : a.references) {
             if (!IsSafeContentPath(ref)) {
-                problems.Add(a.source + ": the reference \"" + ref + "\" escapes the game folder (not a plain content path)");
+                problems.Add(a.source + ": the reference \"" + ref +
+                             "\" escapes the game folder (not a plain content path)");
                 continue;
             }
             // Written with its extension or without it, as loads by path accept both.
@@ -702,8 +712,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     for (const auto& [file, copies] : fontFiles) {
         if (bundles.count(file)) {
             problems.Add(bundles[file].front()->source + ": its bundle " + file +
-                         " is the font bundle's file for a language (name the font " +
-                         std::string(AppConst::FontName) + "'s language copies <name>_<code>.<ext>)");
+                         " is the font bundle's file for a language (name the font " + std::string(AppConst::FontName) +
+                         "'s language copies <name>_<code>.<ext>)");
             continue;
         }
         for (const Asset& a : copies) bundles[file].push_back(&a);
@@ -714,7 +724,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     for (const char* folder : {"content", "lua", "data"})
         if (Inside(outDir, game / folder))
             problems.Add("--out " + options.outDir.string() + ": lies inside the game's " + folder + "/ folder");
-    if (std::string why = OutputFolderProblem(outDir); !why.empty()) problems.Add("--out " + options.outDir.string() + ": " + why);
+    if (std::string why = OutputFolderProblem(outDir); !why.empty())
+        problems.Add("--out " + options.outDir.string() + ": " + why);
     if (problems.count > 0) return false;
 
     if (!MarkOutputFolder(outDir, problems)) return false;
@@ -829,7 +840,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
             {serverTree / AppConst::OS / AppConst::VerionName, &versionTxt},
             {serverTree / "data" / AppConst::XVersionName, &xversionTxt}};
         for (const auto& [path, text] : manifests) {
-            const std::string signature = pub.empty() ? std::string() : ContentSignature::Sign(options.signingSeed, *text, why);
+            const std::string signature =
+                pub.empty() ? std::string() : ContentSignature::Sign(options.signingSeed, *text, why);
             if (signature.empty()) {
                 problems.Add("--sign: " + why);
                 return false;
@@ -842,8 +854,9 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
         // An earlier signed pack into this folder leaves no stale key or signatures behind.
         std::error_code ec;
         fs::remove(outDir / "package" / ContentSignature::PUBLIC_KEY_FILE, ec);
-        for (const fs::path& path : {serverTree / version / "config.txt", serverTree / AppConst::OS / AppConst::VerionName,
-                                     serverTree / "data" / AppConst::XVersionName})
+        for (const fs::path& path :
+             {serverTree / version / "config.txt", serverTree / AppConst::OS / AppConst::VerionName,
+              serverTree / "data" / AppConst::XVersionName})
             fs::remove(path.string() + ContentSignature::SUFFIX, ec);
     }
 
@@ -852,4 +865,4 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     return true;
 }
 
-} // namespace hearth::pack
+}  // namespace hearth::pack

@@ -32,4 +32,4 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err);
 // it is a file, or a non-empty folder that is not an earlier output.
 bool ClaimOutputFolder(const std::filesystem::path& outDir, std::ostream& err);
 
-} // namespace hearth::pack
+}  // namespace hearth::pack

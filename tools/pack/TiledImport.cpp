@@ -51,17 +51,21 @@ TileSheet SheetOf(const Tileset& t, const std::string& mapFolder, const ImageSiz
     s.tileHeight = t.tileHeight;
     s.margin = t.margin;
     s.spacing = t.spacing;
-    const long long stepX = static_cast<long long>(t.tileWidth) + t.spacing, stepY = static_cast<long long>(t.tileHeight) + t.spacing;
+    const long long stepX = static_cast<long long>(t.tileWidth) + t.spacing,
+                    stepY = static_cast<long long>(t.tileHeight) + t.spacing;
     const long long fitX = (s.imageWidth - 2LL * t.margin + t.spacing) / stepX;
     const long long fitY = (s.imageHeight - 2LL * t.margin + t.spacing) / stepY;
     s.columns = t.columns > 0 ? t.columns : static_cast<int>(std::max(0LL, fitX));
-    if (s.columns < 1) Refuse(where + ": no whole tile fits the " + std::to_string(s.imageWidth) + " x " + std::to_string(s.imageHeight) + " image");
+    if (s.columns < 1)
+        Refuse(where + ": no whole tile fits the " + std::to_string(s.imageWidth) + " x " +
+               std::to_string(s.imageHeight) + " image");
     s.tileCount = t.tileCount > 0 ? t.tileCount : static_cast<int>(std::max(0LL, fitY) * s.columns);
     const long long rows = (static_cast<long long>(s.tileCount) + s.columns - 1) / s.columns;
     const long long usedColumns = std::min<long long>(s.columns, s.tileCount);
     if (usedColumns > fitX || rows > fitY)
         Refuse(where + ": " + std::to_string(s.tileCount) + " tiles in " + std::to_string(s.columns) +
-               " columns do not fit the " + std::to_string(s.imageWidth) + " x " + std::to_string(s.imageHeight) + " image");
+               " columns do not fit the " + std::to_string(s.imageWidth) + " x " + std::to_string(s.imageHeight) +
+               " image");
     return s;
 }
 
@@ -89,7 +93,8 @@ Json Trigger(const char* type) {
 }
 
 Json ObjectNode(const Object& o, const Map& m, const std::string& layerWhere) {
-    const std::string where = layerWhere + ": object " + std::to_string(o.id) + (o.name.empty() ? "" : " " + Quoted(o.name));
+    const std::string where =
+        layerWhere + ": object " + std::to_string(o.id) + (o.name.empty() ? "" : " " + Quoted(o.name));
     const double tw = m.tileWidth, th = m.tileHeight;
     Json node = Json::object();
     node["name"] = o.name;
@@ -114,8 +119,7 @@ Json ObjectNode(const Object& o, const Map& m, const std::string& layerWhere) {
         components.back()["radius"] = w / 2;
         components.back()["offset"] = Vec(w / 2, -h / 2);
         break;
-    case Object::Kind::Point:
-        break;
+    case Object::Kind::Point: break;
     case Object::Kind::Polygon:
     case Object::Kind::Polyline: {
         Json points = Json::array();
@@ -176,8 +180,8 @@ Json TileLayerNode(const Layer& l, const Map& m, const std::vector<TileSheet>& s
                 const TileSheet& sheet = sheets[owner];
                 const std::uint32_t local = id - static_cast<std::uint32_t>(m.tilesets[owner].firstGid);
                 if (local >= static_cast<std::uint32_t>(sheet.tileCount))
-                    Refuse(where + ": the tile id " + std::to_string(id) + " is past the " + std::to_string(sheet.tileCount) +
-                           " tiles of " + TilesetName(m.tilesets[owner]));
+                    Refuse(where + ": the tile id " + std::to_string(id) + " is past the " +
+                           std::to_string(sheet.tileCount) + " tiles of " + TilesetName(m.tilesets[owner]));
                 int rect[4];
                 sheet.Rect(static_cast<int>(local), rect);
                 Json entry = Json::object();
@@ -204,12 +208,11 @@ int SortingOrderOf(const Layer& l, int fallback) {
         std::size_t used = 0;
         long long v = std::stoll(it->second, &used);
         if (used == it->second.size() && v >= -32768 && v <= 32767) return static_cast<int>(v);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     Refuse("layer " + Quoted(l.name) + ": the property sortingOrder " + Quoted(it->second) + " is not a whole number");
 }
 
-} // namespace
+}  // namespace
 
 void TileSheet::Rect(int id, int out[4]) const {
     const int col = id % columns, row = id / columns;
@@ -285,4 +288,4 @@ std::string ImportMap(const Map& m, const std::string& mapPath, const ImageSizeL
     }
 }
 
-} // namespace hearth::pack::tiled
+}  // namespace hearth::pack::tiled

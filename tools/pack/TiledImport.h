@@ -26,7 +26,7 @@ struct TileSheet {
 };
 
 struct ImportedMap {
-    std::string templateJson;      // the node template document
+    std::string templateJson;       // the node template document
     std::vector<TileSheet> sheets;  // one per tileset, in the map's order
 };
 
@@ -37,4 +37,4 @@ using ImageSizeLookup = std::function<bool(const std::string& contentPath, int* 
 // file without the extension. Returns "" or why the map cannot be imported.
 std::string ImportMap(const Map& map, const std::string& mapPath, const ImageSizeLookup& images, ImportedMap* out);
 
-} // namespace hearth::pack::tiled
+}  // namespace hearth::pack::tiled

@@ -97,7 +97,8 @@ long long XmlInt(const pugi::xml_node& n, const char* name, long long def, const
     return v;
 }
 
-long long XmlRequiredInt(const pugi::xml_node& n, const char* name, const std::string& where, long long lo, long long hi) {
+long long XmlRequiredInt(const pugi::xml_node& n, const char* name, const std::string& where, long long lo,
+                         long long hi) {
     if (!n.attribute(name)) Refuse(where + ": no " + name);
     return XmlInt(n, name, 0, where, lo, hi);
 }
@@ -124,15 +125,17 @@ const json* Key(const json& o, const char* name) {
     return it == o.end() || it->is_null() ? nullptr : &*it;
 }
 
-long long JsonInt(const json& o, const char* name, long long def, const std::string& where, long long lo, long long hi) {
+long long JsonInt(const json& o, const char* name, long long def, const std::string& where, long long lo,
+                  long long hi) {
     const json* v = Key(o, name);
     if (!v) return def;
     long long x = 0;
     if (v->is_number_integer())
-        x = v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(LLONG_MAX) ? LLONG_MAX
-                                                                                                     : v->get<long long>();
-    else if (v->is_number_float() && std::isfinite(v->get<double>()) && std::floor(v->get<double>()) == v->get<double>() &&
-             std::fabs(v->get<double>()) < 9e15)
+        x = v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(LLONG_MAX)
+                ? LLONG_MAX
+                : v->get<long long>();
+    else if (v->is_number_float() && std::isfinite(v->get<double>()) &&
+             std::floor(v->get<double>()) == v->get<double>() && std::fabs(v->get<double>()) < 9e15)
         x = static_cast<long long>(v->get<double>());
     else
         Refuse(where + ": " + name + " is not a whole number");
@@ -199,7 +202,8 @@ void ReadJsonProperties(const json& owner, const std::string& where, std::map<st
 // Layer data -------------------------------------------------------------------------------------
 
 std::string CountFault(std::size_t got, std::size_t want) {
-    return std::to_string(got) + " cells, the map has " + std::to_string(want) + (got < want ? " (too short)" : " (too long)");
+    return std::to_string(got) + " cells, the map has " + std::to_string(want) +
+           (got < want ? " (too short)" : " (too long)");
 }
 
 std::uint32_t CellValue(long long v, std::size_t index, const std::string& where) {
@@ -213,16 +217,21 @@ std::vector<std::uint32_t> ParseCsv(std::string_view text, std::size_t cells, co
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = text.find(',', start);
-        std::string_view token = Trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        std::string_view token =
+            Trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         const bool last = comma == std::string_view::npos;
         if (token.empty()) {
             if (last && !out.empty()) break;  // a comma after the last cell
             Refuse(where + ": an empty CSV cell after cell " + std::to_string(out.size()));
         }
         long long v = 0;
-        if (!ParseInt(token, &v)) Refuse(where + ": CSV cell " + std::to_string(out.size() + 1) + " " + Quoted(token.substr(0, 20)) + " is not a number");
+        if (!ParseInt(token, &v))
+            Refuse(where + ": CSV cell " + std::to_string(out.size() + 1) + " " + Quoted(token.substr(0, 20)) +
+                   " is not a number");
         out.push_back(CellValue(v, out.size(), where));
-        if (out.size() > cells) Refuse(where + ": more than " + std::to_string(cells) + " cells, the map has " + std::to_string(cells) + " (too long)");
+        if (out.size() > cells)
+            Refuse(where + ": more than " + std::to_string(cells) + " cells, the map has " + std::to_string(cells) +
+                   " (too long)");
         if (last) break;
         start = comma + 1;
     }
@@ -244,7 +253,8 @@ std::vector<std::uint32_t> Base64Cells(std::string_view text, const std::string&
             Refuse(where + ": " + compression + " data: " + why);
         raw = std::move(inflated);
     } else if (raw.size() != expected) {
-        if (raw.size() % 4 != 0) Refuse(where + ": " + std::to_string(raw.size()) + " bytes of data, not whole 4-byte cells");
+        if (raw.size() % 4 != 0)
+            Refuse(where + ": " + std::to_string(raw.size()) + " bytes of data, not whole 4-byte cells");
         Refuse(where + ": " + CountFault(raw.size() / 4, cells));
     }
     std::vector<std::uint32_t> out(cells);
@@ -269,7 +279,8 @@ std::vector<std::pair<double, double>> ParsePoints(std::string_view text, const 
         std::string_view pair = text.substr(i, end - i);
         auto comma = pair.find(',');
         double x = 0, y = 0;
-        if (comma == std::string_view::npos || !ParseNumber(pair.substr(0, comma), &x) || !ParseNumber(pair.substr(comma + 1), &y))
+        if (comma == std::string_view::npos || !ParseNumber(pair.substr(0, comma), &x) ||
+            !ParseNumber(pair.substr(comma + 1), &y))
             Refuse(where + ": the point " + Quoted(pair.substr(0, 40)) + " is not x,y");
         out.emplace_back(x, y);
         i = end;
@@ -305,13 +316,17 @@ Object ReadXmlObject(const pugi::xml_node& n, const std::string& layerWhere) {
     for (pugi::xml_node c : n.children()) {
         if (c.type() != pugi::node_element) continue;
         std::string_view kind = c.name();
-        if (kind == "ellipse") o.kind = Object::Kind::Ellipse;
-        else if (kind == "point") o.kind = Object::Kind::Point;
+        if (kind == "ellipse")
+            o.kind = Object::Kind::Ellipse;
+        else if (kind == "point")
+            o.kind = Object::Kind::Point;
         else if (kind == "polygon" || kind == "polyline") {
             o.kind = kind == "polygon" ? Object::Kind::Polygon : Object::Kind::Polyline;
             o.points = ParsePoints(c.attribute("points").value(), where);
-        } else if (kind == "text") Refuse(where + ": text objects are not supported");
-        else if (kind != "properties") Refuse(where + ": unknown element <" + std::string(kind) + ">");
+        } else if (kind == "text")
+            Refuse(where + ": text objects are not supported");
+        else if (kind != "properties")
+            Refuse(where + ": unknown element <" + std::string(kind) + ">");
     }
     CheckObject(o, where);
     return o;
@@ -367,7 +382,8 @@ void ReadXmlTileset(const pugi::xml_node& n, const std::string& folder, const st
         std::string_view kind = c.name();
         if (kind == "image") {
             if (c.child("data")) Refuse(where + ": images embedded in the tileset are not supported");
-            if (c.attribute("trans")) Refuse(where + ": a transparent colour key (trans) is not supported; use the image's alpha");
+            if (c.attribute("trans"))
+                Refuse(where + ": a transparent colour key (trans) is not supported; use the image's alpha");
             t.image = JoinPath(folder, c.attribute("source").value(), where);
             t.imageWidth = static_cast<int>(XmlInt(c, "width", 0, where + ": image", 0, INT_MAX));
             t.imageHeight = static_cast<int>(XmlInt(c, "height", 0, where + ": image", 0, INT_MAX));
@@ -393,7 +409,8 @@ void ReadJsonTileset(const json& j, const std::string& folder, const std::string
     t.margin = static_cast<int>(JsonInt(j, "margin", 0, where, 0, MAX_TILE_SIZE));
     t.tileCount = static_cast<int>(JsonInt(j, "tilecount", 0, where, 0, GID_MASK));
     t.columns = static_cast<int>(JsonInt(j, "columns", 0, where, 0, 1 << 20));
-    if (Key(j, "transparentcolor")) Refuse(where + ": a transparent colour key is not supported; use the image's alpha");
+    if (Key(j, "transparentcolor"))
+        Refuse(where + ": a transparent colour key is not supported; use the image's alpha");
     if (const json* image = Key(j, "image")) {
         if (!image->is_string()) Refuse(where + ": image is not a string");
         t.image = JoinPath(folder, image->get<std::string>(), where);
@@ -454,7 +471,9 @@ void CheckParallax(double x, double y, const std::string& where) {
 void ReadXml(std::string_view bytes, const FileReader& read, Map& m) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-    if (!parsed) Refuse(std::string("not an XML document: ") + parsed.description() + " at byte " + std::to_string(parsed.offset));
+    if (!parsed)
+        Refuse(std::string("not an XML document: ") + parsed.description() + " at byte " +
+               std::to_string(parsed.offset));
     pugi::xml_node map = doc.child("map");
     if (!map) Refuse("no <map> element");
     CheckHeader(map.attribute("orientation") ? map.attribute("orientation").value() : "orthogonal",
@@ -463,7 +482,8 @@ void ReadXml(std::string_view bytes, const FileReader& read, Map& m) {
     m.height = static_cast<int>(XmlRequiredInt(map, "height", "map", 1, MAX_CELLS));
     m.tileWidth = static_cast<int>(XmlRequiredInt(map, "tilewidth", "map", 1, MAX_TILE_SIZE));
     m.tileHeight = static_cast<int>(XmlRequiredInt(map, "tileheight", "map", 1, MAX_TILE_SIZE));
-    if (static_cast<long long>(m.width) * m.height > MAX_CELLS) Refuse("map: more than " + std::to_string(MAX_CELLS) + " cells");
+    if (static_cast<long long>(m.width) * m.height > MAX_CELLS)
+        Refuse("map: more than " + std::to_string(MAX_CELLS) + " cells");
     const std::size_t cells = static_cast<std::size_t>(m.width) * m.height;
     ReadXmlProperties(map, "map", m.properties);
 
@@ -474,7 +494,8 @@ void ReadXml(std::string_view bytes, const FileReader& read, Map& m) {
         if (kind == "properties" || kind == "editorsettings") continue;
         if (kind == "tileset") {
             Tileset t;
-            t.firstGid = static_cast<int>(XmlRequiredInt(child, "firstgid", "tileset " + Quoted(name), 1, MAX_FIRST_GID));
+            t.firstGid =
+                static_cast<int>(XmlRequiredInt(child, "firstgid", "tileset " + Quoted(name), 1, MAX_FIRST_GID));
             if (pugi::xml_attribute source = child.attribute("source")) {
                 t.source = JoinPath("", source.value(), "tileset");
                 ReadExternalTileset(read, t);
@@ -513,8 +534,11 @@ void ReadXml(std::string_view bytes, const FileReader& read, Map& m) {
             if (encoding.empty()) {
                 if (!compression.empty()) Refuse(where + ": compression without an encoding");
                 for (pugi::xml_node tile : data.children("tile")) {
-                    if (layer.gids.size() == cells) Refuse(where + ": more than " + std::to_string(cells) + " cells, the map has " + std::to_string(cells) + " (too long)");
-                    layer.gids.push_back(CellValue(XmlInt(tile, "gid", 0, where, 0, 0xFFFFFFFFLL), layer.gids.size(), where));
+                    if (layer.gids.size() == cells)
+                        Refuse(where + ": more than " + std::to_string(cells) + " cells, the map has " +
+                               std::to_string(cells) + " (too long)");
+                    layer.gids.push_back(
+                        CellValue(XmlInt(tile, "gid", 0, where, 0, 0xFFFFFFFFLL), layer.gids.size(), where));
                 }
                 if (layer.gids.size() != cells) Refuse(where + ": " + CountFault(layer.gids.size(), cells));
             } else if (encoding == "csv") {
@@ -534,7 +558,8 @@ void ReadJson(std::string_view bytes, const FileReader& read, Map& m) {
     json doc;
     try {
         doc = json::parse(bytes.begin(), bytes.end(), [](int depth, json::parse_event_t, json&) {
-            if (depth > MAX_JSON_DEPTH) throw Refused("not a map: nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+            if (depth > MAX_JSON_DEPTH)
+                throw Refused("not a map: nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
             return true;
         });
     } catch (const json::exception& e) {
@@ -549,7 +574,8 @@ void ReadJson(std::string_view bytes, const FileReader& read, Map& m) {
     m.height = static_cast<int>(JsonRequiredInt(doc, "height", "map", 1, MAX_CELLS));
     m.tileWidth = static_cast<int>(JsonRequiredInt(doc, "tilewidth", "map", 1, MAX_TILE_SIZE));
     m.tileHeight = static_cast<int>(JsonRequiredInt(doc, "tileheight", "map", 1, MAX_TILE_SIZE));
-    if (static_cast<long long>(m.width) * m.height > MAX_CELLS) Refuse("map: more than " + std::to_string(MAX_CELLS) + " cells");
+    if (static_cast<long long>(m.width) * m.height > MAX_CELLS)
+        Refuse("map: more than " + std::to_string(MAX_CELLS) + " cells");
     const std::size_t cells = static_cast<std::size_t>(m.width) * m.height;
     ReadJsonProperties(doc, "map", m.properties);
 
@@ -588,7 +614,8 @@ void ReadJson(std::string_view bytes, const FileReader& read, Map& m) {
             for (const json& o : JsonArray(l, "objects", where)) layer.objects.push_back(ReadJsonObject(o, where));
         } else {
             if (Key(l, "chunks")) Refuse(where + ": chunked data (infinite maps) is not supported");
-            CheckLayerSize(m, JsonInt(l, "width", m.width, where, 0, MAX_CELLS), JsonInt(l, "height", m.height, where, 0, MAX_CELLS), where);
+            CheckLayerSize(m, JsonInt(l, "width", m.width, where, 0, MAX_CELLS),
+                           JsonInt(l, "height", m.height, where, 0, MAX_CELLS), where);
             const std::string encoding = JsonString(l, "encoding", where);
             const std::string compression = JsonString(l, "compression", where);
             const json* data = Key(l, "data");
@@ -599,9 +626,12 @@ void ReadJson(std::string_view bytes, const FileReader& read, Map& m) {
                 if (data->size() != cells) Refuse(where + ": " + CountFault(data->size(), cells));
                 layer.gids.reserve(cells);
                 for (const json& v : *data) {
-                    if (!v.is_number_integer()) Refuse(where + ": cell " + std::to_string(layer.gids.size() + 1) + " is not a tile id");
-                    long long x = v.is_number_unsigned() ? static_cast<long long>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 1ULL << 40))
-                                                         : v.get<long long>();
+                    if (!v.is_number_integer())
+                        Refuse(where + ": cell " + std::to_string(layer.gids.size() + 1) + " is not a tile id");
+                    long long x =
+                        v.is_number_unsigned()
+                            ? static_cast<long long>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 1ULL << 40))
+                            : v.get<long long>();
                     layer.gids.push_back(CellValue(x, layer.gids.size(), where));
                 }
             } else if (encoding == "base64") {
@@ -620,10 +650,12 @@ void CheckTiles(Map& m) {
     for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
         const Tileset& t = m.tilesets[i];
         const std::string where = "tileset " + Quoted(t.name.empty() ? t.source : t.name);
-        if (i > 0 && t.firstGid <= m.tilesets[i - 1].firstGid) Refuse(where + ": firstgid " + std::to_string(t.firstGid) + " is not above the previous tileset's");
+        if (i > 0 && t.firstGid <= m.tilesets[i - 1].firstGid)
+            Refuse(where + ": firstgid " + std::to_string(t.firstGid) + " is not above the previous tileset's");
         if (t.tileWidth != m.tileWidth || t.tileHeight != m.tileHeight)
-            Refuse(where + ": " + std::to_string(t.tileWidth) + " x " + std::to_string(t.tileHeight) + " tiles on a map of " +
-                   std::to_string(m.tileWidth) + " x " + std::to_string(m.tileHeight) + " tiles are not supported");
+            Refuse(where + ": " + std::to_string(t.tileWidth) + " x " + std::to_string(t.tileHeight) +
+                   " tiles on a map of " + std::to_string(m.tileWidth) + " x " + std::to_string(m.tileHeight) +
+                   " tiles are not supported");
     }
     for (Layer& layer : m.layers)
         for (std::size_t i = 0; i < layer.gids.size(); ++i) {
@@ -635,7 +667,8 @@ void CheckTiles(Map& m) {
             for (const Tileset& t : m.tilesets)
                 if (static_cast<std::uint32_t>(t.firstGid) <= id) owner = &t;
             const std::string cell = LayerWhere(layer.name) + ": the tile id " + std::to_string(id) + " (row " +
-                                     std::to_string(i / m.width + 1) + ", column " + std::to_string(i % m.width + 1) + ")";
+                                     std::to_string(i / m.width + 1) + ", column " + std::to_string(i % m.width + 1) +
+                                     ")";
             if (!owner) Refuse(cell + " belongs to no tileset");
             if (owner->tileCount > 0 && id - owner->firstGid >= static_cast<std::uint32_t>(owner->tileCount))
                 Refuse(cell + " is past the " + std::to_string(owner->tileCount) + " tiles of tileset " +
@@ -643,7 +676,7 @@ void CheckTiles(Map& m) {
         }
 }
 
-} // namespace
+}  // namespace
 
 Format FormatOf(std::string_view path) {
     auto dot = path.rfind('.');
@@ -709,14 +742,18 @@ std::string Inflate(std::string_view compressed, bool gzip, std::size_t expected
     const std::string message = zs.msg ? zs.msg : "";
     inflateEnd(&zs);
     bytes->resize(std::min(produced, expected));
-    auto cells = [](std::size_t n) { return std::to_string(n / 4) + (n % 4 ? " cells and " + std::to_string(n % 4) + " bytes" : " cells"); };
+    auto cells = [](std::size_t n) {
+        return std::to_string(n / 4) + (n % 4 ? " cells and " + std::to_string(n % 4) + " bytes" : " cells");
+    };
     if (rc == Z_STREAM_END) {
         if (produced != expected)
-            return cells(produced) + ", the map has " + std::to_string(expected / 4) + (produced < expected ? " (too short)" : " (too long)");
+            return cells(produced) + ", the map has " + std::to_string(expected / 4) +
+                   (produced < expected ? " (too short)" : " (too long)");
         if (left != 0) return "bytes after the end of the compressed stream";
         return {};
     }
-    if (zs.avail_out == 0 && produced > expected) return "more than the map's " + std::to_string(expected / 4) + " cells (too long)";
+    if (zs.avail_out == 0 && produced > expected)
+        return "more than the map's " + std::to_string(expected / 4) + " cells (too long)";
     if (rc == Z_BUF_ERROR) return "the compressed stream is cut short";
     return "corrupt: " + (message.empty() ? std::string("inflate error ") + std::to_string(rc) : message);
 }
@@ -724,8 +761,10 @@ std::string Inflate(std::string_view compressed, bool gzip, std::size_t expected
 std::string ReadMap(std::string_view bytes, Format format, const FileReader& read, Map* map) {
     Map m;
     try {
-        if (format == Format::Xml) ReadXml(bytes, read, m);
-        else ReadJson(bytes, read, m);
+        if (format == Format::Xml)
+            ReadXml(bytes, read, m);
+        else
+            ReadJson(bytes, read, m);
         CheckTiles(m);
     } catch (const Refused& e) {
         return e.what();
@@ -736,4 +775,4 @@ std::string ReadMap(std::string_view bytes, Format format, const FileReader& rea
     return {};
 }
 
-} // namespace hearth::pack::tiled
+}  // namespace hearth::pack::tiled

@@ -32,11 +32,11 @@ constexpr long long MAX_CELLS = 1LL << 24;
 struct Tileset {
     int firstGid = 0;
     std::string name;
-    std::string source;  // the tileset file, relative to the map's folder; empty when embedded
-    std::string image;   // relative to the map's folder, normalized ("../Art/tiles.png")
+    std::string source;                   // the tileset file, relative to the map's folder; empty when embedded
+    std::string image;                    // relative to the map's folder, normalized ("../Art/tiles.png")
     int imageWidth = 0, imageHeight = 0;  // as the tileset writes them; 0 when it does not
     int tileWidth = 0, tileHeight = 0, margin = 0, spacing = 0;
-    int columns = 0, tileCount = 0;       // 0 when not written: worked out from the image
+    int columns = 0, tileCount = 0;  // 0 when not written: worked out from the image
 };
 
 struct Object {
@@ -88,4 +88,4 @@ std::string DecodeBase64(std::string_view text, std::string* bytes);
 // `expected` bytes; the output is never allowed to grow past that.
 std::string Inflate(std::string_view compressed, bool gzip, std::size_t expected, std::string* bytes);
 
-} // namespace hearth::pack::tiled
+}  // namespace hearth::pack::tiled

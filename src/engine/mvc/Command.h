@@ -19,4 +19,4 @@ public:
 // Makes one new command per notification.
 using CommandFactory = std::function<std::unique_ptr<Command>()>;
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

@@ -26,9 +26,7 @@ void Controller::ExecuteCommand(const Notification& notification) {
     if (command) command->Execute(notification);
 }
 
-bool Controller::HasCommand(const std::string& name) const {
-    return mCommands.contains(name);
-}
+bool Controller::HasCommand(const std::string& name) const { return mCommands.contains(name); }
 
 void Controller::RemoveCommand(const std::string& name) {
     auto it = mCommands.find(name);
@@ -37,4 +35,4 @@ void Controller::RemoveCommand(const std::string& name) {
     mCommands.erase(it);
 }
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

@@ -34,4 +34,4 @@ private:
     std::unordered_map<std::string, CommandEntry> mCommands;
 };
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

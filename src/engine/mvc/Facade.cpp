@@ -18,7 +18,7 @@ std::mutex sInstanceLock;
 // The facade this thread is setting up (under the lock), so its set-up can reach itself.
 thread_local Facade* tInitializing = nullptr;
 
-} // namespace
+}  // namespace
 
 Facade::Facade() : mView(std::make_unique<View>()), mController(std::make_unique<Controller>(*mView)) {}
 
@@ -66,13 +66,9 @@ void Facade::RegisterCommand(const std::string& name, CommandFactory factory) {
     mController->RegisterCommand(name, std::move(factory));
 }
 
-bool Facade::HasCommand(const std::string& name) const {
-    return mController->HasCommand(name);
-}
+bool Facade::HasCommand(const std::string& name) const { return mController->HasCommand(name); }
 
-void Facade::RemoveCommand(const std::string& name) {
-    mController->RemoveCommand(name);
-}
+void Facade::RemoveCommand(const std::string& name) { mController->RemoveCommand(name); }
 
 bool Facade::RegisterMediator(std::shared_ptr<Mediator> mediator) {
     return mView->RegisterMediator(std::move(mediator));
@@ -82,20 +78,14 @@ std::shared_ptr<Mediator> Facade::RetrieveMediator(const std::string& name) cons
     return mView->RetrieveMediator(name);
 }
 
-std::shared_ptr<Mediator> Facade::RemoveMediator(const std::string& name) {
-    return mView->RemoveMediator(name);
-}
+std::shared_ptr<Mediator> Facade::RemoveMediator(const std::string& name) { return mView->RemoveMediator(name); }
 
-bool Facade::HasMediator(const std::string& name) const {
-    return mView->HasMediator(name);
-}
+bool Facade::HasMediator(const std::string& name) const { return mView->HasMediator(name); }
 
 void Facade::SendNotification(const std::string& name, std::any body, const std::string& type) {
     NotifyObservers(Notification(name, std::move(body), type));
 }
 
-void Facade::NotifyObservers(const Notification& notification) {
-    mView->NotifyObservers(notification);
-}
+void Facade::NotifyObservers(const Notification& notification) { mView->NotifyObservers(notification); }
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

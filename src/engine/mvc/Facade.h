@@ -93,4 +93,4 @@ private:
     std::unique_ptr<Controller> mController;
 };
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

@@ -7,4 +7,4 @@ namespace hearth::engine::mvc {
 Mediator::Mediator(std::string name, std::any viewComponent)
     : mMediatorName(std::move(name)), mViewComponent(std::move(viewComponent)) {}
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

@@ -39,4 +39,4 @@ private:
     std::any mViewComponent;
 };
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

@@ -31,4 +31,4 @@ private:
     std::string mType;
 };
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

@@ -17,4 +17,4 @@ void Notifier::SendNotification(const std::string& name, std::any body, const st
     GetFacade().SendNotification(name, std::move(body), type);
 }
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

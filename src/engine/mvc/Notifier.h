@@ -20,4 +20,4 @@ public:
     void SendNotification(const std::string& name, std::any body = {}, const std::string& type = {}) const;
 };
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

@@ -27,4 +27,4 @@ private:
     bool mActive = true;
 };
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

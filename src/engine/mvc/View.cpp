@@ -44,9 +44,8 @@ bool View::RegisterMediator(std::shared_ptr<Mediator> mediator) {
         if (listed) continue;
         // The handler keeps the mediator alive while a delivery holding it runs, so a mediator
         // that removes itself from its own HandleNotification is not destroyed under itself.
-        auto observer = RegisterObserver(interest, [mediator](const Notification& n) {
-            mediator->HandleNotification(n);
-        });
+        auto observer =
+            RegisterObserver(interest, [mediator](const Notification& n) { mediator->HandleNotification(n); });
         entry.subscriptions.emplace_back(interest, std::move(observer));
     }
     mediator->OnRegister();
@@ -68,8 +67,6 @@ std::shared_ptr<Mediator> View::RemoveMediator(const std::string& name) {
     return entry.mediator;
 }
 
-bool View::HasMediator(const std::string& name) const {
-    return mMediators.contains(name);
-}
+bool View::HasMediator(const std::string& name) const { return mMediators.contains(name); }
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc

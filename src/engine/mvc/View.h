@@ -39,4 +39,4 @@ private:
     std::unordered_map<std::string, MediatorEntry> mMediators;
 };
 
-} // namespace hearth::engine::mvc
+}  // namespace hearth::engine::mvc
