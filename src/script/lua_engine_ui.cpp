@@ -37,7 +37,7 @@ void RegisterEngineUIBindings(Registry& r) {
     const std::string E = "Engine";
 
     r.Class<RaycastResult>(E, "RaycastResult", ClassKind::Shared, "The top-most raycast target under a pointer.")
-        .ReadOnly<[](RaycastResult* h) { return h->node.Get(); }>("gameObject")
+        .ReadOnly<[](RaycastResult* h) { return h->node.Get(); }>("node")
         .ReadOnly<[](RaycastResult* h) { return h->screenPosition; }>("screenPosition")
         .ReadOnly<[](RaycastResult* h) { return h->sortingOrder; }>("sortingOrder")
         .ReadOnly<[](RaycastResult* h) { return h->depth; }>("depth")
@@ -75,8 +75,8 @@ void RegisterEngineUIBindings(Registry& r) {
         .Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold")
         .ReadOnly<&EventSystem::GetDragThreshold>("dragThreshold")
         .MethodOverloads<[](EventSystem* s) { return s->IsPointerOverUI(); },
-                         [](EventSystem* s, int id) { return s->IsPointerOverUI(id); }>("IsPointerOverGameObject")
-        .Variable<&EventSystem::GetSelected, &EventSystem::SetSelected>("currentSelectedGameObject")
+                         [](EventSystem* s, int id) { return s->IsPointerOverUI(id); }>("IsPointerOverUI")
+        .Variable<&EventSystem::GetSelected, &EventSystem::SetSelected>("selectedNode")
         .Method<[](EventSystem* s, glm::vec2 p) { return s->Raycast(p).node.Get(); }>("RaycastNode");
 
     r.Class<Mask, Component>(E, "Mask", ClassKind::Object, "A rectangular clip of the UI below its node.")

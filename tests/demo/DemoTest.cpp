@@ -21,6 +21,9 @@ namespace hearth::demo_test {
 
 namespace fs = std::filesystem;
 
+// The host's log line for a bundle it opened, followed by the bundle file's path.
+const std::string BUNDLE_OPENED = "Load AssetBundle: ";  // the log text as the host writes it
+
 struct Rgb {
     int r, g, b;
 };
@@ -170,7 +173,7 @@ TEST_F(DemoRun, FirstRunInstallsUpdatesStartsLuaAndDrawsTheTitleScreen) {
     // The title music comes from its bundle and decodes (a clip that does not is an error line)
     // on the silent backend.
     EXPECT_TRUE(run.Has("[info] audio backend: silent")) << run.output;
-    EXPECT_TRUE(run.Has("Load AssetBundle: ") && run.Has("audio_music.ab")) << run.output;
+    EXPECT_TRUE(run.Has(BUNDLE_OPENED) && run.Has("audio_music.ab")) << run.output;
     EXPECT_FALSE(run.Has("Failed!!")) << run.output;
     EXPECT_FALSE(run.Has("[error]")) << run.output;
     // The packaged bundles are what the server offers: nothing to download.
@@ -401,8 +404,7 @@ TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
         DevRun run = Dev("--keep", shot, game);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(run.Has("demo: language " + std::string(step.language) + ", font zh")) << run.output;
-        EXPECT_TRUE(run.Has("Load AssetBundle: " + (BuildDir() / "package/ab/fonts_text_zh.ab").string()))
-            << run.output;
+        EXPECT_TRUE(run.Has(BUNDLE_OPENED + (BuildDir() / "package/ab/fonts_text_zh.ab").string())) << run.output;
         EXPECT_FALSE(run.Has("failed")) << run.output;
         EXPECT_FALSE(run.Has("[error]")) << run.output;
         Shot seen = Load(shot);
