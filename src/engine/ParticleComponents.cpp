@@ -1,6 +1,7 @@
 // The particle system's template fields. Ranges are a number (a constant) or [min, max];
 // "simulationSpace" is "Local" or "World"; "bursts" is a list of {"time": seconds, "count": n}.
 #include "engine/ComponentFields.h"
+#include "engine/Material.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Texture.h"
 
@@ -77,6 +78,7 @@ void RegisterParticleComponents() {
                                         fields::Member("sortingOrder", &PS::sortingOrder),
                                         Custom("randomSeed", &PS::randomSeed, ReadSeed),
                                         fields::AssetRef("texture", &PS::SetTexture, &PS::GetTexture),
+                                        fields::AssetRef("material", &PS::SetMaterial, &PS::GetMaterial),
                                     });
 }
 

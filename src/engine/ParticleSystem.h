@@ -21,7 +21,8 @@
 // randomSeed (0: from the component's instance id), so a run is repeatable.
 //
 // Drawing (Renderer.h): one quad per particle, a square of its size centred on it, tinted by its
-// colour, from `texture` (null: a built-in soft round dot). Under a canvas the quads draw in the
+// colour, from `texture` (null: a built-in soft round dot), through `material` when one is set
+// (its shader and blend: an additive material makes glows). Under a canvas the quads draw in the
 // UI in hierarchy order, in canvas units; elsewhere they draw through the main camera like
 // sprites (sortingOrder, then depth), in world units.
 //
@@ -38,6 +39,7 @@
 
 namespace hearth::engine {
 
+class Material;
 class Texture;
 
 class ParticleSystem : public Component {
@@ -83,6 +85,8 @@ public:
 
     const std::shared_ptr<Texture>& GetTexture() const { return mTexture; }
     void SetTexture(std::shared_ptr<Texture> texture) { mTexture = std::move(texture); }
+    const std::shared_ptr<Material>& GetMaterial() const { return mMaterial; }
+    void SetMaterial(std::shared_ptr<Material> material) { mMaterial = std::move(material); }
 
     // Starts a run from time 0 (new random sequence) unless one is under way; live particles stay.
     void Play();
@@ -128,6 +132,7 @@ private:
     void EmitDuring(double from, double to, const Birth& birth);
 
     std::shared_ptr<Texture> mTexture;
+    std::shared_ptr<Material> mMaterial;
     std::vector<Particle> mParticles;
     double mTime = 0;       // seconds into the run
     double mEmitCarry = 0;  // particles owed by the rate, below one

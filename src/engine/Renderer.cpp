@@ -611,7 +611,8 @@ struct Renderer::Impl {
     }
 
     static const Material* MaterialOf(const Item& item) {
-        if (item.kind == Kind::Tilemap || item.kind == Kind::Skeleton || item.kind == Kind::Particles) return nullptr;
+        if (item.kind == Kind::Tilemap || item.kind == Kind::Skeleton) return nullptr;
+        if (item.kind == Kind::Particles) return static_cast<ParticleSystem*>(item.component)->GetMaterial().get();
         if (item.kind == Kind::Sprite) return static_cast<SpriteRenderer*>(item.component)->GetMaterial().get();
         return static_cast<Graphic*>(item.component)->GetMaterial().get();
     }
@@ -676,7 +677,8 @@ struct Renderer::Impl {
     }
 
     // A particle system: one square quad per live particle, in its list order, all from one
-    // texture (so systems sharing it, or packed in the page, batch together). World-space
+    // texture and its material (so systems sharing them, or textures packed in the page, batch
+    // together). World-space
     // particles are placed through the inverse of the node's world matrix.
     void DrawParticles(const Item& item) {
         auto& system = *static_cast<ParticleSystem*>(item.component);
@@ -694,7 +696,7 @@ struct Renderer::Impl {
             AddQuad(stream, p.position.x - h, p.position.y - h, p.position.x + h, p.position.y + h, 0, 0, 1, 1,
                     ToColor32(system.ColorOf(p)));
         }
-        Emit(world, item.alpha, texture, nullptr, item.clip);
+        Emit(world, item.alpha, texture, MaterialOf(item), item.clip);
         ++stats.graphics;
     }
 

@@ -4,6 +4,7 @@
 #include <glm/vec2.hpp>
 #include <string>
 
+#include "engine/Material.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Texture.h"
 #include "script/LuaBindings.h"
@@ -69,6 +70,8 @@ void RegisterEngineParticleBindings(Registry& r) {
         .Field<&PS::sortingOrder>("sortingOrder")
         .Field<&PS::randomSeed>("randomSeed")
         .Variable<&PS::GetTexture, [](PS* p, std::shared_ptr<Texture> t) { p->SetTexture(std::move(t)); }>("texture")
+        .Variable<&PS::GetMaterial, [](PS* p, std::shared_ptr<Material> m) { p->SetMaterial(std::move(m)); }>(
+            "material")
         .ReadOnly<&PS::IsPlaying>("isPlaying")
         .ReadOnly<&PS::IsEmitting>("isEmitting")
         .ReadOnly<&PS::GetParticleCount>("particleCount")

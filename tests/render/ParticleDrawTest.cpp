@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "engine/Material.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Texture.h"
 #include "engine/Transform.h"
@@ -83,6 +84,15 @@ TEST_F(ParticleDrawTest, ColourOverLifetimeTintsWhatIsDrawn) {
     for (int i = 0; i < 3; ++i) Frame();
     const Color32 half = At(Frame(), 80, 120);  // age 0.5
     EXPECT_TRUE(Near(half, C32({0.5f, 0.5f, 0, 1}), 2)) << Show(half);
+}
+
+TEST_F(ParticleDrawTest, AnAdditiveMaterialAddsTheParticlesOnWhatIsBelow) {
+    Node* canvas = RootCanvas();
+    engine::ParticleSystem* p = Still(canvas, {0, 0, 0}, 10, RED);
+    auto additive = std::make_shared<engine::Material>();
+    additive->SetBlend(engine::BlendMode::Additive);
+    p->SetMaterial(additive);
+    EXPECT_EQ(At(Frame(), 80, 120), C32({1, 0, 1, 1})) << "red added on the blue background";
 }
 
 TEST_F(ParticleDrawTest, ManyParticlesOfTheDefaultDotBatchInOneCall) {
