@@ -8,9 +8,9 @@
 // only inside a run. A looping run starts over at its end (bursts fire again); otherwise emission
 // stops and the particles alive finish their lives. Every frame (OnUpdate, the scaled frame
 // time) moves the live particles first, removes those whose age reached their lifetime, then
-// emits the new ones at age 0, so a particle of lifetime L lives through the frames that reach
-// age L, and a burst shows in the frame that fires it. At most maxParticles live at once; births
-// beyond that are dropped.
+// emits the new ones at age 0: a burst shows in the frame that fires it, and a particle of
+// lifetime L shows until the frame in which its age reaches L. At most maxParticles live at
+// once; births beyond that are dropped.
 //
 // Space: Local keeps particles in the node's own space (they move, turn and scale with the node
 // afterwards); World places them in world space at birth (the node's scale then scales their
