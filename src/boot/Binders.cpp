@@ -27,6 +27,7 @@ void InstallBinders() {
         {"engine_audio", &RegisterEngineAudioBindings},
         {"engine_values", &RegisterEngineValueBindings},
         {"engine_skeleton", &RegisterEngineSkeletonBindings},
+        {"engine_particles", &RegisterEngineParticleBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
         {"engine services", &RegisterEngineServiceBindings},

@@ -6,6 +6,7 @@
 #include "effects/UIFogImage.h"
 #include "effects/UIGradientText.h"
 #include "effects/UIImageAnimation.h"
+#include "effects/UIParticleAnimation.h"
 #include "effects/UIScrapeImage.h"
 #include "effects/UISpacingText.h"
 #include "effects/UISpriteAnimation.h"
@@ -90,6 +91,9 @@ void RegisterEffectsComponents() {
                           fields::Member("percent", &UIScrapeImage::percent)});
     ComponentRegistry::Register<UIFogImage>(
         "UIFogImage", {fields::Member("radius", &UIFogImage::radius), fields::Member("alpha", &UIFogImage::alpha)});
+    ComponentRegistry::Register<UIParticleAnimation>("UIParticleAnimation",
+                                                     {fields::Member("duration", &UIParticleAnimation::duration),
+                                                      fields::Member("isLoop", &UIParticleAnimation::isLoop)});
     ComponentRegistry::Register<UITextAnimation>("UITextAnimation", {fields::Member("time", &UITextAnimation::time),
                                                                      fields::Member("count", &UITextAnimation::count)});
 }

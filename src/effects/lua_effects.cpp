@@ -6,6 +6,7 @@
 
 #include "effects/UIFogImage.h"
 #include "effects/UIImageAnimation.h"
+#include "effects/UIParticleAnimation.h"
 #include "effects/UIScrapeImage.h"
 #include "effects/UISpriteAnimation.h"
 #include "effects/UISpriteRenderAnimation.h"
@@ -85,6 +86,13 @@ void RegisterEffectsBindings(Registry& r) {
                                                 "The last characters of a text appearing one by one.")
         .Field<&UITextAnimation::time>("time")
         .Field<&UITextAnimation::count>("count");
+    r.Class<UIParticleAnimation, engine::Component>("", "UIParticleAnimation", ClassKind::Object,
+                                                    "Switches its node off after duration seconds of particles.")
+        .Method<&UIParticleAnimation::SetScale>("SetScale")
+        .Method<&UIParticleAnimation::Play>("Play")
+        .Field<&UIParticleAnimation::duration>("duration")
+        .Field<&UIParticleAnimation::isLoop>("isLoop")
+        .Field<&UIParticleAnimation::onComplete>("onComplete");
     r.Class<UIScrapeImage, engine::Component>("", "UIScrapeImage", ClassKind::Object,
                                               "A scratch-off cover rubbed away with the pointer.")
         .Method<&UIScrapeImage::PointerDown>("OnPointerDown")

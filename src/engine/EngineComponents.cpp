@@ -2,8 +2,9 @@
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/ComponentFields.h"
-#include "engine/UIComponents.h"
+#include "engine/ParticleSystem.h"
 #include "engine/SkeletonAnimation.h"
+#include "engine/UIComponents.h"
 #include "engine/WorldComponents.h"
 
 namespace hearth::engine {
@@ -20,6 +21,7 @@ void RegisterEngineComponents() {
     RegisterUIComponents();     // canvases, groups, graphics
     RegisterWorldComponents();  // tile maps, colliders, bodies, follow camera
     RegisterAudioComponents();
+    RegisterParticleComponents();
     ComponentRegistry::Register<SkeletonAnimation>(
         "SkeletonAnimation", {
                                  fields::Member("skeletonDataName", &SkeletonAnimation::skeletonDataName),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
 #include <map>
 #include <set>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "engine/Material.h"
 #include "engine/MeshEffect.h"
 #include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/RawImage.h"
 #include "engine/RenderTexture.h"
 #include "engine/Shader.h"
@@ -81,7 +83,7 @@ T* EnabledOn(const Node* node) {
 }  // namespace
 
 struct Renderer::Impl {
-    enum class Kind { Image, RawImage, Text, Sprite, Tilemap, Skeleton };
+    enum class Kind { Image, RawImage, Text, Sprite, Tilemap, Skeleton, Particles };
     struct Item {
         Component* component;
         Kind kind;
@@ -90,7 +92,7 @@ struct Renderer::Impl {
         int clip;  // index into clips; -1: none
     };
     struct SpriteItem {
-        Component* renderer;  // a sprite renderer or a tile-map layer
+        Component* renderer;  // a sprite renderer, a tile-map layer, a skeleton or a particle system
         Kind kind;
         glm::mat4 world;
         int order;
@@ -384,12 +386,19 @@ struct Renderer::Impl {
                     items.push_back({comp, Kind::Text, world, alpha, clip});
             }
         }
+        // Particle systems under a canvas draw in the UI, on any node.
+        for (auto& c : node->GetComponents())
+            if (c->IsActiveAndEnabled())
+                if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && p->GetParticleCount())
+                    items.push_back({p, Kind::Particles, world, alpha, clip});
         for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectUI(node->GetChild(i), world, alpha, false, clip);
     }
 
-    void CollectSprites(Node* node, const glm::mat4& parentWorld, std::size_t& seq) {
+    // Particle systems under a canvas (`underCanvas`) are the UI's (CollectUI).
+    void CollectSprites(Node* node, const glm::mat4& parentWorld, std::size_t& seq, bool underCanvas = false) {
         if (!node->IsActiveInHierarchy()) return;
         glm::mat4 world = parentWorld * node->GetTransform()->GetLocalMatrix();
+        underCanvas = underCanvas || EnabledOn<Canvas>(node);
         for (auto& c : node->GetComponents()) {
             if (!c->IsActiveAndEnabled()) continue;
             if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->GetSprite())
@@ -398,8 +407,11 @@ struct Renderer::Impl {
                 sprites.push_back({t, Kind::Tilemap, world, t->GetSortingOrder(), world[3].z, seq++});
             else if (auto* k = dynamic_cast<SkeletonAnimation*>(c.get()))
                 sprites.push_back({k, Kind::Skeleton, world, k->sortingOrder, world[3].z, seq++});
+            else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && !underCanvas && p->GetParticleCount())
+                sprites.push_back({p, Kind::Particles, world, p->sortingOrder, world[3].z, seq++});
         }
-        for (std::size_t i = 0; i < node->GetChildCount(); ++i) CollectSprites(node->GetChild(i), world, seq);
+        for (std::size_t i = 0; i < node->GetChildCount(); ++i)
+            CollectSprites(node->GetChild(i), world, seq, underCanvas);
     }
 
     // Sorted sprites (from sprites) become items seen through the camera.
@@ -600,6 +612,7 @@ struct Renderer::Impl {
 
     static const Material* MaterialOf(const Item& item) {
         if (item.kind == Kind::Tilemap || item.kind == Kind::Skeleton) return nullptr;
+        if (item.kind == Kind::Particles) return static_cast<ParticleSystem*>(item.component)->GetMaterial().get();
         if (item.kind == Kind::Sprite) return static_cast<SpriteRenderer*>(item.component)->GetMaterial().get();
         return static_cast<Graphic*>(item.component)->GetMaterial().get();
     }
@@ -663,9 +676,34 @@ struct Renderer::Impl {
         ++stats.graphics;
     }
 
+    // A particle system: one square quad per live particle, in its list order, all from one
+    // texture and its material (so systems sharing them, or textures packed in the page, batch
+    // together). World-space
+    // particles are placed through the inverse of the node's world matrix.
+    void DrawParticles(const Item& item) {
+        auto& system = *static_cast<ParticleSystem*>(item.component);
+        const std::vector<ParticleSystem::Particle>& particles = system.GetParticles();
+        if (particles.empty()) return;
+        const std::shared_ptr<Texture>& own = system.GetTexture();
+        const Bound texture = Bind(own ? own : ParticleSystem::DefaultTexture(), true);
+        glm::mat4 world = item.world;
+        if (system.simulationSpace == ParticleSystem::SimulationSpace::World)
+            world = item.world * glm::inverse(system.GetTransform()->GetWorldMatrix());
+        stream.clear();
+        stream.reserve(particles.size() * 6);
+        for (const ParticleSystem::Particle& p : particles) {
+            const float h = system.SizeOf(p) * 0.5f;
+            AddQuad(stream, p.position.x - h, p.position.y - h, p.position.x + h, p.position.y + h, 0, 0, 1, 1,
+                    ToColor32(system.ColorOf(p)));
+        }
+        Emit(world, item.alpha, texture, MaterialOf(item), item.clip);
+        ++stats.graphics;
+    }
+
     void DrawItem(const Item& item) {
         if (item.kind == Kind::Tilemap) return DrawTilemap(item);
         if (item.kind == Kind::Skeleton) return DrawSkeleton(item);
+        if (item.kind == Kind::Particles) return DrawParticles(item);
         stream.clear();
         Bound texture;
         switch (item.kind) {
@@ -674,7 +712,8 @@ struct Renderer::Impl {
         case Kind::Text: texture = BuildText(*static_cast<Text*>(item.component), item.world); break;
         case Kind::Sprite: texture = BuildSprite(*static_cast<SpriteRenderer*>(item.component)); break;
         case Kind::Tilemap:
-        case Kind::Skeleton: break;
+        case Kind::Skeleton:
+        case Kind::Particles: break;
         }
         ApplyEffects(item.component);
         Emit(item.world, item.alpha, texture, MaterialOf(item), item.clip);

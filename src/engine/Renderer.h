@@ -1,8 +1,9 @@
 #pragma once
 // Draws the current scene through a render backend at the render stage of every frame: the
-// main camera's background, then the sprite renderers, tile maps and skeletons
-// (SkeletonAnimation.h) seen through the main camera, then the UI canvases, then the overlay
-// (a full-screen movie, MoviePlayer.h) when one is set.
+// main camera's background, then the sprite renderers, tile maps, skeletons
+// (SkeletonAnimation.h) and particle systems outside canvases (ParticleSystem.h) seen through
+// the main camera, then the UI canvases (particle systems under a canvas draw there, in
+// hierarchy order), then the overlay (a full-screen movie, MoviePlayer.h) when one is set.
 //
 // UI: every root canvas and every canvas that overrides sorting is drawn as one layer, layers in
 // sorting order (equal orders in hierarchy order); inside a layer, graphics draw in hierarchy

@@ -415,4 +415,38 @@ TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
     }
 }
 
+// The particle burst module on the effects layer: a tap shows a burst at the tapped point; a
+// later tap, once the first burst has switched itself off, plays that same burst again.
+TEST_F(DemoRun, TapShowsAParticleBurstThatIsPlayedAgainLater) {
+    CopyDemo();
+    ASSERT_GT(EditMain("  list_view.install()\n", R"(  list_view.install()
+  require("ui.effects_particles").Attach(LuaHelper.GetLayerManager().UIEffect)
+)"),
+              0);
+    dir.Write("input.json", R"({"events": [
+      {"frame": 100, "type": "tap", "x": 360, "y": 640},
+      {"frame": 200, "type": "tap", "x": 200, "y": 400}]})");
+    DevRun run =
+        Dev("--input '" + (dir.Path() / "input.json").string() + "'", "sparks.png", dir.Path() / "game", 206, 204);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t first = run.Find("[info] demo: sparks at 0 0\n");
+    const std::size_t again = run.Find("[info] demo: sparks at -160 -240 (again)");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    ASSERT_NE(again, std::string::npos) << "the finished burst was not played again\n" << run.output;
+    EXPECT_LT(first, again);
+    EXPECT_FALSE(run.Has("[error]")) << run.output;
+    EXPECT_FALSE(run.Has("[warn] UIParticleAnimation")) << run.output;
+    // Four frames after the second tap its glow is bright and warm at the tapped point (PNG rows
+    // from the top); the first burst is gone from the centre.
+    Shot shot = Load("sparks.png");
+    ASSERT_EQ(shot.width, 720);
+    const Rgb glow = shot.At(200, 1279 - 400);
+    EXPECT_GE(glow.r, 230) << Show(glow);
+    EXPECT_GE(glow.g, 180) << Show(glow);
+    int warm = 0;
+    for (int y = 1279 - 400 - 150; y < 1279 - 400 + 150; ++y)
+        for (int x = 50; x < 350; ++x) warm += shot.At(x, y).r > 200 && shot.At(x, y).b < 150;
+    EXPECT_GT(warm, 500) << "sparks around the tap";
+}
+
 }  // namespace hearth::demo_test
