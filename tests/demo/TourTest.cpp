@@ -3,7 +3,8 @@
 // takes a screenshot of each, compared with the golden images in tests/demo/goldens/: at most
 // 0.1 % of the pixels may differ by more than 2/255 in a channel. A failing screen leaves
 // build/tour-NAME-actual.png and build/tour-NAME-diff.png (the differing pixels red over the
-// golden, dimmed). `make goldens` (HEARTH_UPDATE_GOLDENS=1) writes the goldens from this run.
+// golden, dimmed). `make goldens` (HEARTH_UPDATE_GOLDENS=1) writes the goldens from this run,
+// and the English title screen as docs/images/demo-title.png for the README.
 //
 // The drawing is Mesa's software rasteriser (llvmpipe) on every machine and the texts come from
 // the demo's font and the fonts built into the host, so the goldens do not depend on the GPU.
@@ -260,6 +261,10 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
             fs::create_directories(goldens);
             fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
             std::printf("golden %s written\n", golden.string().c_str());
+            // The README shows the English title screen.
+            if (name == "title_en")
+                fs::copy_file(shot, goldens / ".." / ".." / ".." / "docs" / "images" / "demo-title.png",
+                              fs::copy_options::overwrite_existing);
             continue;
         }
         const Image seen = LoadPng(shot), expected = LoadPng(golden);
