@@ -362,6 +362,33 @@ TEST_F(DemoRun, ListScreenScrollsItsTenThousandRowsAndTurnsAPage) {
     EXPECT_FALSE(Near(shot.At(320, 1210), {255, 255, 255}, 60)) << "the first dot dim: " << Show(shot.At(320, 1210));
 }
 
+// The shop's purchase through the native side when the store refuses, then a second tap on the
+// same price while the first is still paying: one purchase call per answer, the item not owned,
+// its price still on the button. The shop opens from the title's "Shop" button; its first row's
+// price button is at (575, 190) from the top.
+TEST_F(DemoRun, RefusedPurchaseLeavesTheItemForSale) {
+    const fs::path native =
+        dir.Write("native.json", R"({"purchase": [{"message": "PAY_FAILED|cancelled", "frames": 20}]})");
+    const fs::path taps = dir.Write("taps.json", R"({"events": [
+      {"frame": 100, "type": "tap", "x": 530, "y": 500},
+      {"frame": 130, "type": "tap", "x": 575, "y": 1090},
+      {"frame": 140, "type": "tap", "x": 575, "y": 1090}]})");
+    DevRun run =
+        Dev("--native '" + native.string() + "' --input '" + taps.string() + "'", "shop.png", Demo(), 200, 190);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("[info] demo: shop with 10000 items in zh")) << run.output;
+    EXPECT_TRUE(run.Has("[info] demo: native says PAY_FAILED cancelled")) << run.output;
+    const std::size_t first = run.Find("Native call: purchase(");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Native call: purchase(", first + 1), std::string::npos) << "paid twice\n" << run.output;
+    EXPECT_FALSE(run.Has("[error]")) << run.output;
+    Shot shot = Load("shop.png");
+    ASSERT_EQ(shot.width, 720);
+    // The price button keeps its green (an owned item's is grey) and its label.
+    EXPECT_TRUE(Near(shot.At(505, 170), {64, 171, 97}, 3)) << Show(shot.At(505, 170));
+    EXPECT_GT(WhitePixels(shot, 500, 165, 650, 215), 100) << "no price on the button";
+}
+
 TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
     // A studio's typo: the game's own error line, exit code 3, the message over the preload view.
     const fs::path game = CopyDemo();

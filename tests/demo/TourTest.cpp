@@ -8,6 +8,8 @@
 //
 // The drawing is Mesa's software rasteriser (llvmpipe) on every machine and the texts come from
 // the demo's font and the fonts built into the host, so the goldens do not depend on the GPU.
+// tests/demo/goldens/fonts.txt records the built-in font files the goldens were drawn with
+// (name, size, MD5); a build that embeds other files fails on that first, by name.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -16,10 +18,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/Util.h"
 #include "engine/Renderer.h"
 
 namespace hearth::demo_test {
@@ -36,9 +40,9 @@ struct Tap {
 Tap TitleButton(int index) { return {index % 2 == 0 ? 190 : 530, 500 - index / 2 * 120}; }
 const Tap PLAY = TitleButton(0), SHOP = TitleButton(1), OPTIONS = TitleButton(2), LOADING = TitleButton(3),
           LISTS = TitleButton(4);
-const Tap HEADER_BACK{100, 1210};   // the Back of the shop, loading and list screens
-const Tap OPTIONS_BACK{360, 140};   // the options' Back, below the language list
-const Tap TOWN_BACK{110, 1220};     // the town's Back, top left
+const Tap HEADER_BACK{100, 1210};  // the Back of the shop, loading and list screens
+const Tap OPTIONS_BACK{360, 140};  // the options' Back, below the language list
+const Tap TOWN_BACK{110, 1220};    // the town's Back, top left
 const Tap OPTIONS_ENGLISH{530, 400};
 const Tap SHOP_FIRST_PRICE{575, 1090};
 const Tap TOWN_CELL_4_7{360, 600};  // the cell above the path's bend
@@ -71,8 +75,8 @@ const std::vector<Stop> TOUR = {
     {LISTS, {}, {{"lists", 20}}, HEADER_BACK},
     {PLAY, {{10, TOWN_CELL_4_7}}, {{"town", 110}}, TOWN_BACK},
 };
-constexpr int FIRST_FRAME = 60;   // the title has faded in
-constexpr int SETTLE = 40;        // frames from a Back to the next stop (the title fades in again)
+constexpr int FIRST_FRAME = 60;  // the title has faded in
+constexpr int SETTLE = 40;       // frames from a Back to the next stop (the title fades in again)
 
 struct Planned {
     std::string input;  // the input script (JSON)
@@ -128,8 +132,8 @@ Image LoadPng(const fs::path& path) {
     return image;
 }
 
-constexpr int TOLERANCE = 2;                // per channel, of 255
-constexpr double MAX_DIFFERING = 0.001;     // the share of pixels beyond it
+constexpr int TOLERANCE = 2;             // per channel, of 255
+constexpr double MAX_DIFFERING = 0.001;  // the share of pixels beyond it
 
 // Pixels beyond the tolerance; `diff` gets them red over the golden dimmed.
 long Differing(const Image& seen, const Image& golden, engine::PixelImage& diff) {
@@ -194,7 +198,8 @@ bool Alike(const Glyph& a, const Glyph& b) {
     int w = std::min(a.width, b.width), h = std::min(a.height, b.height), both = 0, either = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            bool p = a.ink[static_cast<std::size_t>(y) * a.width + x], q = b.ink[static_cast<std::size_t>(y) * b.width + x];
+            bool p = a.ink[static_cast<std::size_t>(y) * a.width + x],
+                 q = b.ink[static_cast<std::size_t>(y) * b.width + x];
             both += p && q;
             either += p || q;
         }
@@ -205,6 +210,33 @@ class DemoTour : public ::testing::Test {
 protected:
     test::TempDir dir;
 };
+
+// "file size md5" of each font the host embeds, one a line.
+std::string BuiltInFonts() {
+    std::string lines, list = HEARTH_BUILT_IN_FONTS;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = std::min(list.find('|', start), list.size());
+        const fs::path file = list.substr(start, end - start);
+        std::error_code ec;
+        const auto size = fs::file_size(file, ec);
+        lines += file.filename().string() + " " + (ec ? std::string("missing") : std::to_string(size)) + " " +
+                 (ec ? std::string("-") : Util::MD5File(file.string())) + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(DemoTour, TheBuildEmbedsTheFontsTheGoldensWereDrawnWith) {
+    const fs::path record = fs::path(HEARTH_FIXTURES) / ".." / "demo" / "goldens" / "fonts.txt";
+    if (std::getenv("HEARTH_UPDATE_GOLDENS")) {
+        std::ofstream(record, std::ios::binary) << BuiltInFonts();
+        return;
+    }
+    EXPECT_EQ(BuiltInFonts(), test::ReadFile(record))
+        << "this build embeds other font files than the goldens were drawn with (CMake's HEARTH_FONT_*): the "
+           "screens with Chinese, Thai or Korean text cannot match; `make goldens` redraws them";
+}
 
 TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
     const Planned plan = Plan();
@@ -234,13 +266,14 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
     // language, opened the gallery's bundle only on demand, walked in the town.
     const char* inOrder[] = {"[info] demo: main",
                              "[info] demo: shop with 10000 items in zh",
-                             "[info] demo: purchase item_1 for \xEF\xBF\xA5" "6",
+                             "[info] demo: purchase item_1 for \xEF\xBF\xA5"
+                             "6",
                              "Native call: purchase(",
                              "[info] demo: native says PAY_SUCCEED demo-order",
                              "[info] demo: language en",
                              "[info] demo: shop with 10000 items in en",
                              "[info] demo: loading ui_gallery.ab",
-                             "ui_gallery.ab",
+                             "Load AssetBundle: ",
                              "[info] demo: loaded ui_gallery.ab with 12 pictures",
                              "[info] demo: list screen with 10000 rows",
                              "[info] demo: town",
@@ -251,6 +284,10 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
         ASSERT_NE(at, std::string::npos) << "missing \"" << line << "\" (in this order)\n" << log;
         last = at;
     }
+
+    // The gallery's bundle is first named by the screen asking for it: not opened at start.
+    const std::string asking = "[info] demo: loading ";
+    EXPECT_EQ(log.find("ui_gallery.ab"), log.find(asking + "ui_gallery.ab") + asking.size()) << log;
 
     const bool update = std::getenv("HEARTH_UPDATE_GOLDENS") != nullptr;
     for (const auto& [name, frame] : plan.shots) {
@@ -294,7 +331,8 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
         int centreX, centreY;  // PNG pixels, from the top
         std::size_t glyphs;
     };
-    const Label labels[] = {{"中文", 190, 880, 2}, {"English", 530, 880, 7}, {"ไทย", 190, 1000, 3}, {"한국어", 530, 1000, 3}};
+    const Label labels[] = {
+        {"中文", 190, 880, 2}, {"English", 530, 880, 7}, {"ไทย", 190, 1000, 3}, {"한국어", 530, 1000, 3}};
     std::vector<std::pair<const char*, Glyph>> all;
     for (const Label& l : labels) {
         std::vector<Glyph> glyphs = GlyphsIn(options, l.centreX - 150, l.centreY - 40, l.centreX + 150, l.centreY + 40);
