@@ -74,6 +74,7 @@ const std::vector<Stop> TOUR = {
     {LOADING, {}, {{"loading", 6}, {"loaded", 30}}, HEADER_BACK},
     {LISTS, {}, {{"lists", 20}}, HEADER_BACK},
     {PLAY, {{10, TOWN_CELL_4_7}}, {{"town", 110}}, TOWN_BACK},
+    {{}, {}, {{"title_after_town", 1}}, {}},
 };
 constexpr int FIRST_FRAME = 60;  // the title has faded in
 constexpr int SETTLE = 40;       // frames from a Back to the next stop (the title fades in again)
