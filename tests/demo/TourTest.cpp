@@ -50,7 +50,15 @@ const Tap TOWN_CELL_4_7{360, 600};  // the cell above the path's bend
 struct Step {
     int after;  // frames after the stop began
     Tap tap;
+    const char* type = "tap";  // or "down", "move", "up" (a drag, docs/formats.md)
 };
+// A quick drag up the screen from `from` over `frames` frames: a scroll view flings on.
+std::vector<Step> DragUp(int after, Tap from, int distance, int frames) {
+    std::vector<Step> steps = {{after, from, "down"}};
+    for (int i = 1; i <= frames; ++i) steps.push_back({after + i, {from.x, from.y + distance * i / frames}, "move"});
+    steps.push_back({after + frames, {from.x, from.y + distance}, "up"});
+    return steps;
+}
 struct ShotOf {
     const char* name;  // tests/demo/goldens/NAME.png
     int after;
@@ -70,7 +78,7 @@ const std::vector<Stop> TOUR = {
     {SHOP, {{20, SHOP_FIRST_PRICE}}, {{"shop_zh", 70}}, HEADER_BACK},
     {OPTIONS, {{20, OPTIONS_ENGLISH}}, {{"options_zh", 15}, {"options_en", 30}}, OPTIONS_BACK},
     {{}, {}, {{"title_en", 1}}, {}},
-    {SHOP, {}, {{"shop_en", 20}}, HEADER_BACK},
+    {SHOP, DragUp(10, {360, 400}, 600, 6), {{"shop_en", 90}}, HEADER_BACK},
     {LOADING, {}, {{"loading", 6}, {"loaded", 30}}, HEADER_BACK},
     {LISTS, {}, {{"lists", 20}}, HEADER_BACK},
     {PLAY, {{10, TOWN_CELL_4_7}}, {{"town", 110}}, TOWN_BACK},
@@ -88,10 +96,10 @@ struct Planned {
 Planned Plan() {
     Planned plan;
     std::string events;
-    auto tap = [&](int frame, Tap t) {
+    auto tap = [&](int frame, Tap t, const char* type = "tap") {
         if (!events.empty()) events += ",\n";
-        events += "  {\"frame\": " + std::to_string(frame) + ", \"type\": \"tap\", \"x\": " + std::to_string(t.x) +
-                  ", \"y\": " + std::to_string(t.y) + "}";
+        events += "  {\"frame\": " + std::to_string(frame) + ", \"type\": \"" + type +
+                  "\", \"x\": " + std::to_string(t.x) + ", \"y\": " + std::to_string(t.y) + "}";
     };
     int frame = FIRST_FRAME;
     for (const Stop& stop : TOUR) {
@@ -99,7 +107,7 @@ Planned Plan() {
         int end = start;
         if (stop.open.Given()) tap(start, stop.open);
         for (const Step& s : stop.steps) {
-            tap(start + s.after, s.tap);
+            tap(start + s.after, s.tap, s.type);
             end = std::max(end, start + s.after);
         }
         for (const ShotOf& s : stop.shots) {
