@@ -451,7 +451,7 @@ TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
 // later tap, once the first burst has switched itself off, plays that same burst again.
 TEST_F(DemoRun, TapShowsAParticleBurstThatIsPlayedAgainLater) {
     CopyDemo();
-    ASSERT_GT(EditMain("  list_view.install()\n", R"(  list_view.install()
+    ASSERT_GT(EditMain("  title_view.show(read_data(TITLE_DATA))\n", R"(  title_view.show(read_data(TITLE_DATA))
   require("ui.effects_particles").Attach(LuaHelper.GetLayerManager().UIEffect)
 )"),
               0);
