@@ -294,6 +294,8 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
         last = at;
     }
 
+    // Chinese and English both draw from the Chinese font file.
+    EXPECT_NE(log.find("package/ab/fonts_text_zh.ab"), std::string::npos) << log;
     // The gallery's bundle is first named by the screen asking for it: not opened at start.
     const std::string asking = "[info] demo: loading ";
     EXPECT_EQ(log.find("ui_gallery.ab"), log.find(asking + "ui_gallery.ab") + asking.size()) << log;

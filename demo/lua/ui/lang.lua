@@ -58,8 +58,8 @@ end
 
 -- The text for `key` in the current language (formatted with the rest of the arguments).
 function lang.text(key, ...)
-  local table = TEXTS[lang.current()]
-  local text = table and table[key] or key
+  local texts = TEXTS[lang.current()]
+  local text = texts and texts[key] or key
   if select("#", ...) > 0 then return string.format(text, ...) end
   return text
 end
