@@ -14,7 +14,7 @@ SANITIZE_CXX ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || ec
 # content server, the update flow.
 TSAN_TESTS ?= test_net test_http test_dev test_update
 
-.PHONY: all deps deps-test configure build test demo bench clean fuzz sanitize
+.PHONY: all deps deps-test configure build test demo goldens bench clean fuzz sanitize
 
 all: build
 
@@ -57,6 +57,12 @@ sanitize: deps-test
 demo: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target hearth
 	bash scripts/run-demo $(BUILD_DIR)
+
+# Rewrites the demo tour's golden screenshots (tests/demo/goldens/) from a run of the tour, on
+# purpose: after a change to the demo's look. Review them (git diff) before committing.
+goldens: deps-test configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target hearth test_demo
+	HEARTH_UPDATE_GOLDENS=1 $(BUILD_DIR)/tests/test_demo --gtest_filter='DemoTour.*'
 
 bench: deps-test
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DHEARTH_BUILD_TESTS=OFF

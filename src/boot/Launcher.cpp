@@ -1,5 +1,6 @@
 #include "boot/Launcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -76,7 +77,7 @@ int Launcher::Run(const LaunchOptions& options) {
     std::unique_ptr<RenderBackend> backend = GlRenderBackend::Create(backendOptions, backendError);
     if (!backend) {
         // A window or a screenshot needs GL; a headless run that shows nothing can do without.
-        if (!options.headless || !options.screenshotPath.empty()) return Fail("render backend: " + backendError);
+        if (!options.headless || !options.screenshots.empty()) return Fail("render backend: " + backendError);
         Log::Warn("render backend: no GL (" + backendError + "); drawing nothing");
         backend = std::make_unique<NullRenderBackend>(backendOptions.width, backendOptions.height);
     }
@@ -93,7 +94,7 @@ int Launcher::Run(const LaunchOptions& options) {
     engine.GetService<MoviePlayer>();
     Log::Info("movie decoder: " + VideoDecoder::Describe());
     if (injected) injected->Install(engine.GetService<Input>());
-    if (!options.screenshotPath.empty()) renderer.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
+    for (const LaunchOptions::Screenshot& shot : options.screenshots) renderer.RequestScreenshot(shot.path, shot.frame);
     SceneList::Install(engine, {"FirstScene"});
     StartupError::SetAlwaysShown(options.showStartupErrors);
     StartupError::Clear();
@@ -119,10 +120,17 @@ int Launcher::Run(const LaunchOptions& options) {
     engine.Clear();
     Preferences::Shared().Save();
     Log::SetFile("");
-    if (shot == Renderer::ScreenshotState::Pending)
-        return Fail("screenshot: the run ended before frame " + std::to_string(options.screenshotFrame));
-    if (shot == Renderer::ScreenshotState::Failed)
-        return Fail("screenshot: " + options.screenshotPath + " was not written");
+    if (shot == Renderer::ScreenshotState::Pending) {
+        long long last = 0;
+        for (const LaunchOptions::Screenshot& s : options.screenshots) last = std::max(last, s.frame);
+        return Fail("screenshot: the run ended before frame " + std::to_string(last));
+    }
+    if (shot == Renderer::ScreenshotState::Failed) {
+        std::string missing;
+        for (const LaunchOptions::Screenshot& s : options.screenshots)
+            if (!std::filesystem::exists(s.path)) missing += (missing.empty() ? "" : ", ") + s.path;
+        return Fail("screenshot: " + missing + " was not written");
+    }
     if (StartupError::Occurred()) {
         std::fprintf(stderr, "hearth: the game failed to start (Lua error above)\n");
         return StartupError::EXIT_CODE;

@@ -3,6 +3,7 @@
 // preferences, the engine with its first scene, then the frame loop.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace hearth {
 
@@ -16,15 +17,18 @@ struct LaunchOptions {
     double fixedDt = 0;    // > 0: deterministic frame time
     int width = 0;         // --size WxH in pixels; 0: the device profile's screen
     int height = 0;
-    std::string screenshotPath;        // --screenshot FILE[@FRAME]
-    long long screenshotFrame = 0;     // the frame (from 1) to take
-    std::string inputPath;             // --input FILE.json: injected input events
-    bool showStartupErrors = false;    // a Lua error at start shows on screen even without
-                                       // AppConst::IsDebug (`hearth dev`)
-    bool endOnStartupError = true;     // headless: stop after a failed start (the watching dev
-                                       // loop waits for the fix instead)
-    std::function<void()> everyFrame;  // at the input stage of every frame, before the game's
-                                       // input (`hearth dev --watch` looks for edits there)
+    struct Screenshot {
+        std::string path;
+        long long frame = 0;  // the frame (from 1) to take
+    };
+    std::vector<Screenshot> screenshots;  // --screenshot FILE[@FRAME], as often as given
+    std::string inputPath;                // --input FILE.json: injected input events
+    bool showStartupErrors = false;       // a Lua error at start shows on screen even without
+                                          // AppConst::IsDebug (`hearth dev`)
+    bool endOnStartupError = true;        // headless: stop after a failed start (the watching dev
+                                          // loop waits for the fix instead)
+    std::function<void()> everyFrame;     // at the input stage of every frame, before the game's
+                                          // input (`hearth dev --watch` looks for edits there)
 };
 
 class Launcher {

@@ -165,9 +165,12 @@ struct Renderer::Impl {
 
     std::shared_ptr<Texture> overlay;
 
-    std::string shotPath;
-    long long shotFrame = 0;
-    ScreenshotState shotState = ScreenshotState::None;
+    struct Shot {
+        std::string path;
+        long long frame = 0;
+        ScreenshotState state = ScreenshotState::Pending;
+    };
+    std::vector<Shot> shots;
 
     // --- textures and programs --------------------------------------------------------------
     // Room for a w × h block in the page (made on first use); false when there is none.
@@ -787,7 +790,8 @@ struct Renderer::Impl {
         stats.drawCalls = static_cast<int>(frame.batches.size());
         stats.triangles = static_cast<int>(frame.vertices.size() / 3);
 
-        if (shotState == ScreenshotState::Pending && Time::FrameCount() == shotFrame) TakeScreenshot();
+        for (Shot& shot : shots)
+            if (shot.state == ScreenshotState::Pending && Time::FrameCount() == shot.frame) TakeScreenshot(shot);
         backend->Present();
         ReleaseUnused();
     }
@@ -829,18 +833,18 @@ struct Renderer::Impl {
         return true;
     }
 
-    void TakeScreenshot() {
+    void TakeScreenshot(Shot& shot) {
         PixelImage image;
         std::string error;
         if (!backend->ReadPixels(0, image)) {
             error = "the backend cannot read its pixels back";
-        } else if (WritePng(image, shotPath, error)) {
-            shotState = ScreenshotState::Written;
-            Log::Info("screenshot of frame " + std::to_string(shotFrame) + " written to " + shotPath);
+        } else if (WritePng(image, shot.path, error)) {
+            shot.state = ScreenshotState::Written;
+            Log::Info("screenshot of frame " + std::to_string(shot.frame) + " written to " + shot.path);
             return;
         }
-        shotState = ScreenshotState::Failed;
-        Log::Error("screenshot of frame " + std::to_string(shotFrame) + " failed: " + error);
+        shot.state = ScreenshotState::Failed;
+        Log::Error("screenshot of frame " + std::to_string(shot.frame) + " failed: " + error);
     }
 };
 
@@ -892,12 +896,18 @@ const Renderer::Stats& Renderer::GetStats() const { return mImpl->stats; }
 const DrawList& Renderer::GetLastDrawList() const { return mImpl->frame; }
 
 void Renderer::RequestScreenshot(std::string path, long long frame) {
-    mImpl->shotPath = std::move(path);
-    mImpl->shotFrame = frame;
-    mImpl->shotState = ScreenshotState::Pending;
+    mImpl->shots.push_back({std::move(path), frame, ScreenshotState::Pending});
 }
 
-Renderer::ScreenshotState Renderer::GetScreenshotState() const { return mImpl->shotState; }
+Renderer::ScreenshotState Renderer::GetScreenshotState() const {
+    if (mImpl->shots.empty()) return ScreenshotState::None;
+    ScreenshotState all = ScreenshotState::Written;
+    for (const Impl::Shot& shot : mImpl->shots) {
+        if (shot.state == ScreenshotState::Failed) return ScreenshotState::Failed;
+        if (shot.state == ScreenshotState::Pending) all = ScreenshotState::Pending;
+    }
+    return all;
+}
 
 bool Renderer::ReadPixels(PixelImage& out) { return mImpl->backend && mImpl->backend->ReadPixels(0, out); }
 

@@ -69,8 +69,11 @@ public:
     // material pointers are only good while those materials live.
     const DrawList& GetLastDrawList() const;
 
-    // Writes a PNG of frame `frame` (Time::FrameCount(), from 1) once it is drawn.
+    // Writes a PNG of frame `frame` (Time::FrameCount(), from 1) once it is drawn. Requests add
+    // up: one run can take a picture of several frames (several of one frame too).
     void RequestScreenshot(std::string path, long long frame);
+    // Over every request: Failed once one failed, else Pending while one waits, else Written
+    // (None without a request).
     enum class ScreenshotState { None, Pending, Written, Failed };
     ScreenshotState GetScreenshotState() const;
     // The last frame drawn, read back from the backend; false without a backend that reads back.

@@ -21,7 +21,8 @@ constexpr const char* RUN_OPTIONS =
     "  --log FILE        also write the log to FILE\n"
     "  --size WxH        window or surface size in pixels (default: the device screen, 720x1280)\n"
     "  --screenshot FILE[@FRAME]\n"
-    "                    write a PNG of frame FRAME (default: the last of --frames)\n"
+    "                    write a PNG of frame FRAME (default: the last of --frames); give it\n"
+    "                    once per picture to take several in one run\n"
     "  --input FILE      injected pointer and key events by frame (JSON, docs/formats.md)\n"
     "  --native FILE     scripted native side: replies per native method, calls logged\n"
     "                    (JSON, docs/native.md); without it the default plugins serve\n"
@@ -376,22 +377,22 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
             if (!v) return false;
             // The frame is what follows the last "@", when that is a number.
             auto at = v->rfind('@');
-            long long frame = 0;
-            if (at != std::string::npos && ParseInt(v->substr(at + 1), frame)) {
-                if (frame < 1) {
+            LaunchOptions::Screenshot shot;
+            if (at != std::string::npos && ParseInt(v->substr(at + 1), shot.frame)) {
+                if (shot.frame < 1) {
                     error = "--screenshot frame must be 1 or more, not \"" + v->substr(at + 1) + "\"";
                     return false;
                 }
-                o.screenshotPath = v->substr(0, at);
-                o.screenshotFrame = frame;
+                shot.path = v->substr(0, at);
             } else {
-                o.screenshotPath = *v;
-                o.screenshotFrame = 0;
+                shot.path = *v;
+                shot.frame = 0;
             }
-            if (o.screenshotPath.empty()) {
+            if (shot.path.empty()) {
                 error = "--screenshot needs a file name";
                 return false;
             }
+            o.screenshots.push_back(std::move(shot));
         } else if (a == "--input") {
             const std::string* v = value("a JSON file");
             if (!v) return false;
@@ -419,15 +420,15 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
             return false;
         }
     }
-    if (!o.screenshotPath.empty()) {
-        if (o.screenshotFrame == 0 && o.frames == 0) {
+    for (LaunchOptions::Screenshot& shot : o.screenshots) {
+        if (shot.frame == 0 && o.frames == 0) {
             error = "--screenshot FILE without @FRAME needs --frames N (it takes the last frame)";
             return false;
         }
-        if (o.screenshotFrame == 0) o.screenshotFrame = o.frames;
-        if (o.frames > 0 && o.screenshotFrame > o.frames) {
-            error = "--screenshot frame " + std::to_string(o.screenshotFrame) +
-                    " comes after the last frame (--frames " + std::to_string(o.frames) + ")";
+        if (shot.frame == 0) shot.frame = o.frames;
+        if (o.frames > 0 && shot.frame > o.frames) {
+            error = "--screenshot frame " + std::to_string(shot.frame) + " comes after the last frame (--frames " +
+                    std::to_string(o.frames) + ")";
             return false;
         }
     }

@@ -135,11 +135,11 @@ const Probe TITLE_SCREEN[] = {
     {"ground below the buttons' column", 40, 1240, {48, 128, 72}},
     {"banner fill: the Chinese image, not the English fallback", 150, 560, {236, 180, 52}},
     {"banner mark", 264, 560, {200, 40, 40}},
-    // The buttons' white art tinted by the colours of data/title.json, 140 units apart.
-    {"first button, tinted (0.25, 0.67, 0.38)", 220, 800, {64, 171, 97}},
-    {"second button, tinted (0.24, 0.47, 0.78)", 220, 940, {61, 120, 199}},
-    {"third button, tinted (0.9, 0.47, 0.2)", 220, 1080, {230, 120, 51}},
-    {"sky beside the buttons (texel row 225)", 180, 900, {41, 91, 139}},
+    // The buttons' white art tinted by the colours of data/title.json, two a row 120 units apart.
+    {"first button (Play), tinted (0.25, 0.67, 0.38)", 60, 780, {64, 171, 97}},
+    {"second button (Shop), tinted (0.9, 0.47, 0.2)", 400, 780, {230, 120, 51}},
+    {"third button (Options), tinted (0.24, 0.47, 0.78)", 60, 900, {61, 120, 199}},
+    {"sky between the columns (texel row 225)", 360, 900, {41, 91, 139}},
 };
 
 void ExpectTitleScreen(const Shot& shot) {
@@ -153,7 +153,12 @@ void ExpectTitleScreen(const Shot& shot) {
     // The texts come from data/title.json: without it the title and the labels stay empty.
     EXPECT_GT(WhitePixels(shot, 20, 300, 700, 420), 2000) << "no title text drawn";
     EXPECT_EQ(WhitePixels(shot, 20, 250, 700, 295), 0) << "text above the title's box";
-    for (int y : {800, 940, 1080}) EXPECT_GT(WhitePixels(shot, 240, y - 30, 480, y + 30), 200) << "no label at y " << y;
+    struct Centre {
+        int x, y;
+    };
+    for (Centre c : {Centre{190, 780}, Centre{530, 780}, Centre{190, 900}, Centre{530, 900}, Centre{190, 1020}})
+        EXPECT_GT(WhitePixels(shot, c.x - 120, c.y - 30, c.x + 120, c.y + 30), 200)
+            << "no label at (" << c.x << ", " << c.y << ")";
 }
 
 TEST_F(DemoRun, FirstRunInstallsUpdatesStartsLuaAndDrawsTheTitleScreen) {
@@ -211,18 +216,18 @@ TEST_F(DemoRun, ChangedDataFileReachesTheKeptCacheAndTheScreen) {
     EXPECT_FALSE(second.Has("[error]")) << second.output;
     EXPECT_EQ(test::ReadFile(BuildDir() / "data" / "cache" / "1.0.0" / "title.json"), changed);
 
-    // Lua read the new file: no title, one button, the sky where the second one was.
+    // Lua read the new file: no title, one button, the sky where the third one was.
     Shot shot = Load("second.png");
     ASSERT_EQ(shot.width, 720);
     EXPECT_EQ(WhitePixels(shot, 20, 300, 700, 420), 0);
-    EXPECT_GT(WhitePixels(shot, 240, 770, 480, 830), 200);
+    EXPECT_GT(WhitePixels(shot, 70, 750, 310, 810), 200);
     EXPECT_TRUE(Near(shot.At(220, 940), {42, 94, 143}, 3)) << Show(shot.At(220, 940));
 }
 
 // Taps in the order a player makes them: "Options" on the title screen, then the music and the
 // sound switch of the options view. Screen pixels from the lower-left corner of 720 x 1280.
 constexpr const char* OPTIONS_TAPS = R"({ "events": [
-  { "frame": 150, "type": "tap", "x": 360, "y": 340 },
+  { "frame": 150, "type": "tap", "x": 190, "y": 380 },
   { "frame": 170, "type": "tap", "x": 360, "y": 780 },
   { "frame": 190, "type": "tap", "x": 360, "y": 640 }
 ] })";
@@ -241,7 +246,7 @@ TEST_F(DemoRun, MusicAndSoundSwitchesHoldAcrossRuns) {
 
     // The next run starts with both off: no music, so its bundle never opens.
     const fs::path one = dir.Write("one.json", R"({ "events": [
-  { "frame": 150, "type": "tap", "x": 360, "y": 340 },
+  { "frame": 150, "type": "tap", "x": 190, "y": 380 },
   { "frame": 170, "type": "tap", "x": 360, "y": 780 }
 ] })");
     DevRun second = Dev("--keep --input '" + one.string() + "'", "second.png");
@@ -268,7 +273,7 @@ TEST_F(DemoRun, MusicAndSoundSwitchesHoldAcrossRuns) {
 // there from (4, 2) up the path, through the "shop_inn" zone at (4, 6), with the pet behind.
 TEST_F(DemoRun, PlayOpensTheTownWhereTheHeroWalksToTheTappedCell) {
     dir.Write("input.json", R"({"events": [
-      {"frame": 200, "type": "tap", "x": 360, "y": 480},
+      {"frame": 200, "type": "tap", "x": 190, "y": 500},
       {"frame": 220, "type": "tap", "x": 360, "y": 600}]})");
     DevRun run = Dev("--input '" + (dir.Path() / "input.json").string() + "'", "town.png", Demo(), 330, 320);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -306,7 +311,7 @@ TEST_F(DemoRun, PlayOpensTheTownWhereTheHeroWalksToTheTappedCell) {
     }
 }
 
-// The list screen, opened with the "Lists" button and played from an input file: the friends
+// The list screen, opened with the title's "Lists" button and played from an input file: the friends
 // list dragged up (it flings on), the paged view dragged one page left. The icons on show must
 // be consecutive entries of data/list.json past the first, and the second page and dot lit.
 TEST_F(DemoRun, ListScreenScrollsItsTenThousandRowsAndTurnsAPage) {
@@ -355,6 +360,33 @@ TEST_F(DemoRun, ListScreenScrollsItsTenThousandRowsAndTurnsAPage) {
     EXPECT_TRUE(Near(shot.At(360, 960), {74, 143, 227}, 3)) << "the second page: " << Show(shot.At(360, 960));
     EXPECT_TRUE(Near(shot.At(360, 1210), {255, 255, 255}, 3)) << "its dot lit: " << Show(shot.At(360, 1210));
     EXPECT_FALSE(Near(shot.At(320, 1210), {255, 255, 255}, 60)) << "the first dot dim: " << Show(shot.At(320, 1210));
+}
+
+// The shop's purchase through the native side when the store refuses, then a second tap on the
+// same price while the first is still paying: one purchase call per answer, the item not owned,
+// its price still on the button. The shop opens from the title's "Shop" button; its first row's
+// price button is at (575, 190) from the top.
+TEST_F(DemoRun, RefusedPurchaseLeavesTheItemForSale) {
+    const fs::path native =
+        dir.Write("native.json", R"({"purchase": [{"message": "PAY_FAILED|cancelled", "frames": 20}]})");
+    const fs::path taps = dir.Write("taps.json", R"({"events": [
+      {"frame": 100, "type": "tap", "x": 530, "y": 500},
+      {"frame": 130, "type": "tap", "x": 575, "y": 1090},
+      {"frame": 140, "type": "tap", "x": 575, "y": 1090}]})");
+    DevRun run =
+        Dev("--native '" + native.string() + "' --input '" + taps.string() + "'", "shop.png", Demo(), 200, 190);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("[info] demo: shop with 10000 items in zh")) << run.output;
+    EXPECT_TRUE(run.Has("[info] demo: native says PAY_FAILED cancelled")) << run.output;
+    const std::size_t first = run.Find("Native call: purchase(");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Native call: purchase(", first + 1), std::string::npos) << "paid twice\n" << run.output;
+    EXPECT_FALSE(run.Has("[error]")) << run.output;
+    Shot shot = Load("shop.png");
+    ASSERT_EQ(shot.width, 720);
+    // The price button keeps its green (an owned item's is grey) and its label.
+    EXPECT_TRUE(Near(shot.At(505, 170), {64, 171, 97}, 3)) << Show(shot.At(505, 170));
+    EXPECT_GT(WhitePixels(shot, 500, 165, 650, 215), 100) << "no price on the button";
 }
 
 TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
@@ -419,7 +451,7 @@ TEST_F(DemoRun, LanguagesSwitchWithTheirFontFilesAndImages) {
 // later tap, once the first burst has switched itself off, plays that same burst again.
 TEST_F(DemoRun, TapShowsAParticleBurstThatIsPlayedAgainLater) {
     CopyDemo();
-    ASSERT_GT(EditMain("  list_view.install()\n", R"(  list_view.install()
+    ASSERT_GT(EditMain("  title_view.show(read_data(TITLE_DATA))\n", R"(  title_view.show(read_data(TITLE_DATA))
   require("ui.effects_particles").Attach(LuaHelper.GetLayerManager().UIEffect)
 )"),
               0);

@@ -98,6 +98,21 @@ TEST_F(HearthRun, TheSameFrameTwiceGivesTheSameBytes) {
     EXPECT_TRUE(one == test::ReadFile((dir.Path() / "two.png").string()));
 }
 
+TEST_F(HearthRun, SeveralScreenshotsInOneRunMatchSingleRuns) {
+    RunResult single = Hearth(Common() + "--size 360x640 --frames 12 --screenshot alone.png@10");
+    ASSERT_EQ(single.exitCode, 0) << single.output;
+    // Out of frame order, and two of one frame.
+    RunResult r = Hearth(Common() + "--size 360x640 --frames 12 --screenshot ten.png@10 --screenshot two.png@2 "
+                                    "--screenshot again.png@10");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string alone = test::ReadFile((dir.Path() / "alone.png").string());
+    ASSERT_FALSE(alone.empty());
+    EXPECT_TRUE(alone == test::ReadFile((dir.Path() / "ten.png").string()));
+    EXPECT_TRUE(alone == test::ReadFile((dir.Path() / "again.png").string()));
+    EXPECT_EQ(Load("two.png").width, 360);
+    EXPECT_NE(r.output.find("screenshot of frame 2 written"), std::string::npos) << r.output;
+}
+
 TEST_F(HearthRun, InjectedQuitEndsTheRun) {
     dir.Write("input.json", R"({"events": [{"frame": 2, "type": "tap", "x": 360, "y": 640},
                                           {"frame": 5, "type": "quit"}]})");
@@ -130,7 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"--frames 1 --size 0x100", 2, "--size needs WxH"},
                       BadRun{"--frames 1 --input missing.json", 1, "input missing.json: cannot read"},
                       BadRun{"--frames 1 --input bad.json", 1, "at /events/0"},
-                      BadRun{"--frames 2 --screenshot no/such/dir/a.png@1", 1, "no/such/dir/a.png was not written"}));
+                      BadRun{"--frames 2 --screenshot no/such/dir/a.png@1", 1, "no/such/dir/a.png was not written"},
+                      BadRun{"--frames 2 --screenshot ok.png@1 --screenshot no/such/dir/b.png@2", 1,
+                             "screenshot: no/such/dir/b.png was not written"},
+                      BadRun{"--frames 10 --screenshot ok.png@2 --screenshot late.png@11", 2,
+                             "frame 11 comes after the last frame"}));
 
 TEST(WritePng, ReportsAFileThatCannotBeWritten) {
     engine::PixelImage image;

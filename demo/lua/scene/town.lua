@@ -1,6 +1,9 @@
 -- The town: a Tiled map (content/Maps/town.tmx, packed into a scene template by hearth-pack),
 -- a hero that walks to the tapped cell with a pet trailing it, and zones that log when the hero
--- walks through them.
+-- walks through them. A Back button on the window layer leaves it.
+local buttons = require "ui.buttons"
+local lang = require "ui.lang"
+
 local town = {}
 
 local MAP = "Maps/town.tmx"
@@ -27,8 +30,9 @@ local function dress(character, sheet)
   return character
 end
 
--- Builds the town under the scene's roots. Returns its root node.
-function town.show()
+-- Builds the town under the scene's roots; back() is called once the player leaves it.
+-- Returns its root node.
+function town.show(back)
   local root = instantiate(MAP)
   local scene = root:GetComponent("SceneController")
   scene.speed = SPEED
@@ -61,6 +65,14 @@ function town.show()
       scene:MovePath(path)
     end
   end
+  local leave
+  leave = buttons.add(LuaHelper.GetLayerManager().UIWindow, "TownBack", -60, lang.text("Back"), {0.9, 0.47, 0.2}, function()
+    leave:Destroy()
+    root:Destroy()
+    if back then back() end
+  end)
+  leave.rect.sizeDelta = Engine.Vector2.New(160, 80)
+  leave.rect.anchoredPosition = Engine.Vector2.New(-250, -60)
   Util.Log("demo: town")
   return root
 end

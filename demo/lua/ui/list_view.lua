@@ -1,13 +1,14 @@
 -- The list screen: a friends list of 10,000 rows (icon, name, number) from data/list.json in a
--- virtualized vertical list, and a paged view of three pages with dots. Opened by the "Lists"
--- button that list_view.install puts in the corner of the window layer.
+-- virtualized vertical list, and a paged view of three pages with dots. Opened by the title's
+-- "Lists" button.
+local lang = require "ui.lang"
+
 local list_view = {}
 
 local VIEW = "UI/Lists/ListView.prefab"
 local ROW = "UI/Lists/Row.prefab"
 local PAGE = "UI/Lists/Page.prefab"
 local DOT = "UI/Lists/Dot.prefab"
-local OPEN_BUTTON = "UI/Lists/OpenButton.prefab"
 local DATA = "list.json"
 local DOT_SPACING = 40
 local DOT_ON = Engine.Color.New(1, 1, 1, 1)
@@ -73,24 +74,20 @@ local function fill_pages(view, data)
   light(1)
 end
 
-function list_view.show()
+-- back(): called once the screen is closed.
+function list_view.show(back)
   local data = cjson.decode(Util.GetFileText(AppConst.CachePath .. DATA))
   local view = Engine.Object.Instantiate(load(VIEW), LuaHelper.GetLayerManager().UIWindow)
-  set_text(view, "Header/Title", data.title)
-  set_text(view, "Header/Back/Label", "Back")
-  LuaListener.Get(child(view, "Header/Back")).onClick = function() Engine.Object.Destroy(view) end
+  set_text(view, "Header/Title", lang.text(data.title))
+  set_text(view, "Header/Back/Label", lang.text("Back"))
+  LuaListener.Get(child(view, "Header/Back")).onClick = function()
+    Engine.Object.Destroy(view)
+    if back then back() end
+  end
   fill_list(view, data)
   fill_pages(view, data)
   Util.Log("demo: list screen with " .. #data.rows .. " rows")
   return view
-end
-
--- The way in: a "Lists" button in the lower-right corner.
-function list_view.install()
-  local button = Engine.Object.Instantiate(load(OPEN_BUTTON), LuaHelper.GetLayerManager().UIPopup)
-  set_text(button, "Label", "Lists")
-  LuaListener.Get(button).onClick = function() list_view.show() end
-  return button
 end
 
 return list_view

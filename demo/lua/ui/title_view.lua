@@ -1,34 +1,57 @@
 -- The title screen: its music, the backdrop on the background layer, the view (title, language
--- banner, one button per entry of the title data) on the module layer, faded in. The button
--- labelled "Options" opens the options view.
+-- banner, one button per entry of the title data) on the module layer, faded in. Each button
+-- opens the screen SCREENS names for its label; a screen's Back brings the title back.
 local buttons = require "ui.buttons"
-local options_view = require "ui.options_view"
+local lang = require "ui.lang"
 
 local title_view = {}
 
 local BACKGROUND = "UI/Title/Background.prefab"
 local VIEW = "UI/Title/TitleView.prefab"
 local MUSIC = "Audio/Music/title.ogg"  -- loops while the title screen shows
-local FIRST_BUTTON_Y = -800  -- canvas units from the top edge to the first button's centre
-local BUTTON_SPACING = 140
+local FIRST_BUTTON_Y = -780  -- canvas units from the top edge to the first row's centre
+local ROW_SPACING = 120
+local COLUMN_X = {-170, 170}  -- two columns of buttons, left to right, then the next row
 local FADE_SECONDS = 0.5
 
-local town = require "scene.town"
-
-local shown  -- the screen while it is shown: {view = node, backdrop = node}
-
-local ACTIONS = {
-  Play = function()
-    if not shown then return end
-    title_view.hide(shown)
-    shown = nil
-    town.show()
-  end,
-  Options = function() options_view.show() end,
+-- The screens by the label of their title button: the Lua module that builds it (its
+-- show(back) makes the screen; calling back() closes it and shows the title again) and whether
+-- the title stays under it (an overlay) or goes while it shows.
+local SCREENS = {
+  Play = {module = "scene.town", covers = true},
+  Shop = {module = "ui.shop_view"},
+  Options = {module = "ui.options_view"},
+  Loading = {module = "ui.loading_view"},
+  Lists = {module = "ui.list_view"},
 }
 
--- data: the decoded data/title.json. Returns the screen: {view = node, backdrop = node}.
-function title_view.show(data)
+local data    -- the decoded data/title.json, kept to make the screen again
+local shown   -- the screen while it is shown: {view = node, backdrop = node}
+
+local function open(label)
+  local screen = SCREENS[label]
+  if not screen or not shown then return end
+  Util.Log("demo: open " .. label)
+  if screen.covers then
+    title_view.hide(shown)
+    shown = nil
+  end
+  require(screen.module).show(function()
+    if screen.covers then title_view.show(data) end
+  end)
+end
+
+-- Makes the title screen again in the current language (the options' language switch).
+function title_view.rebuild()
+  if shown then title_view.hide(shown) end
+  shown = nil
+  return title_view.show(data, true)
+end
+
+-- title: the decoded data/title.json. Returns the screen: {view = node, backdrop = node}.
+-- `at_once` skips the fade (a rebuild under an open screen).
+function title_view.show(title, at_once)
+  data = title
   local audio = LuaHelper.GetAudioManager()
   Util.Log("demo: music " .. (audio.MEnable and "on" or "off") .. ", sound " .. (audio.SEnable and "on" or "off"))
   -- Plays only while the player's music switch is on; switched on later, it starts then.
@@ -36,16 +59,22 @@ function title_view.show(data)
   local layers = LuaHelper.GetLayerManager()
   local backdrop = buttons.instantiate(BACKGROUND, layers.UIBackground)
   local view = buttons.instantiate(VIEW, layers.UIModule)
-  buttons.set_text(view, "Title", data.title)
+  buttons.set_text(view, "Title", lang.text(data.title))
   local row = Util.Child(view, "Buttons")
   for index, button in ipairs(data.buttons) do
     -- button: {label = "...", color = {r, g, b}}; the art is white, so the colour is what shows.
-    local y = FIRST_BUTTON_Y - (index - 1) * BUTTON_SPACING
-    buttons.add(row, "Button" .. index, y, button.label, button.color, ACTIONS[button.label])
+    local column = (index - 1) % #COLUMN_X + 1
+    local y = FIRST_BUTTON_Y - math.floor((index - 1) / #COLUMN_X) * ROW_SPACING
+    local node = buttons.add(row, "Button" .. index, y, lang.text(button.label), button.color, function()
+      open(button.label)
+    end)
+    node.rect.anchoredPosition = Engine.Vector2.New(COLUMN_X[column], y)
   end
   local group = view:GetComponent("CanvasGroup")
-  group.alpha = 0
-  Tween.Tweens.DoFade(group, 1, FADE_SECONDS):SetEase(Tween.Ease.OutSine)
+  if not at_once then
+    group.alpha = 0
+    Tween.Tweens.DoFade(group, 1, FADE_SECONDS):SetEase(Tween.Ease.OutSine)
+  end
   shown = {view = view, backdrop = backdrop}
   return shown
 end
