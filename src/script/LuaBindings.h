@@ -37,6 +37,7 @@ void RegisterRenderBindings(Registry& registry);
 void RegisterEngineAudioBindings(Registry& registry);     // namespace Engine: script/lua_engine_audio.cpp
 void RegisterEngineSkeletonBindings(Registry& registry);  // namespace Engine: script/lua_engine_skeleton.cpp
 void RegisterEngineParticleBindings(Registry& registry);  // namespace Engine: script/lua_engine_particles.cpp
+void RegisterEngineAnimationBindings(Registry& registry);  // namespace Engine: script/lua_engine_animation.cpp
 void RegisterTweenBindings(Registry& registry);           // namespace Tween
 void RegisterWorldBindings(Registry& registry);           // script/lua_engine_world.cpp: Engine, PathFinding
 void RegisterEngineValueBindings(Registry& registry);     // script/lua_engine_values.cpp: Engine.Padding
