@@ -61,8 +61,11 @@ public:
 
     void SetClock(std::shared_ptr<IClock> clock);
     IClock& GetClock() { return *mClock; }
-    // Pacing follows the application facts' target frame rate.
+    // The application facts' target frame rate.
     int GetTargetFrameRate() const;
+    // Seconds a paced frame lasts: 1 / target frame rate, and at least vSyncCount refreshes of the
+    // display when the quality settings sync frames to it (QualitySettings.h); 0 is unpaced.
+    double FrameInterval() const;
 
     TaskScheduler& Tasks() { return mTasks; }
 
