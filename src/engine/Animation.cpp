@@ -118,6 +118,7 @@ bool Animation::IsPlaying(const std::string& name) const { return mPlaying && mC
 std::string Animation::CurrentClip() const { return mCurrent ? mCurrent->name : std::string(); }
 
 void Animation::SetTime(double seconds) {
+    if (!std::isfinite(seconds)) return;
     mTime = seconds;
     mFresh = false;
     if (mCurrent) Pose();
@@ -145,7 +146,9 @@ void Animation::Advance(double dt) {
     std::shared_ptr<const AnimationClip> current = mCurrent;  // a callback may replace it
     const WrapMode mode = WrapOf(*current);
     const double from = mTime;
-    mTime += dt * speed;
+    const double to = mTime + dt * speed;
+    if (!std::isfinite(to)) return;  // an infinite or undefined speed moves nothing
+    mTime = to;
     const bool finished = mode == WrapMode::Once && (speed >= 0 ? mTime >= current->length : mTime <= 0);
     Pose();
     if (finished) mPlaying = false;
@@ -232,8 +235,11 @@ bool Animation::FireEvents(double from, double to, bool includeFrom) {
     if (mode == WrapMode::Once || mode == WrapMode::ClampForever || length <= 0) {
         for (std::size_t i = 0; i < events.size(); ++i) consider(events[i].time, i);  // one pass only
     } else {
-        long long first = static_cast<long long>(std::floor(std::min(from, to) / length));
-        long long last = static_cast<long long>(std::floor(std::max(from, to) / length));
+        const double firstPass = std::floor(std::min(from, to) / length);
+        const double lastPass = std::floor(std::max(from, to) / length);
+        if (!(std::abs(firstPass) < 1e15 && std::abs(lastPass) < 1e15)) return true;  // beyond any real play
+        long long first = static_cast<long long>(firstPass);
+        long long last = static_cast<long long>(lastPass);
         if (last - first > MAX_PASSES_PER_UPDATE) {
             if (forward)
                 first = last - MAX_PASSES_PER_UPDATE;

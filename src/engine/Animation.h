@@ -9,8 +9,9 @@
 // Once ends at the clip's end (holding the end pose, no longer playing), ClampForever holds the
 // end pose and stays playing, Loop starts over, PingPong runs back and forth. An event fires once
 // in every pass over the clip that crosses its time (an event at the turn of a ping-pong fires
-// once there); events of one update fire in the order of play, after the pose is set. Stop ends
-// the play where it is (the nodes keep their pose). A negative speed plays backwards.
+// once there); events of one update fire in the order of play, after the pose is set (an update
+// longer than 64 passes fires the events of its last 64). Stop ends the play where it is (the
+// nodes keep their pose). A negative speed plays backwards from `time` (SetTime).
 //
 // Interpolation: numbers, vectors and colours are linear between the keys around the time, the
 // first key's value before it and the last key's after it; sprites step (the last key at or before

@@ -32,7 +32,7 @@ public:
 struct RunOptions {
     long long maxFrames = 0;  // 0: until quit is requested
     double fixedDt = 0;       // > 0: every frame advances by exactly this much
-    bool pace = true;         // sleep to the target frame rate between frames; unpaced runs
+    bool pace = true;         // sleep out FrameInterval() after each frame; unpaced runs
                               // use the time between frames with WaitBetweenFrames instead
 };
 

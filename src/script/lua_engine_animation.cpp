@@ -38,8 +38,10 @@ void RegisterEngineAnimationBindings(Registry& r) {
         .Constant("PingPong", static_cast<int>(WrapMode::PingPong))
         .Constant("ClampForever", static_cast<int>(WrapMode::ClampForever));
 
-    r.Class<Animation, Component>(E, "Animation", ClassKind::Object,
-                                  "Plays keyframed clips of position, scale, rotation, colour, alpha and sprite.")
+    r.Class<Animation, Component>(
+         E, "Animation", ClassKind::Object,
+         "Plays keyframed clips of position, scale, rotation, colour, alpha and sprite; wrapMode "
+         "serves the clips whose own is Default.")
         .MethodOverloads<[](Animation* a) { return a->Play(); },
                          [](Animation* a, const std::string& name) { return a->Play(name); }>("Play")
         .Method<&Animation::Stop>("Stop")

@@ -234,6 +234,14 @@ TEST_F(AnimationTest, SpeedStopAndTime) {
     Steps(3);
     EXPECT_FLOAT_EQ(X(), 5) << "speed 0 holds";
     EXPECT_TRUE(a->IsPlaying());
+    for (float bad : {INFINITY, -INFINITY, NAN}) {
+        a->speed = bad;
+        Steps(1);
+        EXPECT_FLOAT_EQ(X(), 5) << bad;
+    }
+    a->speed = 1e30f;  // finite, but beyond any play
+    Steps(1);
+    EXPECT_TRUE(a->IsPlaying());
 }
 
 TEST_F(AnimationTest, SpriteKeysStep) {
