@@ -18,6 +18,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Task.h"
+#include "engine/Time.h"
 #include "script/LuaBindings.h"
 #include "script/LuaContainers.h"
 #include "script/LuaRuntime.h"
@@ -42,7 +43,25 @@ struct AsyncOperation {
     bool done = false;
     int priority = 0;
     std::shared_ptr<AssetBundle> bundle;  // bundle loads
+    // Scene loads: the frame whose end runs the load. Once that frame is over the load has run,
+    // so the operation is done even when it failed there (an error line says why) or a later
+    // load replaced it and no listener fired; the active scene index tells whether it loaded.
+    long long endFrame = -1;
+
+    AsyncOperation& Settle() {
+        if (!done && endFrame >= 0 && Time::FrameCount() > endFrame) {
+            progress = 1.0f;
+            done = true;
+        }
+        return *this;
+    }
 };
+
+// Lets go of a scene load's listener once the load has run, fired or not.
+Task DropSceneListenerLater(std::shared_ptr<int> handle) {
+    co_await NextFrame();
+    if (Engine* e = Engine::Current()) e->RemoveSceneLoadedListener(*handle);
+}
 
 std::shared_ptr<AsyncOperation> LoadSceneAsync(int index) {
     Engine& engine = RunningEngine("Engine.SceneManager.LoadSceneAsync");
@@ -61,6 +80,8 @@ std::shared_ptr<AsyncOperation> LoadSceneAsync(int index) {
         engine.RemoveSceneLoadedListener(*handle);
         throw BindError("Engine.SceneManager.LoadSceneAsync: no scene " + std::to_string(index));
     }
+    op->endFrame = Time::FrameCount();
+    engine.Tasks().Start(DropSceneListenerLater(handle));
     return op;
 }
 
@@ -205,8 +226,8 @@ void RegisterEngineServiceBindings(Registry& r) {
 
     r.Class<AsyncOperation>(E, "AsyncOperation", ClassKind::Shared,
                             "A scene or bundle load finishing in a later frame; progress 0..1.")
-        .ReadOnly<[](AsyncOperation* o) { return o->done; }>("isDone")
-        .ReadOnly<[](AsyncOperation* o) { return o->progress; }>("progress")
+        .ReadOnly<[](AsyncOperation* o) { return o->Settle().done; }>("isDone")
+        .ReadOnly<[](AsyncOperation* o) { return o->Settle().progress; }>("progress")
         .Field<&AsyncOperation::priority>("priority")
         .ReadOnly<[](AsyncOperation* o) { return o->bundle; }>("assetBundle");
 
