@@ -28,6 +28,7 @@ void InstallBinders() {
         {"engine_values", &RegisterEngineValueBindings},
         {"engine_skeleton", &RegisterEngineSkeletonBindings},
         {"engine_particles", &RegisterEngineParticleBindings},
+        {"engine_animation", &RegisterEngineAnimationBindings},
         {"tween", &RegisterTweenBindings},
         {"world", &RegisterWorldBindings},
         {"engine services", &RegisterEngineServiceBindings},

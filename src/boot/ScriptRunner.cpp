@@ -130,6 +130,9 @@ int ScriptRunner::Run(const ExecOptions& options) {
     AppFacade& facade = AppFacade::Instance();
     facade.RegisterCommand<ExecPreloadCommand>(NotiConst::PRELOAD);
     facade.Startup(main);
+    // The facade's node outlives scene loads, as the update controller keeps it in the full boot:
+    // a scene loaded from Lua must not take the Lua host with the scene.
+    main->KeepAcrossScenes();
 
     LuaManager* lua = facade.GetManager<LuaManager>();
     if (!lua || !lua->GetState()) return Fail("no Lua host");

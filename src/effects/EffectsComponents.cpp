@@ -22,7 +22,8 @@ namespace fields = engine::fields;
 
 ComponentRegistry::Field Sprites() {
     return {
-        "sprites", [](engine::Component& c, const nlohmann::json& j, engine::TemplateContext& ctx) {
+        "sprites",
+        [](engine::Component& c, const nlohmann::json& j, engine::TemplateContext& ctx) {
             if (!j.is_array()) throw std::runtime_error("expected an array of sprite paths");
             SpriteListAnimation::Sprites list;
             for (const auto& e : j)
@@ -30,7 +31,8 @@ ComponentRegistry::Field Sprites() {
                         ctx.ResolveAsset(fields::Read<std::string>(e), engine::AssetType::Sprite).As<engine::Sprite>())
                     list.push_back(std::move(s));
             static_cast<SpriteListAnimation&>(c).SetSpritesField(std::move(list));
-        }};
+        },
+        engine::fields::CopyThrough(&SpriteListAnimation::SetSpritesField, &SpriteListAnimation::GetSprites)};
 }
 
 // An 8-bit colour field written as [r, g, b] or [r, g, b, a] in 0..1.
@@ -51,7 +53,7 @@ ComponentRegistry::Field Color32Field(std::string name, engine::Color32 UIGradie
 template <class T>
 std::vector<ComponentRegistry::Field> ListFields() {
     return {Sprites(),
-            fields::Setter("fps", &SpriteListAnimation::SetFPS),
+            fields::Setter("fps", &SpriteListAnimation::SetFPS, &SpriteListAnimation::GetFPS),
             fields::Member("isPlay", &SpriteListAnimation::m_IsPlay),
             fields::Member("isLoop", &SpriteListAnimation::m_IsLoop),
             fields::Member("isSnap", &SpriteListAnimation::m_IsSnap),

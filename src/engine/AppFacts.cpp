@@ -98,6 +98,8 @@ bool AppFacts::LoadProfileText(const std::string& text, const std::string& sourc
         if (!(error = ReadPositiveInt(*it, "height", "screen.height", next.screenHeight)).empty()) return fail(error);
     }
 
+    if (!(error = ReadPositiveInt(doc, "refreshRate", "refreshRate", next.refreshRate)).empty()) return fail(error);
+
     if (auto it = doc.find("pointerSize"); it != doc.end()) {
         if (!it->is_number_integer() || (it->get<std::int64_t>() != 4 && it->get<std::int64_t>() != 8))
             return fail("\"pointerSize\" must be 4 or 8");

@@ -11,6 +11,8 @@
 //     reachability    "none" | "carrier" | "wifi", default "wifi"
 //     screen          {"width": int > 0, "height": int > 0}, either member optional, default 720x1280
 //     pointerSize     4 or 8, default sizeof(void*)
+//     refreshRate     int > 0, the display's refreshes a second, default 60 (a window takes its
+//                     display's own)
 // Keys not listed are ignored (other layers may keep their own settings in the same profile).
 // The data folders come from `--data` and `--package`; frame rate and sleep time-out are
 // settings the host and the game change at run time.
@@ -32,6 +34,7 @@ public:
     static constexpr int DEFAULT_TARGET_FRAME_RATE = 60;
     static constexpr int DEFAULT_SCREEN_WIDTH = 720;
     static constexpr int DEFAULT_SCREEN_HEIGHT = 1280;
+    static constexpr int DEFAULT_REFRESH_RATE = 60;
 
     AppFacts() = default;
 
@@ -57,6 +60,11 @@ public:
         if (width <= 0 || height <= 0) return;
         mProfile.screenWidth = width;
         mProfile.screenHeight = height;
+    }
+    // Refreshes a second of the display frames are shown on (vSyncCount paces by it).
+    int RefreshRate() const { return mProfile.refreshRate; }
+    void SetRefreshRate(int hz) {
+        if (hz > 0) mProfile.refreshRate = hz;
     }
     // Bytes of a pointer on the device being rehearsed (4 on 32-bit builds).
     int PointerSize() const { return mProfile.pointerSize; }
@@ -84,6 +92,7 @@ private:
         int screenWidth = DEFAULT_SCREEN_WIDTH;
         int screenHeight = DEFAULT_SCREEN_HEIGHT;
         int pointerSize = static_cast<int>(sizeof(void*));
+        int refreshRate = DEFAULT_REFRESH_RATE;
     };
 
     Profile mProfile;

@@ -5,12 +5,13 @@
 namespace hearth::engine {
 
 void RegisterAudioComponents() {
-    ComponentRegistry::Register<AudioSource>("AudioSource", {
-                                                                fields::AssetRef("clip", &AudioSource::SetClip),
-                                                                fields::Setter("loop", &AudioSource::SetLoop),
-                                                                fields::Setter("volume", &AudioSource::SetVolume),
-                                                                fields::Setter("pitch", &AudioSource::SetPitch),
-                                                            });
+    ComponentRegistry::Register<AudioSource>(
+        "AudioSource", {
+                           fields::AssetRef("clip", &AudioSource::SetClip, &AudioSource::GetClip),
+                           fields::Setter("loop", &AudioSource::SetLoop, &AudioSource::GetLoop),
+                           fields::Setter("volume", &AudioSource::SetVolume, &AudioSource::GetVolume),
+                           fields::Setter("pitch", &AudioSource::SetPitch, &AudioSource::GetPitch),
+                       });
 }
 
 }  // namespace hearth::engine

@@ -44,6 +44,12 @@ const ComponentRegistry::TypeInfo* ComponentRegistry::Find(const std::type_info&
     return it == t.nameByType.end() ? nullptr : Find(it->second);
 }
 
+std::vector<const ComponentRegistry::TypeInfo*> ComponentRegistry::All() {
+    std::vector<const TypeInfo*> all;
+    for (const auto& [name, info] : GetTables().byName) all.push_back(&info);
+    return all;
+}
+
 std::string ComponentRegistry::NameOf(const std::type_info& type) {
     auto& t = GetTables();
     auto it = t.nameByType.find(std::type_index(type));

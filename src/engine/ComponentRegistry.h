@@ -49,6 +49,8 @@ public:
     }
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(const std::type_info& type);
+    // Every registered type, by name.
+    static std::vector<const TypeInfo*> All();
     // The registered name of a type, else its plain class name.
     static std::string NameOf(const std::type_info& type);
 };

@@ -8,6 +8,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Layout.h"
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
 #include "engine/SceneRevision.h"
 #include "engine/Time.h"
 #include "engine/WallClock.h"
@@ -33,6 +34,10 @@ Engine::~Engine() {
 Engine* Engine::Current() { return gCurrent; }
 
 int Engine::GetTargetFrameRate() const { return AppFacts::Shared().TargetFrameRate(); }
+
+double Engine::FrameInterval() const {
+    return QualitySettings::Shared().FrameInterval(AppFacts::Shared().RefreshRate(), GetTargetFrameRate());
+}
 
 void Engine::SetClock(std::shared_ptr<IClock> clock) {
     if (clock) mClock = std::move(clock);
@@ -213,9 +218,9 @@ long long Engine::Run(const RunOptions& options) {
         last = frameStart;
         Step(dt);
         ++frames;
-        int fps = GetTargetFrameRate();
-        if (options.pace && fps > 0 && !mQuit)
-            mClock->SleepUntil(frameStart + 1.0 / fps);
+        const double interval = FrameInterval();
+        if (options.pace && interval > 0 && !mQuit)
+            mClock->SleepUntil(frameStart + interval);
         else if (!options.pace && !mQuit)
             WaitBetweenFrames(dt);
     }

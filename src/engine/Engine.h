@@ -32,7 +32,7 @@ public:
 struct RunOptions {
     long long maxFrames = 0;  // 0: until quit is requested
     double fixedDt = 0;       // > 0: every frame advances by exactly this much
-    bool pace = true;         // sleep to the target frame rate between frames; unpaced runs
+    bool pace = true;         // sleep out FrameInterval() after each frame; unpaced runs
                               // use the time between frames with WaitBetweenFrames instead
 };
 
@@ -61,8 +61,11 @@ public:
 
     void SetClock(std::shared_ptr<IClock> clock);
     IClock& GetClock() { return *mClock; }
-    // Pacing follows the application facts' target frame rate.
+    // The application facts' target frame rate.
     int GetTargetFrameRate() const;
+    // Seconds a paced frame lasts: 1 / target frame rate, and at least vSyncCount refreshes of the
+    // display when the quality settings sync frames to it (QualitySettings.h); 0 is unpaced.
+    double FrameInterval() const;
 
     TaskScheduler& Tasks() { return mTasks; }
 

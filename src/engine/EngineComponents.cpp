@@ -1,4 +1,5 @@
 // Registers the engine's own component types with their template fields.
+#include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/ComponentFields.h"
@@ -22,6 +23,7 @@ void RegisterEngineComponents() {
     RegisterWorldComponents();  // tile maps, colliders, bodies, follow camera
     RegisterAudioComponents();
     RegisterParticleComponents();
+    RegisterAnimationComponents();
     ComponentRegistry::Register<SkeletonAnimation>(
         "SkeletonAnimation", {
                                  fields::Member("skeletonDataName", &SkeletonAnimation::skeletonDataName),

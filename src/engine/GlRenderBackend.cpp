@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/AppFacts.h"
 #include "engine/Material.h"
 #include "engine/SdlEvents.h"
 #include "engine/Shader.h"
@@ -18,46 +19,71 @@ namespace hearth::engine {
 namespace {
 
 // The GL entry points the backend uses, looked up through SDL once the context exists.
-#define HEARTH_GL_FUNCTIONS(X)                                                                                         \
-    X(PFNGLGETSTRINGPROC, GetString)                                                                                   \
-    X(PFNGLGETERRORPROC, GetError) X(PFNGLVIEWPORTPROC, Viewport) X(PFNGLCLEARCOLORPROC, ClearColor) X(                \
-        PFNGLCLEARPROC, Clear) X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) X(PFNGLBLENDFUNCSEPARATEPROC,   \
-                                                                                         BlendFuncSeparate)            \
-        X(PFNGLSCISSORPROC, Scissor) X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLFINISHPROC, Finish) X(                \
-            PFNGLFLUSHPROC, Flush) X(PFNGLGENTEXTURESPROC, GenTextures) X(PFNGLDELETETEXTURESPROC, DeleteTextures)     \
-            X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                              \
-                X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D) X(                         \
-                    PFNGLTEXPARAMETERIPROC, TexParameteri) X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                \
-                    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) X( \
-                        PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D) X(PFNGLCHECKFRAMEBUFFERSTATUSPROC,        \
-                                                                               CheckFramebufferStatus)                 \
-                        X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer) X(PFNGLREADPIXELSPROC, ReadPixels) X(             \
-                            PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLDELETEBUFFERSPROC,                                 \
-                                                               DeleteBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)       \
-                            X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(         \
-                                PFNGLDELETEVERTEXARRAYSPROC,                                                           \
-                                DeleteVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                       \
-                                X(PFNGLENABLEVERTEXATTRIBARRAYPROC,                                                    \
-                                  EnableVertexAttribArray) X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)        \
-                                    X(PFNGLDRAWARRAYSPROC, DrawArrays) X(PFNGLCREATESHADERPROC, CreateShader) X(       \
-                                        PFNGLDELETESHADERPROC, DeleteShader) X(PFNGLSHADERSOURCEPROC, ShaderSource)    \
-                                        X(PFNGLCOMPILESHADERPROC, CompileShader) X(PFNGLGETSHADERIVPROC, GetShaderiv)  \
-                                            X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog) X(PFNGLCREATEPROGRAMPROC,   \
-                                                                                             CreateProgram)            \
-                                                X(PFNGLDELETEPROGRAMPROC,                                              \
-                                                  DeleteProgram) X(PFNGLATTACHSHADERPROC, AttachShader)                \
-                                                    X(PFNGLBINDATTRIBLOCATIONPROC,                                     \
-                                                      BindAttribLocation) X(PFNGLLINKPROGRAMPROC, LinkProgram)         \
-                                                        X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                         \
-                                                            X(PFNGLGETPROGRAMINFOLOGPROC,                              \
-                                                              GetProgramInfoLog) X(PFNGLUSEPROGRAMPROC, UseProgram)    \
-                                                                X(PFNGLGETACTIVEUNIFORMPROC, GetActiveUniform)         \
-                                                                    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) \
-                                                                        X(PFNGLUNIFORM1IPROC, Uniform1i)               \
-                                                                            X(PFNGLUNIFORM1FPROC, Uniform1f)           \
-                                                                                X(PFNGLUNIFORM4FPROC, Uniform4f)       \
-                                                                                    X(PFNGLUNIFORMMATRIX4FVPROC,       \
-                                                                                      UniformMatrix4fv)
+// clang-format off
+#define HEARTH_GL_FUNCTIONS(X) \
+    X(PFNGLGETSTRINGPROC, GetString) \
+    X(PFNGLGETERRORPROC, GetError) \
+    X(PFNGLVIEWPORTPROC, Viewport) \
+    X(PFNGLCLEARCOLORPROC, ClearColor) \
+    X(PFNGLCLEARPROC, Clear) \
+    X(PFNGLENABLEPROC, Enable) \
+    X(PFNGLDISABLEPROC, Disable) \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate) \
+    X(PFNGLSCISSORPROC, Scissor) \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei) \
+    X(PFNGLFINISHPROC, Finish) \
+    X(PFNGLFLUSHPROC, Flush) \
+    X(PFNGLGENTEXTURESPROC, GenTextures) \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures) \
+    X(PFNGLBINDTEXTUREPROC, BindTexture) \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture) \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D) \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D) \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri) \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers) \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers) \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D) \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus) \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer) \
+    X(PFNGLREADPIXELSPROC, ReadPixels) \
+    X(PFNGLGENBUFFERSPROC, GenBuffers) \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers) \
+    X(PFNGLBINDBUFFERPROC, BindBuffer) \
+    X(PFNGLBUFFERDATAPROC, BufferData) \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays) \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray) \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer) \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays) \
+    X(PFNGLCREATESHADERPROC, CreateShader) \
+    X(PFNGLDELETESHADERPROC, DeleteShader) \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource) \
+    X(PFNGLCOMPILESHADERPROC, CompileShader) \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv) \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog) \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram) \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram) \
+    X(PFNGLATTACHSHADERPROC, AttachShader) \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation) \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram) \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv) \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog) \
+    X(PFNGLUSEPROGRAMPROC, UseProgram) \
+    X(PFNGLGETACTIVEUNIFORMPROC, GetActiveUniform) \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) \
+    X(PFNGLUNIFORM1IPROC, Uniform1i) \
+    X(PFNGLUNIFORM1FPROC, Uniform1f) \
+    X(PFNGLUNIFORM4FPROC, Uniform4f) \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv) \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv) \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers) \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers) \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer) \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample) \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)
+// clang-format on
 
 struct Gl {
 #define HEARTH_GL_MEMBER(type, name) type name = nullptr;
@@ -112,7 +138,10 @@ struct GlRenderBackend::Impl {
 
     GLuint vao = 0, vbo = 0;
     GLuint white = 0;
-    TextureSlot output;                 // the frame buffer every frame is drawn into
+    TextureSlot output;  // the frame buffer every frame is drawn into
+    // With output samples: the multisampled frame buffer passes of the output draw into.
+    GLuint msaaFramebuffer = 0, msaaColor = 0;
+    int samples = 0;
     std::vector<TextureSlot> textures;  // index + 1 is the TextureId; empty slots are free
     std::vector<TextureId> freeTextures;
     std::vector<Program> programs;  // index is the ProgramId; 0 is the default program
@@ -123,6 +152,7 @@ struct GlRenderBackend::Impl {
             SDL_GL_MakeCurrent(window, context);
             for (auto& t : textures) Release(t);
             Release(output);
+            ReleaseMultisample();
             for (auto& p : programs)
                 if (p.program) gl.DeleteProgram(p.program);
             if (white) gl.DeleteTextures(1, &white);
@@ -144,6 +174,32 @@ struct GlRenderBackend::Impl {
         if (t.framebuffer) gl.DeleteFramebuffers(1, &t.framebuffer);
         if (t.texture) gl.DeleteTextures(1, &t.texture);
         t = TextureSlot{};
+    }
+
+    void ReleaseMultisample() {
+        if (msaaFramebuffer) gl.DeleteFramebuffers(1, &msaaFramebuffer);
+        if (msaaColor) gl.DeleteRenderbuffers(1, &msaaColor);
+        msaaFramebuffer = msaaColor = 0;
+        samples = 0;
+    }
+
+    // A multisampled colour buffer of the output's size; false (and none) when the device
+    // refuses it.
+    bool MakeMultisample(int count) {
+        gl.GenRenderbuffers(1, &msaaColor);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, count, GL_RGBA8, width, height);
+        gl.GenFramebuffers(1, &msaaFramebuffer);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+        const bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            ReleaseMultisample();
+            return false;
+        }
+        samples = count;
+        return true;
     }
 
     TextureSlot* Find(TextureId id) {
@@ -343,7 +399,13 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
         error = std::string("the GL context lacks ") + missing;
         return nullptr;
     }
-    if (!options.headless) SDL_GL_SetSwapInterval(1);
+    if (!options.headless) {
+        SDL_GL_SetSwapInterval(1);  // until the renderer applies the quality settings
+        SDL_DisplayMode mode{};
+        if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(m.window), 0), &mode) == 0 &&
+            mode.refresh_rate > 0)
+            AppFacts::Shared().SetRefreshRate(mode.refresh_rate);
+    }
     m.vendor = Str(m.gl.GetString(GL_VENDOR));
     m.renderer = Str(m.gl.GetString(GL_RENDERER));
     m.version = Str(m.gl.GetString(GL_VERSION));
@@ -472,11 +534,25 @@ void GlRenderBackend::Draw(const DrawList& list) {
     Gl& gl = m.gl;
     TextureSlot* target = m.Target(list.target);
     if (!target) return;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+    const bool multisampled = target == &m.output && m.msaaFramebuffer;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, multisampled ? m.msaaFramebuffer : target->framebuffer);
     gl.Viewport(0, 0, target->width, target->height);
     gl.Disable(GL_SCISSOR_TEST);
     gl.ClearColor(list.clear.r / 255.0f, list.clear.g / 255.0f, list.clear.b / 255.0f, list.clear.a / 255.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    // Every way out of the pass resolves the samples of each pixel, averaged, into the output.
+    struct Resolve {
+        Impl& m;
+        bool on;
+        ~Resolve() {
+            if (!on) return;
+            m.gl.Disable(GL_SCISSOR_TEST);
+            m.gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.msaaFramebuffer);
+            m.gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m.output.framebuffer);
+            m.gl.BlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            m.gl.BindFramebuffer(GL_FRAMEBUFFER, m.output.framebuffer);
+        }
+    } resolve{m, multisampled};
     if (list.batches.empty()) return;
 
     gl.BindVertexArray(m.vao);
@@ -614,6 +690,25 @@ void GlRenderBackend::SetTextInput(bool active) {
         SDL_StartTextInput();
     else
         SDL_StopTextInput();
+}
+
+void GlRenderBackend::SetSwapInterval(int count) {
+    if (mImpl->headless) return;
+    mImpl->MakeCurrent();
+    // Drivers may refuse intervals above 1: every refresh is the nearest they allow.
+    if (SDL_GL_SetSwapInterval(count) != 0 && count > 1) SDL_GL_SetSwapInterval(1);
+}
+
+int GlRenderBackend::SetOutputSamples(int samples) {
+    mImpl->MakeCurrent();
+    Impl& m = *mImpl;
+    GLint most = 0;
+    m.gl.GetIntegerv(GL_MAX_SAMPLES, &most);
+    const int wanted = samples > 1 ? std::min(samples, static_cast<int>(most)) : 0;
+    if (wanted == m.samples) return m.samples;
+    m.ReleaseMultisample();
+    if (wanted > 1 && !m.MakeMultisample(wanted)) return 0;
+    return m.samples;
 }
 
 void GlRenderBackend::Finish() {

@@ -7,7 +7,8 @@
 //
 // Every pass draws into an RGBA8 frame buffer object of the output size (or into a render
 // target); Present copies the output into the window and swaps, or, headless, waits for the
-// device to finish. Reading back therefore always sees the last frame drawn, window or not.
+// device to finish. With output samples (anti-aliasing), passes of the output draw into a
+// multisampled render buffer of the same size, resolved into the output at the end of the pass. Reading back therefore always sees the last frame drawn, window or not.
 // Blending is straight alpha (colour src·a + dst·(1 − a), alpha a + dst·(1 − a)), textures are
 // sampled nearest and clamped.
 //
@@ -49,6 +50,8 @@ public:
     bool ReadPixels(TextureId target, PixelImage& out) override;
     void PollEvents(std::vector<InputEvent>& out) override;
     void SetTextInput(bool active) override;
+    void SetSwapInterval(int count) override;
+    int SetOutputSamples(int samples) override;
 
     // Waits until the device has done every command so far (glFinish), for measurements.
     void Finish();

@@ -74,15 +74,21 @@ std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t coun
     auto* request = static_cast<HttpRequest*>(userdata);
     const std::size_t bytes = size * count;
     // Every response (redirects, 100 Continue) starts with its status line; the last one counts.
-    if (bytes > 5 && std::memcmp(data, "HTTP/", 5) == 0) request->mStatusLine = TrimLine(std::string(data, bytes));
-    // A body announced longer than the limit is refused before any of it arrives.
-    if (request->mMaxBytes != UINT64_MAX && bytes > 15 && strncasecmp(data, "content-length:", 15) == 0) {
+    if (bytes > 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        request->mStatusLine = TrimLine(std::string(data, bytes));
+        request->mContentLength = -1;
+    }
+    if (bytes > 15 && strncasecmp(data, "content-length:", 15) == 0) {
         long status = 0;
         curl_easy_getinfo(static_cast<CURL*>(request->mEasy), CURLINFO_RESPONSE_CODE, &status);
         const std::string value(data + 15, bytes - 15);
         char* end = nullptr;
         const unsigned long long announced = std::strtoull(value.c_str(), &end, 10);
-        if (status < 300 && end != value.c_str() && announced > request->mMaxBytes) {
+        if (end != value.c_str() && announced <= static_cast<unsigned long long>(INT64_MAX))
+            request->mContentLength = static_cast<std::int64_t>(announced);
+        // A body announced longer than the limit is refused before any of it arrives.
+        if (request->mMaxBytes != UINT64_MAX && status < 300 && end != value.c_str() &&
+            announced > request->mMaxBytes) {
             request->mWriteError = request->TooLongText();
             return 0;
         }

@@ -64,6 +64,9 @@ public:
     // Body bytes received so far, in bytes: for a download, the bytes written to the file. Read
     // it every frame for progress; after success it is the file's size.
     std::uint64_t BytesReceived() const { return mBytesReceived; }
+    // The body's length as the response announces it (Content-Length), in bytes; -1 before the
+    // headers and when the response gives none (a chunked body, file://).
+    std::int64_t ContentLength() const { return mContentLength; }
     // The body of a GET or POST (also of an error status, which servers use for details).
     const std::string& Body() const { return mBody; }
     // A download asked to check its bytes (HttpClient::Download with DownloadCheck::Md5): the MD5
@@ -127,6 +130,7 @@ private:
     std::string mMd5;
     std::uint64_t mBytesReceived = 0;
     std::uint64_t mMaxBytes = UINT64_MAX;  // a longer body fails the request
+    std::int64_t mContentLength = -1;      // of the last response
 };
 
 }  // namespace hearth::engine

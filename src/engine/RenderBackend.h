@@ -134,6 +134,13 @@ public:
     // Starts or stops the window's text input (input method, on-screen keyboard) while an
     // input field edits. Nothing to do headless.
     virtual void SetTextInput(bool /*active*/) {}
+
+    // Shows frames on every `count`-th refresh of the display (0: as soon as they are drawn).
+    // Nothing to do without a display.
+    virtual void SetSwapInterval(int /*count*/) {}
+    // Draws the output with `samples` samples a pixel (0: one), resolved before it is shown or
+    // read back; returns the samples the device gave (0 when it has no multisampling).
+    virtual int SetOutputSamples(int /*samples*/) { return 0; }
 };
 
 }  // namespace hearth::engine

@@ -29,6 +29,7 @@
 #include "engine/MeshEffect.h"
 #include "engine/Node.h"
 #include "engine/ParticleSystem.h"
+#include "engine/QualitySettings.h"
 #include "engine/RawImage.h"
 #include "engine/RenderTexture.h"
 #include "engine/Shader.h"
@@ -171,6 +172,7 @@ struct Renderer::Impl {
         ScreenshotState state = ScreenshotState::Pending;
     };
     std::vector<Shot> shots;
+    int qualityRevision = -1;  // of the quality settings the backend was last given
 
     // --- textures and programs --------------------------------------------------------------
     // Room for a w × h block in the page (made on first use); false when there is none.
@@ -754,7 +756,17 @@ struct Renderer::Impl {
                 facts.ScreenHeight() > 0 ? static_cast<float>(facts.ScreenHeight()) : outH};
     }
 
+    // The swap interval and the output's samples follow the quality settings when they change.
+    void ApplyQuality() {
+        const QualitySettings& q = QualitySettings::Shared();
+        if (q.Revision() == qualityRevision) return;
+        qualityRevision = q.Revision();
+        backend->SetSwapInterval(q.VSyncCount());
+        backend->SetOutputSamples(q.AntiAliasing());
+    }
+
     void Frame() {
+        ApplyQuality();
         stats = Stats{};
         glm::vec2 screen = ScreenSize();
         const float outH = static_cast<float>(backend->Height());

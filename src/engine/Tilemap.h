@@ -50,6 +50,12 @@ public:
     std::vector<const Tile*> GetTilesBlock(CellBounds block) const;
     std::size_t TileCount() const { return mCount; }
     void ClearAllTiles();
+    // The bounds and every tile of `other` (tiles share their sprites).
+    void CopyTilesFrom(const Tilemap& other) {
+        mBounds = other.mBounds;
+        mTiles = other.mTiles;
+        mCount = other.mCount;
+    }
 
     glm::vec2 GetCellSize() const { return mCellSize; }
     void SetCellSize(glm::vec2 size) { mCellSize = size; }

@@ -18,20 +18,65 @@ std::vector<glm::vec2> ReadPoints(const nlohmann::json& j) {
 
 template <class T>
 ComponentRegistry::Field Points() {
-    return {"points", [](Component& c, const nlohmann::json& j, TemplateContext&) {
-                static_cast<T&>(c).SetPoints(ReadPoints(j));
-            }};
+    return {
+        "points",
+        [](Component& c, const nlohmann::json& j, TemplateContext&) { static_cast<T&>(c).SetPoints(ReadPoints(j)); },
+        fields::CopyThrough(&T::SetPoints, &T::GetPoints)};
 }
 
 ComponentRegistry::Field IsTrigger() {
-    return {"isTrigger", [](Component& c, const nlohmann::json& j, TemplateContext&) {
-                static_cast<Collider2D&>(c).SetTrigger(fields::Read<bool>(j));
+    return fields::Setter("isTrigger", &Collider2D::SetTrigger, &Collider2D::IsTrigger);
+}
+
+ComponentRegistry::Field Offset() { return fields::Setter("offset", &Collider2D::SetOffset, &Collider2D::GetOffset); }
+
+// "follow": the path of the node the camera follows; a clone follows the copy of a followed node
+// inside the copied subtree, and the same node otherwise.
+ComponentRegistry::Field FollowField() {
+    return {"follow",
+            [](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                WeakRef<Component> self(&c);
+                ctx.ResolveNodeLater(fields::Read<std::string>(j), ctx.CurrentPlace(), [self](Node* n) {
+                    if (auto* cam = dynamic_cast<VirtualCamera*>(self.Get()))
+                        cam->SetFollow(n ? n->GetTransform() : nullptr);
+                });
+            },
+            [](const Component& from, Component& to, CloneContext& ctx) {
+                Transform* target = static_cast<const VirtualCamera&>(from).GetFollow();
+                Node* mapped = target ? ctx.Map(target->GetNode()) : nullptr;
+                static_cast<VirtualCamera&>(to).SetFollow(mapped ? mapped->GetTransform() : nullptr);
             }};
 }
 
-ComponentRegistry::Field Offset() {
-    return {"offset", [](Component& c, const nlohmann::json& j, TemplateContext&) {
-                static_cast<Collider2D&>(c).SetOffset(fields::Read<glm::vec2>(j));
+// "boundingShape": the path of the node whose collider bounds the view.
+ComponentRegistry::Field BoundingShapeField() {
+    return {"boundingShape",
+            [](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                WeakRef<Component> self(&c);
+                ctx.ResolveNodeLater(fields::Read<std::string>(j), ctx.CurrentPlace(), [self](Node* n) {
+                    if (auto* confiner = dynamic_cast<CameraConfiner*>(self.Get()))
+                        confiner->SetBoundingShape(n ? n->Get<Collider2D>() : nullptr);
+                });
+            },
+            [](const Component& from, Component& to, CloneContext& ctx) {
+                Collider2D* shape = static_cast<const CameraConfiner&>(from).GetBoundingShape();
+                auto* self = &static_cast<CameraConfiner&>(to);
+                // The collider of the same kind on the shape's copy (its components exist by now).
+                Node* mapped = shape ? ctx.Map(shape->GetNode()) : nullptr;
+                ctx.Later([self, shape, mapped] {
+                    if (!shape || mapped == shape->GetNode()) {
+                        self->SetBoundingShape(shape);
+                        return;
+                    }
+                    Collider2D* copy = nullptr;
+                    for (const auto& c : mapped->GetComponents())
+                        if (auto* collider = dynamic_cast<Collider2D*>(c.get());
+                            collider && collider->GetShape() == shape->GetShape()) {
+                            copy = collider;
+                            break;
+                        }
+                    self->SetBoundingShape(copy);
+                });
             }};
 }
 
@@ -44,6 +89,10 @@ int ReadInt(const nlohmann::json& j, const char* what) {
 // h]}, ...], "data": [...]}: data holds size.x * size.y cells from the lower-left one, x fastest;
 // 0 is empty, n is palette entry n (from 1) with the map editors' flip bits on top (0x80000000
 // mirrors x, 0x40000000 mirrors y, 0x20000000 swaps the image's axes).
+void CopyTiles(const Component& from, Component& to, CloneContext&) {
+    static_cast<Tilemap&>(to).CopyTilesFrom(static_cast<const Tilemap&>(from));
+}
+
 void ApplyTiles(Component& c, const nlohmann::json& j, TemplateContext& ctx) {
     auto& map = static_cast<Tilemap&>(c);
     if (!j.is_object()) throw std::runtime_error("expected an object with origin, size, palette and data");
@@ -105,7 +154,8 @@ void ApplyTiles(Component& c, const nlohmann::json& j, TemplateContext& ctx) {
 
 template <class T>
 ComponentRegistry::Field BodyTypeField() {
-    return {"bodyType", [](Component& c, const nlohmann::json& j, TemplateContext&) {
+    return {"bodyType",
+            [](Component& c, const nlohmann::json& j, TemplateContext&) {
                 std::string s = fields::Read<std::string>(j);
                 auto& rb = static_cast<T&>(c);
                 if (s == "Dynamic")
@@ -116,22 +166,26 @@ ComponentRegistry::Field BodyTypeField() {
                     rb.SetBodyType(Rigidbody2D::BodyType::Static);
                 else
                     throw std::runtime_error("expected \"Dynamic\", \"Kinematic\" or \"Static\"");
-            }};
+            },
+            fields::CopyThrough(&T::SetBodyType, &T::GetBodyType)};
 }
 
 }  // namespace
 
 void RegisterWorldComponents() {
-    ComponentRegistry::Register<Tilemap>("Tilemap", {
-                                                        {"tiles", &ApplyTiles},
-                                                        fields::Setter("cellSize", &Tilemap::SetCellSize),
-                                                        fields::Setter("color", &Tilemap::SetColor),
-                                                        fields::Setter("sortingOrder", &Tilemap::SetSortingOrder),
-                                                    });
+    ComponentRegistry::Register<Tilemap>(
+        "Tilemap", {
+                       {"tiles", &ApplyTiles, &CopyTiles},
+                       fields::Setter("cellSize", &Tilemap::SetCellSize, &Tilemap::GetCellSize),
+                       fields::Setter("color", &Tilemap::SetColor, &Tilemap::GetColor),
+                       fields::Setter("sortingOrder", &Tilemap::SetSortingOrder, &Tilemap::GetSortingOrder),
+                   });
     ComponentRegistry::Register<BoxCollider2D>(
-        "BoxCollider2D", {IsTrigger(), Offset(), fields::Setter("size", &BoxCollider2D::SetSize)});
+        "BoxCollider2D",
+        {IsTrigger(), Offset(), fields::Setter("size", &BoxCollider2D::SetSize, &BoxCollider2D::GetSize)});
     ComponentRegistry::Register<CircleCollider2D>(
-        "CircleCollider2D", {IsTrigger(), Offset(), fields::Setter("radius", &CircleCollider2D::SetRadius)});
+        "CircleCollider2D",
+        {IsTrigger(), Offset(), fields::Setter("radius", &CircleCollider2D::SetRadius, &CircleCollider2D::GetRadius)});
     ComponentRegistry::Register<PolygonCollider2D>("PolygonCollider2D",
                                                    {IsTrigger(), Offset(), Points<PolygonCollider2D>()});
     ComponentRegistry::Register<EdgeCollider2D>("EdgeCollider2D", {IsTrigger(), Offset(), Points<EdgeCollider2D>()});
@@ -141,8 +195,9 @@ void RegisterWorldComponents() {
                                                {
                                                    fields::Member("orthographicSize", &VirtualCamera::orthographicSize),
                                                    fields::Member("damping", &VirtualCamera::damping),
+                                                   FollowField(),
                                                });
-    ComponentRegistry::Register<CameraConfiner>("CameraConfiner");
+    ComponentRegistry::Register<CameraConfiner>("CameraConfiner", {BoundingShapeField()});
 }
 
 }  // namespace hearth::engine

@@ -34,12 +34,13 @@ void RegisterEngineUIBindings(Registry& registry);  // namespace Engine: the inp
 // called by RegisterEngineBindings where the asset classes are registered (Engine.Graphic names
 // Material, so Material comes first).
 void RegisterRenderBindings(Registry& registry);
-void RegisterEngineAudioBindings(Registry& registry);     // namespace Engine: script/lua_engine_audio.cpp
-void RegisterEngineSkeletonBindings(Registry& registry);  // namespace Engine: script/lua_engine_skeleton.cpp
-void RegisterEngineParticleBindings(Registry& registry);  // namespace Engine: script/lua_engine_particles.cpp
-void RegisterTweenBindings(Registry& registry);           // namespace Tween
-void RegisterWorldBindings(Registry& registry);           // script/lua_engine_world.cpp: Engine, PathFinding
-void RegisterEngineValueBindings(Registry& registry);     // script/lua_engine_values.cpp: Engine.Padding
+void RegisterEngineAudioBindings(Registry& registry);      // namespace Engine: script/lua_engine_audio.cpp
+void RegisterEngineSkeletonBindings(Registry& registry);   // namespace Engine: script/lua_engine_skeleton.cpp
+void RegisterEngineParticleBindings(Registry& registry);   // namespace Engine: script/lua_engine_particles.cpp
+void RegisterEngineAnimationBindings(Registry& registry);  // namespace Engine: script/lua_engine_animation.cpp
+void RegisterTweenBindings(Registry& registry);            // namespace Tween
+void RegisterWorldBindings(Registry& registry);            // script/lua_engine_world.cpp: Engine, PathFinding
+void RegisterEngineValueBindings(Registry& registry);      // script/lua_engine_values.cpp: Engine.Padding
 // Key codes, sprite renderers, settings, scene and bundle loads, WWW, containers; the tween
 // engine's path enumerations (script/lua_engine_services.cpp).
 void RegisterEngineServiceBindings(Registry& registry);

@@ -2,6 +2,7 @@
 // renderers, quality and render settings, scene loading and asynchronous operations (scene and
 // bundle loads with progress), the legacy HTTP request object (WWW), the list and dictionary
 // containers, and the tween engine's path type, path mode and rotate mode enumerations.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,10 +12,13 @@
 #include "engine/AssetBundle.h"
 #include "engine/Engine.h"
 #include "engine/HttpClient.h"
+#include "engine/HttpRequest.h"
 #include "engine/InputEvent.h"
+#include "engine/QualitySettings.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Task.h"
+#include "engine/Time.h"
 #include "script/LuaBindings.h"
 #include "script/LuaContainers.h"
 #include "script/LuaRuntime.h"
@@ -39,7 +43,25 @@ struct AsyncOperation {
     bool done = false;
     int priority = 0;
     std::shared_ptr<AssetBundle> bundle;  // bundle loads
+    // Scene loads: the frame whose end runs the load. Once that frame is over the load has run,
+    // so the operation is done even when it failed there (an error line says why) or a later
+    // load replaced it and no listener fired; the active scene index tells whether it loaded.
+    long long endFrame = -1;
+
+    AsyncOperation& Settle() {
+        if (!done && endFrame >= 0 && Time::FrameCount() > endFrame) {
+            progress = 1.0f;
+            done = true;
+        }
+        return *this;
+    }
 };
+
+// Lets go of a scene load's listener once the load has run, fired or not.
+Task DropSceneListenerLater(std::shared_ptr<int> handle) {
+    co_await NextFrame();
+    if (Engine* e = Engine::Current()) e->RemoveSceneLoadedListener(*handle);
+}
 
 std::shared_ptr<AsyncOperation> LoadSceneAsync(int index) {
     Engine& engine = RunningEngine("Engine.SceneManager.LoadSceneAsync");
@@ -58,6 +80,8 @@ std::shared_ptr<AsyncOperation> LoadSceneAsync(int index) {
         engine.RemoveSceneLoadedListener(*handle);
         throw BindError("Engine.SceneManager.LoadSceneAsync: no scene " + std::to_string(index));
     }
+    op->endFrame = Time::FrameCount();
+    engine.Tasks().Start(DropSceneListenerLater(handle));
     return op;
 }
 
@@ -84,6 +108,16 @@ struct WWW {
     std::shared_ptr<HttpRequest> request;
 };
 
+// Bytes received over the announced length, 1 once done; 0 while the length is unknown (a
+// chunked body). A body that grows past its announced length (decoded on the fly) reads 1.
+float Progress(const HttpRequest& request) {
+    if (request.IsDone()) return 1.0f;
+    const std::int64_t length = request.ContentLength();
+    if (length <= 0) return 0.0f;
+    const double share = static_cast<double>(request.BytesReceived()) / static_cast<double>(length);
+    return static_cast<float>(std::min(share, 1.0));
+}
+
 std::shared_ptr<WWW> NewWWW(const std::string& url, const Dictionary* form) {
     Engine& engine = RunningEngine("Engine.WWW.New");
     auto www = std::make_shared<WWW>();
@@ -106,17 +140,14 @@ std::shared_ptr<WWW> NewWWW(const std::string& url, const Dictionary* form) {
     return www;
 }
 
-// The quality and render settings a 2D game touches. The renderer draws unlit sprites and UI at
-// full quality, so these are kept for the game to read back; none of them changes a pixel.
-struct QualityState {
-    int level = 0;
-    int vSyncCount = 1;
-    int antiAliasing = 0;
-};
-QualityState& Quality() {
-    static QualityState state;
-    return state;
+// The quality level: the 2D renderer has one ("Default"); the level is kept for the game to
+// read back. vSyncCount and antiAliasing act (engine/QualitySettings.h).
+int& QualityLevel() {
+    static int level = 0;
+    return level;
 }
+// The scene's ambient light, kept for the game to read: sprites and UI draw unlit, so no light
+// changes a pixel.
 Color& AmbientLight() {
     static Color color{glm::vec4(0.2f, 0.2f, 0.2f, 1.0f)};
     return color;
@@ -175,24 +206,28 @@ void RegisterEngineServiceBindings(Registry& r) {
         .Variable<&SpriteRenderer::GetFlipX, &SpriteRenderer::SetFlipX>("flipX")
         .Variable<&SpriteRenderer::GetFlipY, &SpriteRenderer::SetFlipY>("flipY");
 
-    r.Library(E, "QualitySettings", "Quality settings, kept for the game to read (the 2D renderer has one level).")
+    r.Library(E, "QualitySettings",
+              "Frame pacing against the display (vSyncCount: 0 by the target frame rate, 1 to 4 every N-th "
+              "refresh) and the output's samples a pixel (antiAliasing: 0, 2, 4 or 8); one quality level.")
         .ReadOnly<[] { return std::vector<std::string>{"Default"}; }>("names")
-        .Function<[] { return Quality().level; }>("GetQualityLevel")
+        .Function<[] { return QualityLevel(); }>("GetQualityLevel")
         .Function<[](int level) {
             if (level != 0)
                 throw BindError("Engine.QualitySettings.SetQualityLevel: no level " + std::to_string(level));
-            Quality().level = level;
+            QualityLevel() = level;
         }>("SetQualityLevel")
-        .Variable<[] { return Quality().vSyncCount; }, [](int n) { Quality().vSyncCount = n; }>("vSyncCount")
-        .Variable<[] { return Quality().antiAliasing; }, [](int n) { Quality().antiAliasing = n; }>("antiAliasing");
+        .Variable<[] { return QualitySettings::Shared().VSyncCount(); },
+                  [](int n) { QualitySettings::Shared().SetVSyncCount(n); }>("vSyncCount")
+        .Variable<[] { return QualitySettings::Shared().AntiAliasing(); },
+                  [](int n) { QualitySettings::Shared().SetAntiAliasing(n); }>("antiAliasing");
 
     r.Library(E, "RenderSettings", "Scene render settings, kept for the game to read (sprites and UI draw unlit).")
         .Variable<[] { return AmbientLight(); }, [](Color c) { AmbientLight() = c; }>("ambientLight");
 
     r.Class<AsyncOperation>(E, "AsyncOperation", ClassKind::Shared,
                             "A scene or bundle load finishing in a later frame; progress 0..1.")
-        .ReadOnly<[](AsyncOperation* o) { return o->done; }>("isDone")
-        .ReadOnly<[](AsyncOperation* o) { return o->progress; }>("progress")
+        .ReadOnly<[](AsyncOperation* o) { return o->Settle().done; }>("isDone")
+        .ReadOnly<[](AsyncOperation* o) { return o->Settle().progress; }>("progress")
         .Field<&AsyncOperation::priority>("priority")
         .ReadOnly<[](AsyncOperation* o) { return o->bundle; }>("assetBundle");
 
@@ -215,7 +250,7 @@ void RegisterEngineServiceBindings(Registry& r) {
                       }>()
         .ReadOnly<[](WWW* w) { return w->url; }>("url")
         .ReadOnly<[](WWW* w) { return w->request->IsDone(); }>("isDone")
-        .ReadOnly<[](WWW* w) { return w->request->IsDone() ? 1.0f : 0.0f; }>("progress")
+        .ReadOnly<[](WWW* w) { return Progress(*w->request); }>("progress")
         .ReadOnly<[](WWW* w) { return static_cast<double>(w->request->BytesReceived()); }>("bytesDownloaded")
         .ReadOnly<[](WWW* w) { return static_cast<int>(w->request->Status()); }>("responseCode")
         .ReadOnly<[](WWW* w) -> std::optional<std::string> {

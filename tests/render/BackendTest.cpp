@@ -53,6 +53,14 @@ TEST_F(WindowBackend, DrawsAndReadsBack) {
     EXPECT_EQ(image.At(62, 46), (Color32{0, 0, 255, 255}));  // bottom-right: cleared
 }
 
+// A window swaps on the refreshes the quality settings ask for: the GL swap interval follows.
+TEST_F(WindowBackend, SwapIntervalFollowsTheVSyncCount) {
+    for (int count : {0, 1, 0}) {
+        backend->SetSwapInterval(count);
+        EXPECT_EQ(SDL_GL_GetSwapInterval(), count);
+    }
+}
+
 struct EventCase {
     const char* name;
     std::function<std::vector<SDL_Event>()> make;

@@ -1,7 +1,7 @@
 // The timers, the worker thread and the engine services from Lua, in a headless host (hearth
 // exec in-process): a timer ticking once a second of game time, a worker job whose reports reach
-// Lua on the main thread, the key codes, a bundle opened in a later frame, a
-// request through the HTTP client, and the containers.
+// Lua on the main thread, the key codes, a bundle opened in a later frame, scene loads that end
+// whether they load or not, a request through the HTTP client, and the containers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,6 +77,43 @@ end
     options.frames = 100;
     options.fixedDt = 0.25;
     EXPECT_EQ(ScriptRunner::Run(options), 0) << testing::PrintToString(log.Texts());
+}
+
+// Scene loads asked for inside a frame run at its end; one that fails there, or that a later load
+// replaces, still ends by the next frame, so a script waiting on isDone goes on.
+TEST(ServicesFromLua, SceneLoadsEndWhetherTheyLoadOrNot) {
+    test::LogCapture log;
+    test::TempDir dir;
+    const auto script = dir.Write("scenes.lua", R"(
+local ops, asked = {}, nil
+function Update()
+  local frame = Engine.Time.frameCount
+  if asked == nil then
+    asked = frame
+    ops.missing = Engine.SceneManager.LoadSceneAsync(7)
+    ops.replaced = Engine.SceneManager.LoadSceneAsync(7)
+    ops.first = Engine.SceneManager.LoadSceneAsync(0)
+    for _, op in pairs(ops) do assert(not op.isDone and op.progress == 0) end
+  elseif frame == asked + 1 then
+    for name, op in pairs(ops) do assert(op.isDone and op.progress == 1, name) end
+    assert(Engine.SceneManager.GetActiveSceneIndex() == 0)
+    ops.missing = Engine.SceneManager.LoadSceneAsync(7)
+  elseif frame == asked + 2 then
+    assert(ops.missing.isDone and ops.missing.progress == 1)
+    assert(Engine.SceneManager.GetActiveSceneIndex() == 0)
+    Util.Log("all loads ended")
+    Engine.Application.Quit(0)
+  end
+end
+assert(not pcall(Engine.SceneManager.LoadSceneAsync, 7))
+)");
+    ExecOptions options;
+    options.script = script.string();
+    options.frames = 20;
+    options.fixedDt = 0.25;
+    EXPECT_EQ(ScriptRunner::Run(options), 0) << testing::PrintToString(log.Texts());
+    EXPECT_TRUE(log.Contains("all loads ended"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "scene 7 failed to load"));
 }
 
 }  // namespace
