@@ -82,10 +82,10 @@ TEST(TimeoutTest, RunEndsAStuckMainOrUpdate) {
     std::string error;
     ASSERT_TRUE(server.Start((dir.Path() / "site").string(), 0, error)) << error;
     const std::vector<TimeoutCase> cases = {
-        {"main", MAIN_LOOP, {"--timeout", "4"}, 124, {"main.lua:3: in function"}},
+        {"main", MAIN_LOOP, {"--timeout", "6"}, 124, {"main.lua:3: in function"}},
         {"Update",
          UPDATE_LOOP,
-         {"--timeout", "4"},
+         {"--timeout", "6"},
          124,
          {"(the last call into Lua: Update)", "main.lua:4: in function"}},
         {"ends in time", "function main() end\n", {"--frames", "20", "--timeout", "120"}, 0, {}},
@@ -118,15 +118,24 @@ TEST(TimeoutTest, RunEndsAStuckMainOrUpdate) {
     }
 }
 
-TEST(TimeoutTest, DevEndsAStuckMain) {
-    test::TempDir dir;
-    fs::path game = MakeGame(dir.Path() / "games/stuck", MAIN_LOOP);
-    test::CommandResult r =
-        test::RunCommand({HEARTH_EXE, "dev", game.string(), "--headless", "--fixed-dt", "0.02", "--timeout", "6"},
-                         dir.Path(), dir.Path(), 180);
-    EXPECT_EQ(r.code, 124) << r.err;
-    EXPECT_NE(r.out.find("main starts"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("main.lua:3: in function"), std::string::npos) << r.err;
+// hearth dev packs and serves the game first: the limit counts that time too.
+TEST(TimeoutTest, DevEndsAStuckMainOrUpdate) {
+    const std::vector<TimeoutCase> cases = {
+        {"main", MAIN_LOOP, {}, 124, {"main starts", "main.lua:3: in function"}},
+        {"Update", UPDATE_LOOP, {}, 124, {"(the last call into Lua: Update)", "main.lua:4: in function"}},
+    };
+    for (const TimeoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::path game = MakeGame(dir.Path() / "games/stuck", c.script);
+        test::CommandResult r =
+            test::RunCommand({HEARTH_EXE, "dev", game.string(), "--headless", "--fixed-dt", "0.02", "--timeout", "8"},
+                             dir.Path(), dir.Path(), 180);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(TIMED_OUT), std::string::npos) << r.err;
+        const std::string all = r.out + r.err;
+        for (const std::string& part : c.says) EXPECT_NE(all.find(part), std::string::npos) << all;
+    }
 }
 
 }  // namespace
