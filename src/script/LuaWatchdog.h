@@ -11,8 +11,8 @@
 // outside Lua, or inside a C function called from Lua) a watchdog thread ends the process after
 // GRACE_SECONDS more, naming the last call from the host into Lua instead.
 //
-// Cost while armed: compiled Lua checks for a pending sample at each new line (a tight loop runs
-// about a third slower). Without Arm nothing changes: no thread, no profiler.
+// Cost while armed: compiled Lua checks for a pending sample at each new line (bench_watchdog
+// times a tight loop watched and unwatched). Without Arm nothing changes: no thread, no profiler.
 // Threads: Arm, Attach and Detach on the main thread; NoteCall and NoteChunk on the thread that
 // calls into Lua (the main thread); the watchdog thread only reads what they note.
 #include <atomic>
