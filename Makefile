@@ -58,11 +58,13 @@ demo: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target hearth
 	bash scripts/run-demo $(BUILD_DIR)
 
-# Rewrites the demo tour's golden screenshots (tests/demo/goldens/) from a run of the tour, on
-# purpose: after a change to the demo's look. Review them (git diff) before committing.
+# Rewrites the demo tour's golden screenshots (tests/demo/goldens/) from a run of the tour, and
+# the tutorial's pictures (docs/images/tutorial-*.png) from a run of its steps, on purpose: after
+# a change to the look. Review them (git diff) before committing.
 goldens: deps-test configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target hearth test_demo
 	HEARTH_UPDATE_GOLDENS=1 $(BUILD_DIR)/tests/test_demo --gtest_filter='DemoTour.*'
+	DOCS_UPDATE_IMAGES=1 python3 tests/docs/check-docs . $(BUILD_DIR) docs/tutorial.md
 
 bench: deps-test
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DHEARTH_BUILD_TESTS=OFF

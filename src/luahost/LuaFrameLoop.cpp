@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "script/LuaRuntime.h"
 #include "script/LuaState.h"
+#include "script/LuaWatchdog.h"
 
 namespace hearth::lua {
 
@@ -40,6 +41,7 @@ void LuaFrameLoop::CallGlobal(const char* name, int nargs, const double* args) {
     lua_pushcfunction(L, &Traceback);
     lua_insert(L, -2);
     for (int i = 0; i < nargs; ++i) lua_pushnumber(L, args[i]);
+    LuaWatchdog::NoteCall(name);
     if (lua_pcall(L, nargs, 0, -2 - nargs) != 0) {
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without a message)";
         ++mState->Token()->errorCount;

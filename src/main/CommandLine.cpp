@@ -26,11 +26,13 @@ constexpr const char* RUN_OPTIONS =
     "  --input FILE      injected pointer and key events by frame (JSON, docs/formats.md)\n"
     "  --native FILE     scripted native side: replies per native method, calls logged\n"
     "                    (JSON, docs/native.md); without it the default plugins serve\n"
+    "  --timeout S       past S seconds of wall time print where Lua was and exit 124\n"
     "  -h, --help        this text\n";
 
 constexpr const char* EXIT_CODES =
     "exit status: 0 normal end; 1 a set-up problem (reason on stderr); 2 a bad command line or a\n"
-    "missing --package folder; 3 the game failed to start (a Lua error in main.lua or main)\n";
+    "missing --package folder; 3 the game failed to start (a Lua error in main.lua or main); 124\n"
+    "--timeout passed\n";
 
 struct CommandHelp {
     const char* command;
@@ -60,7 +62,7 @@ const std::vector<CommandHelp>& CommandHelps() {
                             "                    host downloads it as an update and restarts the game\n") +
                     RUN_OPTIONS + "\n" + EXIT_CODES},
         {"exec", "usage: hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S]\n"
-                 "                         [--device FILE] [--native FILE]\n"
+                 "                         [--device FILE] [--native FILE] [--timeout S]\n"
                  "\n"
                  "Runs a Lua file in a headless host with the whole binding surface and without the update\n"
                  "flow (docs/lua.md). Bundles come from --package only; without it none are opened.\n"
@@ -72,10 +74,11 @@ const std::vector<CommandHelp>& CommandHelps() {
                  "  --fixed-dt S      seconds per frame (default 1/60)\n"
                  "  --device FILE     device profile JSON\n"
                  "  --native FILE     scripted native side (JSON, docs/native.md)\n"
+                 "  --timeout S       past S seconds of wall time print where Lua was and exit 124\n"
                  "  -h, --help        this text\n"
                  "\n"
                  "exit status: 0 normal end; 1 a Lua error; the code given to Engine.Application.Quit;\n"
-                 "2 a bad command line or a missing --package folder\n"},
+                 "2 a bad command line or a missing --package folder; 124 --timeout passed\n"},
         {"serve", "usage: hearth serve DIR [--port N] [--faults FILE.json]\n"
                   "\n"
                   "Serves DIR over HTTP on 127.0.0.1 until interrupted (a content server for development).\n"
@@ -157,8 +160,8 @@ const std::string* NextValue(const std::vector<std::string>& args, std::size_t& 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 // The option names each command accepts, for "did you mean" hints.
-const std::vector<std::string_view> SHARED_OPTIONS = {"--package", "--data",     "--device", "--native",
-                                                      "--frames",  "--fixed-dt", "--help"};
+const std::vector<std::string_view> SHARED_OPTIONS = {"--package", "--data",     "--device",  "--native",
+                                                      "--frames",  "--fixed-dt", "--timeout", "--help"};
 const std::vector<std::string_view> RUN_ONLY_OPTIONS = {"--headless", "--log", "--size", "--screenshot", "--input"};
 const std::vector<std::string_view> DEV_ONLY_OPTIONS = {"--keep", "--build", "--watch"};
 const std::vector<std::string_view> SERVE_OPTIONS = {"--port", "--faults", "--help"};
@@ -210,6 +213,9 @@ bool CheckPackage(const std::string& package, std::string& error) {
     return false;
 }
 
+// The longest --timeout: about 11 days, far from any clock overflow.
+constexpr double MAX_TIMEOUT_SECONDS = 1e6;
+
 // The options "run" and "exec" share. Returns true when `a` was one of them (with `error` set
 // when its value is bad), false when it is not one of them.
 struct SharedOptions {
@@ -220,6 +226,7 @@ struct SharedOptions {
     long long* frames;
     long long minFrames;
     double* fixedDt;
+    double* timeout;
 };
 
 bool ParseSharedOption(const std::vector<std::string>& args, std::size_t& i, const SharedOptions& o,
@@ -248,13 +255,20 @@ bool ParseSharedOption(const std::vector<std::string>& args, std::size_t& i, con
             error = "--fixed-dt needs seconds between 0 and 10, not \"" + *v + "\"";
         return true;
     }
+    if (a == "--timeout") {
+        const std::string* v = value("seconds");
+        if (v && (!ParseDouble(*v, *o.timeout) || !(*o.timeout > 0) || *o.timeout > MAX_TIMEOUT_SECONDS))
+            error = "--timeout needs seconds above 0 (up to 1000000), not \"" + *v + "\"";
+        return true;
+    }
     return false;
 }
 
 // hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S] [--device FILE]
 bool ParseExec(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
     ExecOptions& o = cl.exec;
-    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath, &o.frames, 0, &o.fixedDt};
+    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath,
+                               &o.frames,     0,          &o.fixedDt,    &cl.timeout};
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (IsHelp(args[i])) {
             cl.helpTopic = cl.command;
@@ -342,7 +356,8 @@ bool ParseEcho(const std::vector<std::string>& args, CommandLine& cl, std::strin
 bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
     const bool dev = cl.command == "dev";
     LaunchOptions& o = cl.launch;
-    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath, &o.frames, 1, &o.fixedDt};
+    const SharedOptions shared{&o.packageDir, &o.dataDir, &o.devicePath, &cl.nativePath,
+                               &o.frames,     1,          &o.fixedDt,    &cl.timeout};
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) { return NextValue(args, i, what, error); };

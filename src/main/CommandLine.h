@@ -17,6 +17,7 @@ struct CommandLine {
     ExecOptions exec;
     std::string outputPath;  // lua-api: the file to write (empty: standard output)
     std::string nativePath;  // run, exec, dev: scripted native side (--native FILE.json)
+    double timeout = 0;      // run, exec, dev: --timeout S, seconds of wall time (0: none)
     ServeOptions serve;
     EchoOptions echo;
     DevOptions dev;  // its `launch` is a copy of `launch`

@@ -145,9 +145,10 @@ private:
 };
 
 // Runs until SIGINT or SIGTERM (or until the server stops by itself), then stops the server.
+// The caller's ready line leaves only once the handlers are in place: a signal sent on seeing
+// it ends the server cleanly instead of killing it.
 template <class Server>
 void WaitForStopSignal(Server& server) {
-    std::fflush(stdout);
     gStopRequested = 0;
     struct sigaction action {
     }, oldInt{}, oldTerm{};
@@ -155,6 +156,7 @@ void WaitForStopSignal(Server& server) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &oldInt);
     sigaction(SIGTERM, &action, &oldTerm);
+    std::fflush(stdout);
     while (!gStopRequested && server.IsRunning()) std::this_thread::sleep_for(SIGNAL_POLL);
     server.Stop();
     sigaction(SIGINT, &oldInt, nullptr);

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "platform/ScriptedPlugins.h"
 #include "boot/LuaApiReference.h"
+#include "script/LuaWatchdog.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         std::fputs(cl->helpTopic.empty() ? hearth::UsageText() : hearth::CommandUsage(cl->helpTopic).c_str(), stdout);
         return 0;
     }
+    // The limit counts from here: packing (dev) and start-up are part of the run.
+    if (cl->timeout > 0) hearth::lua::LuaWatchdog::Arm(cl->timeout);
     if (!cl->nativePath.empty()) {
         // A native side that cannot be read stops start-up, naming the file and the place.
         if (!hearth::ScriptedPlugins::Install(cl->nativePath, error)) {

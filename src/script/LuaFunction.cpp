@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "script/LuaRuntime.h"
+#include "script/LuaWatchdog.h"
 
 namespace hearth::lua {
 
@@ -46,6 +47,7 @@ int LuaFunctionRef::Prepare(lua_State* L) const {
 }
 
 bool LuaFunctionRef::Finish(lua_State* L, int handler, int args, int results, std::string& error) const {
+    LuaWatchdog::NoteCall(HOST_CALL);
     if (lua_pcall(L, args, results, handler) == 0) return true;
     std::size_t len = 0;
     const char* s = lua_tolstring(L, -1, &len);

@@ -46,6 +46,7 @@
 #include "engine/Object.h"
 #include "engine/Padding.h"
 #include "script/LuaFunction.h"
+#include "script/LuaWatchdog.h"
 
 #ifndef NDEBUG
 #include <cassert>
@@ -534,6 +535,7 @@ R CallWith(const LuaFunctionRef& f, const A&... args) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, f.Ref());
     (Push(L, args), ...);
     constexpr int results = std::is_void_v<R> ? 0 : 1;
+    LuaWatchdog::NoteCall(HOST_CALL);
     if (lua_pcall(L, static_cast<int>(sizeof...(A)), results, base + 1) != 0) {
         if constexpr (STRICT) RaiseCallError(L, base);
         ReportCallError(token, L, base);

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "script/LuaFileLoader.h"
 #include "script/LuaRuntime.h"
+#include "script/LuaWatchdog.h"
 
 extern "C" int luaopen_cjson(lua_State* L);
 
@@ -114,6 +115,11 @@ int Print(lua_State* L) {
 
 void RunChunk(lua_State* L, int nargs, int nresults) {
     int fn = lua_gettop(L) - nargs;
+    if (LuaWatchdog::Armed()) {
+        lua_Debug ar;
+        lua_pushvalue(L, fn);
+        if (lua_getinfo(L, ">S", &ar)) LuaWatchdog::NoteChunk(ar.short_src);
+    }
     lua_getfield(L, LUA_REGISTRYINDEX, TRACEBACK_KEY);
     lua_insert(L, fn);
     int status = lua_pcall(L, nargs, nresults, fn);
@@ -128,6 +134,7 @@ LuaState::LuaState() : mToken(std::make_shared<StateToken>()) {
     mL = luaL_newstate();
     if (!mL) throw std::runtime_error("cannot create a Lua state (out of memory)");
     mToken->L = mL;
+    LuaWatchdog::Attach(mL);
     AttachToken(mL, &mToken);
     lua_pushcfunction(mL, &Traceback);
     lua_pushvalue(mL, -1);
@@ -138,6 +145,7 @@ LuaState::LuaState() : mToken(std::make_shared<StateToken>()) {
 LuaState::~LuaState() {
     // References outliving the state must not touch it.
     mToken->alive = false;
+    LuaWatchdog::Detach(mL);
     lua_close(mL);
     mToken->L = nullptr;
 }
