@@ -1,0 +1,96 @@
+-- The effects screen: a gradient title with an outline, a scratch card rubbed off with the
+-- pointer, a fog over a treasure map that a tap clears, a slot machine of three reels, and a
+-- tutorial highlight that closes in on the "Spin" button until it is pressed. Opened by the
+-- "Effects" button that effects_view.install puts in the corner of a screen.
+local effects_view = {}
+
+local VIEW = "UI/Effects/EffectsView.prefab"
+local OPEN_BUTTON = "UI/Effects/EffectsButton.prefab"
+local REELS = {"Slots/Reel1", "Slots/Reel2", "Slots/Reel3"}
+-- Local points of the fog where the map shows from the start: the lake and the cross.
+local FOG_HOLES = {{-70, 70}, {0, 0}}
+-- The module another part of the demo may bring: Attach(parentNode) adds a particle burst.
+local PARTICLES = "ui.effects_particles"
+
+local assets = LuaHelper.GetAssetManager()
+
+local function child(root, path)
+  return Util.Child(root, path)
+end
+
+local function set_text(root, path, text)
+  child(root, path):GetComponent("Text").text = text
+end
+
+-- The particle burst, when the game has that module; the screen works without it.
+local function attach_particles(view)
+  local ok, particles = pcall(require, PARTICLES)
+  if ok and type(particles) == "table" and type(particles.Attach) == "function" then
+    particles.Attach(child(view, "ParticleBurst"))
+  end
+end
+
+local function scratch_card(view)
+  set_text(view, "Scratch/Prize", "WIN 100")
+  local card = child(view, "Scratch/Cover"):GetComponent("UIScrapeImage")
+  card.onFinish = function() Util.Log("demo: scratch card cleared") end
+end
+
+local function fog_map(view)
+  local cover = child(view, "Fog/Cover")
+  local fog = cover:GetComponent("UIFogImage")
+  fog:Init()
+  for _, p in ipairs(FOG_HOLES) do fog:SetPixel(Engine.Vector2.New(p[1], p[2])) end
+  LuaListener.Get(cover).onClick = function(node, data, event)
+    fog:SetPixel(Util.ScreenPointToLocal(cover.rect, event.position))
+  end
+end
+
+-- Every reel rolls onto a digit of its own; the line names them once all have stopped.
+local function spin(view)
+  local results, stopped = {}, 0
+  for i, path in ipairs(REELS) do
+    results[i] = tostring(Util.RandomInt(0, 10))
+    child(view, path):GetComponent("UIScrollNumber"):Play(results[i], function()
+      stopped = stopped + 1
+      if stopped == #REELS then Util.Log("demo: reels stopped on " .. table.concat(results, " ")) end
+    end)
+  end
+end
+
+-- The highlight over the "Spin" button, closing in; pressing the button takes it away.
+local function slot_machine(view)
+  local button = child(view, "Spin")
+  set_text(button, "Label", "Spin")
+  local mask = child(view, "Highlight")
+  local highlight = mask:GetComponent("UIHollowMask")
+  highlight:Set(button.transform, 0)
+  highlight:Play()
+  LuaListener.Get(button).onClick = function()
+    mask:SetActive(false)
+    spin(view)
+  end
+end
+
+function effects_view.show()
+  local view = Engine.Object.Instantiate(assets:LoadAsset(VIEW), LuaHelper.GetLayerManager().UIWindow)
+  set_text(view, "Header/Title", "Effects")
+  set_text(view, "Header/Back/Label", "Back")
+  LuaListener.Get(child(view, "Header/Back")).onClick = function() Engine.Object.Destroy(view) end
+  scratch_card(view)
+  fog_map(view)
+  slot_machine(view)
+  attach_particles(view)
+  Util.Log("demo: effects screen")
+  return view
+end
+
+-- The way in: an "Effects" button in the upper-right corner of `parent` (a screen's node).
+function effects_view.install(parent)
+  local button = Engine.Object.Instantiate(assets:LoadAsset(OPEN_BUTTON), parent)
+  set_text(button, "Label", "Effects")
+  LuaListener.Get(button).onClick = function() effects_view.show() end
+  return button
+end
+
+return effects_view
