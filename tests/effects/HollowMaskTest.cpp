@@ -1,6 +1,7 @@
 // The tutorial highlight through Lua on the real host and the real GL renderer: the hole
 // closing in from the whole screen onto its rectangle in 0.15 s (material values and pixels of
-// the frame), both forms of Set, the built-in material when the game ships none, and bad input.
+// the frame), both forms of Set, the built-in material when the game ships none, and bad input;
+// on the same screen, the engine's shadow and outline mesh effects set up from Lua.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -160,6 +161,39 @@ TEST_F(HollowMaskTest, BadInputIsRefusedOrLoggedWithoutHarm) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "UIHollowMask on Bare: no Image"));
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Eval("bare.enabled"), "false");
+}
+
+TEST_F(HollowMaskTest, ShadowAndOutlineFromLuaDrawBeneathTheirImage) {
+    // The red button's lower-left corner is at (150, 900) from the screen's lower-left corner.
+    Run("mask.node:SetActive(false)\n"
+        "local shadow = button:AddComponent('Shadow')\n"
+        "shadow.effectColor = Engine.Color.New(0, 0, 1, 1)\n"
+        "shadow.effectDistance = Engine.Vector2.New(10, -10)\n"
+        "local label = Engine.Object.Instantiate(BUTTON, root:Find('UIModule'))\n"
+        "label.rect.anchoredPosition = Engine.Vector2.New(150, 260)\n"
+        "local outline = label:AddComponent('Outline')\n"
+        "outline.effectColor = Engine.Color.New(1, 1, 1, 1)\n"
+        "outline.effectDistance = Engine.Vector2.New(4, 4)\n"
+        "outline.useGraphicAlpha = false");
+    EXPECT_EQ(Eval("button:GetComponent('Shadow').effectDistance.x"), "10");
+    PixelImage shot = Frame();
+    const Color32 RED{255, 0, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255};
+    struct Probe {
+        int x, y;
+        Color32 colour;
+    } probes[] = {// the shadowed button: x 150..270, y 900..980; its shadow 10 right and 10 down
+                  {200, 940, RED},
+                  {275, 895, BLUE},
+                  {265, 905, RED},
+                  {155, 895, GREEN},
+                  // the outlined one: x 510..630, y 900..980; its copies 4 each way
+                  {560, 940, RED},
+                  {508, 940, WHITE},
+                  {632, 940, WHITE},
+                  {570, 982, WHITE},
+                  {570, 986, GREEN}};
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(At(shot, p.x, p.y), p.colour)) << p.x << ", " << p.y << ": " << Show(At(shot, p.x, p.y));
 }
 
 }  // namespace
