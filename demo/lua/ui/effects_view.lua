@@ -22,11 +22,20 @@ local function set_text(root, path, text)
   child(root, path):GetComponent("Text").text = text
 end
 
--- The particle burst, when the game has that module; the screen works without it.
+-- The particle burst, when the game has that module; the screen works without it. A module
+-- that is there but fails to load is reported, not hidden.
 local function attach_particles(view)
   local ok, particles = pcall(require, PARTICLES)
-  if ok and type(particles) == "table" and type(particles.Attach) == "function" then
+  if not ok then
+    if not string.find(tostring(particles), "module '" .. PARTICLES .. "' not found", 1, true) then
+      Util.LogError("demo: " .. PARTICLES .. ": " .. tostring(particles))
+    end
+    return
+  end
+  if type(particles) == "table" and type(particles.Attach) == "function" then
     particles.Attach(child(view, "ParticleBurst"))
+  else
+    Util.LogError("demo: " .. PARTICLES .. " has no Attach(parentNode)")
   end
 end
 
