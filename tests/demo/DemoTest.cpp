@@ -453,17 +453,20 @@ TEST_F(DemoRun, EffectsScreenShowsItsHighlightThenScratchFogAndReels) {
     for (const Probe& p : OPEN)
         EXPECT_TRUE(Near(open.At(p.x, p.y), p.colour, 3)) << p.what << ": " << Show(open.At(p.x, p.y));
 
-    // Then the player rubs the card, taps the fog and spins; the highlight goes.
+    // Then the player rubs the card, taps the fog, spins (the highlight goes) and taps the band.
     dir.Write("play.json", R"({"events": [
       {"frame": 30, "type": "tap", "x": 620, "y": 1225},
       {"frame": 50, "type": "down", "x": 240, "y": 1000},
       {"frame": 54, "type": "move", "x": 300, "y": 1000},
       {"frame": 58, "type": "up", "x": 300, "y": 1000},
       {"frame": 70, "type": "tap", "x": 470, "y": 580},
-      {"frame": 80, "type": "tap", "x": 360, "y": 210}]})");
+      {"frame": 80, "type": "tap", "x": 360, "y": 210},
+      {"frame": 90, "type": "tap", "x": 360, "y": 75}]})");
     DevRun second = Dev("--input '" + (dir.Path() / "play.json").string() + "'", "play.png", Demo(), 220, 200);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(second.Has("[info] demo: reels stopped on ")) << second.output;
+    // The band along the bottom is the particle module's: a tap at its centre bursts there.
+    EXPECT_TRUE(second.Has("[info] demo: sparks at 0 0\n")) << second.output;
     EXPECT_FALSE(second.Has("[error]")) << second.output;
     Shot play = Load("play.png");
     ASSERT_EQ(play.width, 720);

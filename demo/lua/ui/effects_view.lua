@@ -9,7 +9,8 @@ local OPEN_BUTTON = "UI/Effects/EffectsButton.prefab"
 local REELS = {"Slots/Reel1", "Slots/Reel2", "Slots/Reel3"}
 -- Local points of the fog where the map shows from the start: the lake and the cross.
 local FOG_HOLES = {{-70, 70}, {0, 0}}
--- The module another part of the demo may bring: Attach(parentNode) adds a particle burst.
+-- The module another part of the demo may bring: Attach(parentNode) adds a particle burst
+-- under every tap on the parent, here the band along the bottom of the screen.
 local PARTICLES = "ui.effects_particles"
 
 local assets = LuaHelper.GetAssetManager()
