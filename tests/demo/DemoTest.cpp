@@ -389,8 +389,8 @@ TEST_F(DemoRun, RefusedPurchaseLeavesTheItemForSale) {
     EXPECT_GT(WhitePixels(shot, 500, 165, 650, 215), 100) << "no price on the button";
 }
 
-// The effects screen (demo/lua/ui/effects_view.lua), opened by the title's "Effects" button in
-// the upper-right corner. Places in PNG pixels (rows from the top) where it shows a known
+// The effects screen (demo/lua/ui/effects_view.lua), opened by the title's "Effects" button
+// (the sixth, right of "Lists"). Places in PNG pixels (rows from the top) where it shows a known
 // colour: the art of scripts/make-demo-art and the colours of UI/Effects/EffectsView.prefab.
 namespace effects {
 const Rgb SPIN_BUTTON{217, 64, 77};  // the white button art tinted (0.85, 0.25, 0.3)
@@ -435,7 +435,7 @@ std::pair<double, double> TitleGreens(const Shot& shot) {
 TEST_F(DemoRun, EffectsScreenShowsItsHighlightThenScratchFogAndReels) {
     using namespace effects;
     // First look: the highlight has closed in on "Spin" (0.15 s after the screen opened).
-    dir.Write("open.json", R"({"events": [{"frame": 30, "type": "tap", "x": 620, "y": 1225}]})");
+    dir.Write("open.json", R"({"events": [{"frame": 30, "type": "tap", "x": 530, "y": 260}]})");
     DevRun first = Dev("--input '" + (dir.Path() / "open.json").string() + "'", "open.png", Demo(), 60, 50);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_TRUE(first.Has("[info] demo: effects screen")) << first.output;
@@ -455,7 +455,7 @@ TEST_F(DemoRun, EffectsScreenShowsItsHighlightThenScratchFogAndReels) {
 
     // Then the player rubs the card, taps the fog, spins (the highlight goes) and taps the band.
     dir.Write("play.json", R"({"events": [
-      {"frame": 30, "type": "tap", "x": 620, "y": 1225},
+      {"frame": 30, "type": "tap", "x": 530, "y": 260},
       {"frame": 50, "type": "down", "x": 240, "y": 1000},
       {"frame": 54, "type": "move", "x": 300, "y": 1000},
       {"frame": 58, "type": "up", "x": 300, "y": 1000},

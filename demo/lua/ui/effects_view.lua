@@ -1,11 +1,12 @@
 -- The effects screen: a gradient title with an outline, a scratch card rubbed off with the
 -- pointer, a fog over a treasure map that a tap clears, a slot machine of three reels, and a
--- tutorial highlight that closes in on the "Spin" button until it is pressed. Opened by the
--- "Effects" button that effects_view.install puts in the corner of a screen.
+-- tutorial highlight that closes in on the "Spin" button until it is pressed, and sparks where
+-- the band along the bottom is tapped. Opened by the title's "Effects" button.
+local lang = require "ui.lang"
+
 local effects_view = {}
 
 local VIEW = "UI/Effects/EffectsView.prefab"
-local OPEN_BUTTON = "UI/Effects/EffectsButton.prefab"
 local REELS = {"Slots/Reel1", "Slots/Reel2", "Slots/Reel3"}
 -- Local points of the fog where the map shows from the start: the lake and the cross.
 local FOG_HOLES = {{-70, 70}, {0, 0}}
@@ -41,7 +42,7 @@ local function attach_particles(view)
 end
 
 local function scratch_card(view)
-  set_text(view, "Scratch/Prize", "WIN 100")
+  set_text(view, "Scratch/Prize", lang.text("WIN %d", 100))
   local card = child(view, "Scratch/Cover"):GetComponent("UIScrapeImage")
   card.onFinish = function() Util.Log("demo: scratch card cleared") end
 end
@@ -71,7 +72,7 @@ end
 -- The highlight over the "Spin" button, closing in; pressing the button takes it away.
 local function slot_machine(view)
   local button = child(view, "Spin")
-  set_text(button, "Label", "Spin")
+  set_text(button, "Label", lang.text("Spin"))
   local mask = child(view, "Highlight")
   local highlight = mask:GetComponent("UIHollowMask")
   highlight:Set(button.transform, 0)
@@ -82,25 +83,21 @@ local function slot_machine(view)
   end
 end
 
-function effects_view.show()
+-- back(): called once the screen is closed.
+function effects_view.show(back)
   local view = Engine.Object.Instantiate(assets:LoadAsset(VIEW), LuaHelper.GetLayerManager().UIWindow)
-  set_text(view, "Header/Title", "Effects")
-  set_text(view, "Header/Back/Label", "Back")
-  LuaListener.Get(child(view, "Header/Back")).onClick = function() Engine.Object.Destroy(view) end
+  set_text(view, "Header/Title", lang.text("Effects"))
+  set_text(view, "Header/Back/Label", lang.text("Back"))
+  LuaListener.Get(child(view, "Header/Back")).onClick = function()
+    Engine.Object.Destroy(view)
+    if back then back() end
+  end
   scratch_card(view)
   fog_map(view)
   slot_machine(view)
   attach_particles(view)
   Util.Log("demo: effects screen")
   return view
-end
-
--- The way in: an "Effects" button in the upper-right corner of `parent` (a screen's node).
-function effects_view.install(parent)
-  local button = Engine.Object.Instantiate(assets:LoadAsset(OPEN_BUTTON), parent)
-  set_text(button, "Label", "Effects")
-  LuaListener.Get(button).onClick = function() effects_view.show() end
-  return button
 end
 
 return effects_view
