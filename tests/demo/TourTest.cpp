@@ -71,12 +71,13 @@ std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step>& more) {
     steps.insert(steps.end(), more.begin(), more.end());
     return steps;
 }
-// On the effects screen: two strokes across the scratch card (the upper one first), the spin
-// that takes the highlight away, and a tap on the sparks' band. The screenshot is taken while
-// the sparks fly, after the reels have stopped.
+// On the effects screen: three slow strokes across the scratch card (one brush a pressed frame,
+// close enough to clear a band), the spin that takes the highlight away, and a tap on the
+// sparks' band. The screenshot is taken while the sparks fly, after the reels have stopped.
 const std::vector<Step> EFFECTS_PLAY =
-    Then(Then(Drag(10, {220, 1010}, {500, 1010}, 8), Drag(22, {220, 950}, {500, 950}, 8)),
-         {{40, EFFECTS_SPIN}, {150, EFFECTS_SPARKS}});
+    Then(Then(Then(Drag(10, {215, 1010}, {505, 1010}, 16), Drag(28, {505, 980}, {215, 980}, 16)),
+              Drag(46, {215, 950}, {505, 950}, 16)),
+         {{70, EFFECTS_SPIN}, {175, EFFECTS_SPARKS}});
 struct ShotOf {
     const char* name;  // tests/demo/goldens/NAME.png
     int after;
@@ -99,7 +100,7 @@ const std::vector<Stop> TOUR = {
     {SHOP, DragUp(10, {360, 400}, 600, 6), {{"shop_en", 90}}, HEADER_BACK},
     {LOADING, {}, {{"loading", 6}, {"loaded", 30}}, HEADER_BACK},
     {LISTS, {}, {{"lists", 20}}, HEADER_BACK},
-    {EFFECTS, EFFECTS_PLAY, {{"effects", 165}}, HEADER_BACK},
+    {EFFECTS, EFFECTS_PLAY, {{"effects", 190}}, HEADER_BACK},
     {PLAY, {{10, TOWN_CELL_4_7}}, {{"town", 110}}, TOWN_BACK},
     {{}, {}, {{"title_after_town", 1}}, {}},
 };
