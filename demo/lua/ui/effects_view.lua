@@ -2,6 +2,7 @@
 -- pointer, a fog over a treasure map that a tap clears, a slot machine of three reels, and a
 -- tutorial highlight that closes in on the "Spin" button until it is pressed, and sparks where
 -- the band along the bottom is tapped. Opened by the title's "Effects" button.
+local buttons = require "ui.buttons"
 local lang = require "ui.lang"
 
 local effects_view = {}
@@ -14,15 +15,7 @@ local FOG_HOLES = {{-70, 70}, {0, 0}}
 -- under every tap on the parent, here the band along the bottom of the screen.
 local PARTICLES = "ui.effects_particles"
 
-local assets = LuaHelper.GetAssetManager()
-
-local function child(root, path)
-  return Util.Child(root, path)
-end
-
-local function set_text(root, path, text)
-  child(root, path):GetComponent("Text").text = text
-end
+local child, set_text = Util.Child, buttons.set_text
 
 -- The particle burst, when the game has that module; the screen works without it. A module
 -- that is there but fails to load is reported, not hidden.
@@ -85,7 +78,7 @@ end
 
 -- back(): called once the screen is closed.
 function effects_view.show(back)
-  local view = Engine.Object.Instantiate(assets:LoadAsset(VIEW), LuaHelper.GetLayerManager().UIWindow)
+  local view = buttons.instantiate(VIEW, LuaHelper.GetLayerManager().UIWindow)
   set_text(view, "Header/Title", lang.text("Effects"))
   set_text(view, "Header/Back/Label", lang.text("Back"))
   LuaListener.Get(child(view, "Header/Back")).onClick = function()
