@@ -431,7 +431,9 @@ TEST_F(PackTest, AGameShaderOfABuiltinNameReplacesTheBuiltinOne) {
             ASSERT_NE(material, nullptr);
             EXPECT_EQ(material->GetShader(), "UI/MaskHollow");
             ASSERT_EQ(material->GetShaderAsset() != nullptr, own);
-            if (own) EXPECT_EQ(material->GetShaderAsset()->GetName(), "MaskHollow");
+            if (own) {
+                EXPECT_EQ(material->GetShaderAsset()->GetName(), "MaskHollow");
+            }
         }
         test::ResetAppState();
         engine::mvc::Facade::ResetInstance();
