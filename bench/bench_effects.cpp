@@ -170,8 +170,16 @@ void ScrapeOurs(benchmark::State& state) {
     const auto path = BrushPath();
     std::size_t next = 0;
     auto frame = [&] {
-        auto [x, y] = path[next];
-        next = (next + 1) % path.size();
+        if (next == path.size()) {
+            // A lap of the path is done: cover it again (untimed), so every timed brush clears
+            // pixels and uploads, as the peer's does.
+            state.PauseTiming();
+            cover->Reset();
+            cover->PointerDown();
+            state.ResumeTiming();
+            next = 0;
+        }
+        auto [x, y] = path[next++];
         // Cover pixel (x, y) on the screen: a quarter, the cover's lower-left corner at the origin.
         input.Push(InputEvent::Pointer(InputEventType::PointerMove, {(x + 0.5f) / 4, (y + 0.5f) / 4}));
         stage.engine.Step(DT);  // the brush, the upload, the rest of the frame, glFinish

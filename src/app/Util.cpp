@@ -412,6 +412,8 @@ std::int32_t Util::RandomInt(std::int32_t min, std::int32_t max) {
     return std::uniform_int_distribution<std::int32_t>(min, max - 1)(Rng());
 }
 
+void Util::SeedRandom(std::uint64_t seed) { Rng().seed(seed); }
+
 float Util::Random(float min, float max) {
     if (!(max > min)) return min;
     double upper = std::nextafter(static_cast<double>(max), std::numeric_limits<double>::infinity());

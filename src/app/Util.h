@@ -123,6 +123,9 @@ public:
     }
     // min <= result < max; min when the range is empty (max <= min).
     static std::int32_t RandomInt(std::int32_t min, std::int32_t max);
+    // Restarts the calling thread's generator of RandomInt and Random from `seed`, so a run
+    // (a test, a replay) draws a known sequence.
+    static void SeedRandom(std::uint64_t seed);
     // min <= result <= max; min when max <= min.
     static float Random(float min, float max);
     // `value` with `insert` before character `index` (UTF-8 characters, so a character is never

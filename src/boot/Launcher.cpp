@@ -1,12 +1,14 @@
 #include "boot/Launcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include "app/Util.h"
 #include "boot/HostComponents.h"
 #include "boot/StartupError.h"
 #include "engine/AppFacts.h"
@@ -30,6 +32,10 @@ namespace hearth {
 using namespace hearth::engine;
 
 namespace {
+// The random numbers of a run with a fixed frame time (Util.RandomInt, Util.Random) start from
+// this seed, so such a run repeats like its clock does.
+constexpr std::uint64_t FIXED_RUN_SEED = 20241;
+
 int Fail(const std::string& reason) {
     std::fprintf(stderr, "hearth: %s\n", reason.c_str());
     return 1;
@@ -98,6 +104,7 @@ int Launcher::Run(const LaunchOptions& options) {
     SceneList::Install(engine, {"FirstScene"});
     StartupError::SetAlwaysShown(options.showStartupErrors);
     StartupError::Clear();
+    if (options.fixedDt > 0) Util::SeedRandom(FIXED_RUN_SEED);
     if (!engine.LoadScene(0)) return Fail("the first scene failed to load");
     // Headless, nobody looks at the screen: after a failed start the run is over once the
     // screenshot (which shows the message) is taken.

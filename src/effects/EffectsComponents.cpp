@@ -5,6 +5,7 @@
 
 #include "effects/UIFogImage.h"
 #include "effects/UIGradientText.h"
+#include "effects/UIHollowMask.h"
 #include "effects/UIImageAnimation.h"
 #include "effects/UIParticleAnimation.h"
 #include "effects/UIScrapeImage.h"
@@ -96,6 +97,7 @@ void RegisterEffectsComponents() {
     ComponentRegistry::Register<UIParticleAnimation>("UIParticleAnimation",
                                                      {fields::Member("duration", &UIParticleAnimation::duration),
                                                       fields::Member("isLoop", &UIParticleAnimation::isLoop)});
+    ComponentRegistry::Register<UIHollowMask>("UIHollowMask", {});
     ComponentRegistry::Register<UITextAnimation>("UITextAnimation", {fields::Member("time", &UITextAnimation::time),
                                                                      fields::Member("count", &UITextAnimation::count)});
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "effects/UIGradientText.h"
@@ -8,9 +9,35 @@
 
 namespace hearth {
 
-void UIGradientText::ModifyMesh(const engine::Graphic&, std::vector<engine::UIVertex>& stream) {
-    // Per character: positions 0, 1, 5 are its upper edge, 2, 3, 4 its lower edge.
-    for (std::size_t q = 0; q + 6 <= stream.size(); q += 6) {
+namespace {
+
+// The text a text effect works on; null on a node without one, logged once per effect.
+const engine::Text* TextOf(const engine::Graphic& graphic, const engine::Component& effect, const char* effectName,
+                           bool& logged) {
+    if (const auto* text = dynamic_cast<const engine::Text*>(&graphic)) return text;
+    if (!logged) {
+        logged = true;
+        engine::Log::Error(std::string(effectName) + " on " + effect.GetNode()->GetName() + ": Missing Text component");
+    }
+    return nullptr;
+}
+
+// Vertices of a text's own glyph quads: 6 a character, line feeds included, "\r" none.
+int GlyphVertices(const std::string& utf8) {
+    int count = 0;
+    for (unsigned char c : utf8) count += c != '\r' && (c & 0xC0) != 0x80;
+    return 6 * count;
+}
+
+}  // namespace
+
+void UIGradientText::ModifyMesh(const engine::Graphic& graphic, std::vector<engine::UIVertex>& stream) {
+    const engine::Text* text = TextOf(graphic, *this, "UIGradientText", mMissingLogged);
+    if (!text) return;
+    // Per character: positions 0, 1, 5 are its upper edge, 2, 3, 4 its lower edge. Only the
+    // glyph quads: copies that effects before this one appended (shadows) keep their colour.
+    const std::size_t glyphs = std::min(stream.size(), static_cast<std::size_t>(GlyphVertices(text->GetText())));
+    for (std::size_t q = 0; q + 6 <= glyphs; q += 6) {
         stream[q + 0].color = stream[q + 1].color = stream[q + 5].color = topColor;
         stream[q + 2].color = stream[q + 3].color = stream[q + 4].color = bottomColor;
     }
@@ -18,14 +45,8 @@ void UIGradientText::ModifyMesh(const engine::Graphic&, std::vector<engine::UIVe
 
 void UISpacingText::ModifyMesh(const engine::Graphic& graphic, std::vector<engine::UIVertex>& stream) {
     if (stream.empty()) return;
-    const auto* text = dynamic_cast<const engine::Text*>(&graphic);
-    if (!text) {
-        if (!mMissingLogged) {
-            mMissingLogged = true;
-            engine::Log::Error("UISpacingText on " + GetNode()->GetName() + ": Missing Text component");
-        }
-        return;
-    }
+    const engine::Text* text = TextOf(graphic, *this, "UISpacingText", mMissingLogged);
+    if (!text) return;
     int column = static_cast<int>(text->GetAlignment()) % 3;  // 0 left, 1 centre, 2 right
 
     // Line lengths in characters (code points; "\r" has no quad).
@@ -49,6 +70,10 @@ void UISpacingText::ModifyMesh(const engine::Graphic& graphic, std::vector<engin
     }
 
     const int size = static_cast<int>(stream.size());
+    // The glyph quads come first; what follows are copies of them appended by effects before this
+    // one (shadows, outlines), which move with their glyphs.
+    const int glyphs = GlyphVertices(text->GetText());
+    if (glyphs <= 0) return;
     for (int i = 0; i < count; ++i) {
         const Line& l = mLines[static_cast<std::size_t>(i)];
         const int s = l.startVertexIndex;
@@ -63,7 +88,7 @@ void UISpacingText::ModifyMesh(const engine::Graphic& graphic, std::vector<engin
                 f = static_cast<float>((v - s) / 6 - n / 12) + ((n / 6) % 2 == 0 ? 0.5f : 0.0f);
             else
                 f = static_cast<float>((v - n - s) / 6 + 1);
-            stream[static_cast<std::size_t>(v)].position.x += Spacing * f;
+            for (int c = v; c < size; c += glyphs) stream[static_cast<std::size_t>(c)].position.x += Spacing * f;
         }
     }
     // Positions 3 and 5 of a quad repeat its vertices 2 and 0.

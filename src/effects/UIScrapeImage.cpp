@@ -69,6 +69,7 @@ void UIScrapeImage::Brush(int x, int y) {
     const bool counts =
         x >= mInteraction.x && x <= mInteraction.XMax() && y >= mInteraction.y && y <= mInteraction.YMax();
     const int r2 = radius * radius;
+    bool changed = false;
     for (int i = -radius; i < radius; ++i) {
         const int py = y + i;
         if (py < 0 || py >= h) continue;
@@ -79,9 +80,12 @@ void UIScrapeImage::Brush(int x, int y) {
             if (p.a == 0) continue;
             p.a = 0;
             mTexture->SetPixel(px, py, p);
+            changed = true;
             if (counts) ++mChangePixels;
         }
     }
+    // A brush over pixels already clear leaves the texture as it is: no upload.
+    if (!changed) return;
     mTexture->Apply();
     if (mTotalPixels > 0 && percent <= static_cast<float>(mChangePixels) / static_cast<float>(mTotalPixels) &&
         onFinish) {

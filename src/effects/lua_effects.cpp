@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/UIFogImage.h"
+#include "effects/UIHollowMask.h"
 #include "effects/UIImageAnimation.h"
 #include "effects/UIParticleAnimation.h"
 #include "effects/UIScrapeImage.h"
@@ -103,6 +104,13 @@ void RegisterEffectsBindings(Registry& r) {
         .Field<&UIScrapeImage::percent>("percent")
         .Field<&UIScrapeImage::onStart>("onStart")
         .Field<&UIScrapeImage::onFinish>("onFinish");
+    r.Class<UIHollowMask, engine::Component>("", "UIHollowMask", ClassKind::Object,
+                                             "A full-screen dimming image with a rectangular hole that can close in.")
+        .Method<&UIHollowMask::Play>("Play")
+        .MethodOverloads<[](UIHollowMask* m, float x, float y, float w, float h, float pivot) {
+            m->Set(x, y, w, h, pivot);
+        },
+                         [](UIHollowMask* m, engine::Transform* target, float pivot) { m->Set(target, pivot); }>("Set");
     r.Class<UIFogImage, engine::Component>("", "UIFogImage", ClassKind::Object,
                                            "A fog layer in which soft round holes are opened.")
         .Method<&UIFogImage::SetPixel>("SetPixel")

@@ -241,15 +241,26 @@ struct AssetBundle::Impl {
         return it == byKey.end() ? nullptr : &entries[it->second];
     }
 
+    // The shader asset at content path `path` in this bundle, or empty.
+    AnyAsset OwnShader(const std::string& path) {
+        const Entry* e = Find(AssetNameOf(path));
+        if (e && e->type == AssetType::Shader && SamePath(e->path, path))
+            if (const Loaded* l = Load(*e)) return l->main;
+        return {};
+    }
+
     // What a material of this bundle resolves through: its shader is looked up in this bundle
-    // first, then (unless a built-in shader has the name) through the shared resolver, which
-    // reaches the bundles this one depends on. Everything else goes to the shared resolver.
+    // first. A built-in shader's name then goes no further, except that a game's own shader of a
+    // replaceable built-in name in any open bundle (the material's dependencies are open while
+    // it loads) wins over the built-in one. Other shader names, and everything else, go to the
+    // shared resolver, which reaches the bundles this one depends on.
     AssetResolver MaterialResolver() {
         return [this](const std::string& path, AssetType type) -> AnyAsset {
             if (type == AssetType::Shader) {
-                const Entry* e = Find(AssetNameOf(path));
-                if (e && e->type == AssetType::Shader && SamePath(e->path, path))
-                    if (const Loaded* l = Load(*e)) return l->main;
+                if (AnyAsset own = OwnShader(path)) return own;
+                if (Shader::IsReplaceableBuiltin(path))
+                    for (Impl* b : OpenBundles())
+                        if (AnyAsset found = b->OwnShader(path)) return found;
                 if (Shader::FindBuiltin(path)) return {};
             }
             const AssetResolver& shared = Resolver();

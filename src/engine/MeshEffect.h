@@ -12,6 +12,11 @@
 // string order; characters with nothing to draw (spaces, line feeds, lines cut off by the rect)
 // keep their place as empty quads, so quad i is always character i. Images give one quad, filled images the filled part of it.
 //
+// Effects that add copies (Shadow, Outline) append them after what they were given, so the
+// glyph quads stay first and later effects still find quad i at character i. Such an effect
+// answers true to AddsBeneath: the renderer then draws what it appended before (under) what
+// it was given, once every effect has run.
+//
 // Owned by its node; main thread only (called from the render stage).
 #include <vector>
 
@@ -25,6 +30,8 @@ class Graphic;
 class MeshEffect : public Component {
 public:
     virtual void ModifyMesh(const Graphic& graphic, std::vector<UIVertex>& stream) = 0;
+    // True when the vertices this effect appends are drawn beneath the stream it was given.
+    virtual bool AddsBeneath() const { return false; }
 };
 
 }  // namespace hearth::engine

@@ -151,6 +151,7 @@ struct Renderer::Impl {
     std::vector<Layer> layers;
     std::vector<Rect> clips;  // screen space
     std::vector<UIVertex> stream;
+    std::vector<std::size_t> beneath;  // ApplyEffects' scratch, reused
     DrawList frame;
     DrawList* out = &frame;  // the pass being built
     std::vector<InputEvent> deviceEvents;
@@ -531,10 +532,27 @@ struct Renderer::Impl {
     void ApplyEffects(const Component* c) {
         const Graphic* graphic = dynamic_cast<const Graphic*>(c);
         if (!graphic) return;
+        // Where each effect that draws its additions beneath began appending, in run order.
+        beneath.clear();
         for (auto& other : c->GetNode()->GetComponents())
             if (other->IsActiveAndEnabled())
-                if (auto* effect = dynamic_cast<MeshEffect*>(other.get())) effect->ModifyMesh(*graphic, stream);
+                if (auto* effect = dynamic_cast<MeshEffect*>(other.get())) {
+                    const std::size_t before = stream.size();
+                    effect->ModifyMesh(*graphic, stream);
+                    if (effect->AddsBeneath() && stream.size() > before) beneath.push_back(before);
+                }
         stream.resize(stream.size() - stream.size() % 3);
+        // Each such effect's tail goes under everything before it, the last effect's tail first:
+        // [base][tail 1][tail 2] is drawn as [tail 2][tail 1][base].
+        const std::size_t n = stream.size();
+        std::size_t placed = 0;  // vertices already moved to the front
+        for (auto it = beneath.rbegin(); it != beneath.rend(); ++it) {
+            // The tail's start within the part not yet placed (a later effect may have shrunk it).
+            const std::size_t start = std::min(*it - *it % 3, n - placed);
+            std::rotate(stream.begin() + static_cast<std::ptrdiff_t>(placed),
+                        stream.begin() + static_cast<std::ptrdiff_t>(placed + start), stream.end());
+            placed = n - start;
+        }
     }
 
     // --- output ---------------------------------------------------------------------------

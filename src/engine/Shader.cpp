@@ -30,6 +30,48 @@ void main() {
 }
 )";
 
+// "UI/MaskHollow": a dimming layer with a rectangular hole (a tutorial highlight). The hole is
+// given as shares of the output frame: centre (_centerX, _centerY) from the left and bottom,
+// half size (_sizeX, _sizeY); inside it nothing is drawn, outside the graphic draws as the
+// default shader would. The frame share comes from the clip-space position, so the shader
+// needs no uniform beyond the four properties.
+constexpr const char* HOLLOW_NAME = "UI/MaskHollow";
+
+constexpr const char* HOLLOW_VERTEX = R"(#version 300 es
+uniform mat4 u_matrix;
+in vec2 a_position;
+in vec2 a_texcoord;
+in vec4 a_color;
+out vec2 v_texcoord;
+out vec4 v_color;
+out vec2 v_frame;
+void main() {
+    v_texcoord = a_texcoord;
+    v_color = a_color;
+    gl_Position = u_matrix * vec4(a_position, 0.0, 1.0);
+    v_frame = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
+}
+)";
+
+constexpr const char* HOLLOW_FRAGMENT = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_mainTex;
+uniform vec4 u_tint;
+uniform highp float _centerX;
+uniform highp float _centerY;
+uniform highp float _sizeX;
+uniform highp float _sizeY;
+in highp vec2 v_texcoord;
+in vec4 v_color;
+in highp vec2 v_frame;
+out vec4 fragColor;
+void main() {
+    highp vec2 d = abs(v_frame - vec2(_centerX, _centerY));
+    if (d.x < _sizeX && d.y < _sizeY) discard;
+    fragColor = texture(u_mainTex, v_texcoord) * v_color * u_tint;
+}
+)";
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -102,7 +144,17 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& name, std::string_view 
 
 std::shared_ptr<Shader> Shader::FindBuiltin(const std::string& name) {
     if (name == DEFAULT_NAME || name == "UI/Default") return Default();
+    if (name == HOLLOW_NAME) {
+        static const std::shared_ptr<Shader> hollow =
+            std::make_shared<Shader>(HOLLOW_NAME, HOLLOW_VERTEX, HOLLOW_FRAGMENT);
+        return hollow;
+    }
     return nullptr;
+}
+
+bool Shader::IsReplaceableBuiltin(const std::string& name) {
+    auto builtin = FindBuiltin(name);
+    return builtin && builtin != Default();
 }
 
 const std::shared_ptr<Shader>& Shader::Default() {

@@ -16,7 +16,11 @@
 // messages are lines of the file.
 //
 // Built-in shaders: "Sprites/Default" (also "UI/Default"), the default sprite/UI shader: the main
-// texture times the vertex colour times u_tint. Every shader receives the attributes a_position,
+// texture times the vertex colour times u_tint; "UI/MaskHollow", the default shader's look with a
+// rectangular hole given by the float properties _centerX, _centerY (the hole's centre as shares
+// of the output frame from the left and the bottom) and _sizeX, _sizeY (its half width and half
+// height as shares of the frame's width and height). A game's own shader asset of a built-in
+// name other than the default's replaces the built-in one (Material.h says where it is looked up). Every shader receives the attributes a_position,
 // a_texcoord and a_color and the uniforms u_matrix, u_mainTex and u_tint (docs/formats.md).
 //
 // Ownership: shared (std::shared_ptr); the built-in ones live for the process. Main thread only.
@@ -38,6 +42,9 @@ public:
 
     // The built-in shader of that name, or null.
     static std::shared_ptr<Shader> FindBuiltin(const std::string& name);
+    // True for a built-in name that a game's shader asset of the same name replaces (every
+    // built-in one but the default shader's).
+    static bool IsReplaceableBuiltin(const std::string& name);
     static const std::shared_ptr<Shader>& Default();
 
     const std::string& GetName() const { return mName; }

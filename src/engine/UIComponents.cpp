@@ -11,7 +11,9 @@
 #include "engine/GraphicRaycaster.h"
 #include "engine/Image.h"
 #include "engine/Material.h"
+#include "engine/Outline.h"
 #include "engine/RawImage.h"
+#include "engine/Shadow.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/WidgetComponents.h"
@@ -119,6 +121,13 @@ void RegisterUIComponents() {
                     fields::AssetRef("font", &Text::SetFont, &Text::GetFont),
                     fields::AssetRef("material", &Graphic::SetMaterial, &Graphic::GetMaterial),
                 });
+    auto shadowFields = [] {
+        return std::vector<ComponentRegistry::Field>{fields::Member("effectColor", &Shadow::effectColor),
+                                                     fields::Member("effectDistance", &Shadow::effectDistance),
+                                                     fields::Member("useGraphicAlpha", &Shadow::useGraphicAlpha)};
+    };
+    ComponentRegistry::Register<Shadow>("Shadow", shadowFields());
+    ComponentRegistry::Register<Outline>("Outline", shadowFields());
     RegisterWidgetComponents();
 }
 

@@ -16,7 +16,8 @@ namespace {
 constexpr const char* RUN_OPTIONS =
     "  --headless        no window: GL drawing offscreen\n"
     "  --frames N        stop after N frames\n"
-    "  --fixed-dt S      advance the clock by S seconds per frame (deterministic runs)\n"
+    "  --fixed-dt S      advance the clock by S seconds per frame; the random numbers start\n"
+    "                    from a fixed seed too (deterministic runs)\n"
     "  --device FILE     device profile JSON (platform, identifier, systemLanguage, ...)\n"
     "  --log FILE        also write the log to FILE\n"
     "  --size WxH        window or surface size in pixels (default: the device screen, 720x1280)\n"

@@ -1,14 +1,16 @@
 // Drawing state as Lua sees it, under `Engine`: materials (a shader name and its float, vector,
 // colour and texture properties; copies for per-object changes), shaders (built-in ones by name,
 // or from GLSL source text), render textures (draw a subtree into one, read its pixels back) and
-// the ClipRect component.
+// the ClipRect component, and the Shadow and Outline mesh effects.
 #include <string>
 
 #include "engine/ClipRect.h"
 #include "engine/Material.h"
 #include "engine/Node.h"
+#include "engine/Outline.h"
 #include "engine/RenderTexture.h"
 #include "engine/Shader.h"
+#include "engine/Shadow.h"
 #include "engine/Texture.h"
 #include "script/LuaBindings.h"
 #include "script/LuaRuntime.h"
@@ -76,6 +78,15 @@ void RegisterRenderBindings(Registry& r) {
         .Overloads<[](RenderTexture* t, Node* root) { return t->Render(root); },
                    [](RenderTexture* t, Node* root, Color clear) { return t->Render(root, clear.rgba); }>("Render")
         .Method<&RenderTexture::ReadPixels>("ReadPixels");
+
+    r.Class<Shadow, Component>(E, "Shadow", ClassKind::Object,
+                               "A drop shadow under the text or image on its node (a mesh effect).")
+        .Variable<[](Shadow* s) { return Color{s->effectColor}; }, [](Shadow* s, Color c) { s->effectColor = c.rgba; }>(
+            "effectColor")
+        .Field<&Shadow::effectDistance>("effectDistance")
+        .Field<&Shadow::useGraphicAlpha>("useGraphicAlpha");
+    r.Class<Outline, Shadow>(E, "Outline", ClassKind::Object,
+                             "An outline of four shadows under the text or image on its node.");
 
     r.Class<ClipRect, Component>(E, "ClipRect", ClassKind::Object,
                                  "Clips what its node's UI subtree draws to the node's rect.");

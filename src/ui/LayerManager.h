@@ -12,12 +12,13 @@
 #include <string>
 
 #include "app/Manager.h"
+#include "app/ScreenSizeSource.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
 
 namespace hearth {
 
-class LayerManager : public Manager {
+class LayerManager : public Manager, public ScreenSizeSource {
 public:
     static constexpr float REFERENCE_WIDTH = 720.0f;
     static constexpr float REFERENCE_HEIGHT = 1280.0f;
@@ -41,7 +42,7 @@ public:
     // `order` and a graphic raycaster.
     engine::Transform* CreateLayer(engine::Transform* parent, const std::string& name, int order);
 
-    glm::vec2 ScreenSize() const { return mScreenSize; }
+    glm::vec2 ScreenSize() const override { return mScreenSize; }
     glm::vec3 ScreenScale() const { return mScreenScale; }
     engine::Transform* Native() const { return mNative.Get(); }
     engine::Transform* UIRoot() const { return mUIRoot.Get(); }

@@ -9,6 +9,7 @@
 #include "ui/UILayoutVertical.h"
 #include "ui/UILayoutVerticalTiled.h"
 #include "ui/UIScrollPage.h"
+#include "ui/UIScrollNumber.h"
 #include "ui/UIScrollRect.h"
 
 namespace hearth {
@@ -110,6 +111,19 @@ void RegisterListComponents() {
                                                    fields::Member("firstHight", &UIContentSize::firstHight),
                                                    fields::Member("elideFirst", &UIContentSize::elideFirst),
                                                });
+    ComponentRegistry::Register<UIScrollNumber>(
+        "UIScrollNumber",
+        {fields::Member("count", &UIScrollNumber::count),
+         fields::Member("time", &UIScrollNumber::time),
+         {"ease",
+          [](Component& c, const nlohmann::json& j, TemplateContext&) {
+              auto ease = engine::EaseFromName(fields::Read<std::string>(j));
+              if (!ease) throw std::runtime_error("no ease \"" + j.get<std::string>() + "\" (OutSine, Linear, ...)");
+              static_cast<UIScrollNumber&>(c).ease = *ease;
+          },
+          [](const Component& from, Component& to, CloneContext&) {
+              static_cast<UIScrollNumber&>(to).ease = static_cast<const UIScrollNumber&>(from).ease;
+          }}});
 }
 
 }  // namespace hearth

@@ -1,4 +1,4 @@
-// The list layouts and scrolling controls as Lua sees them (members in their fixed order). The
+// The list layouts, scrolling controls and the reel on a list as Lua sees them (members in their fixed order). The
 // four concrete layouts reach Lua as UILayout; UIScrollRect reaches the scroll view's members
 // through its base, Engine.ScrollView.
 #include <memory>
@@ -18,6 +18,7 @@
 #include "ui/UILayoutVertical.h"
 #include "ui/UILayoutVerticalTiled.h"
 #include "ui/UIScrollPage.h"
+#include "ui/UIScrollNumber.h"
 #include "ui/UIScrollRect.h"
 
 namespace hearth::lua {
@@ -148,6 +149,23 @@ void RegisterListBindings(Registry& r) {
         .Field<&UIContentSize::elideWidth>("elideWidth")
         .Field<&UIContentSize::firstHight>("firstHight")
         .Field<&UIContentSize::elideFirst>("elideFirst");
+
+    r.Class<UIScrollNumber, Component>(
+         "", "UIScrollNumber", ClassKind::Object,
+         "A slot-machine reel of random digits on a vertical list that stops on a result.")
+        .MethodOverloads<[](UIScrollNumber* n, std::string result) { n->Play(std::move(result)); },
+                         [](UIScrollNumber* n, std::string result, std::function<void()> callback) {
+                             n->Play(std::move(result), std::move(callback));
+                         }>("Play")
+        .Method<&UIScrollNumber::Clear>("Clear")
+        .Field<&UIScrollNumber::count>("count")
+        .Field<&UIScrollNumber::time>("time")
+        .Variable<[](UIScrollNumber* n) { return static_cast<int>(n->ease); },
+                  [](UIScrollNumber* n, int e) {
+                      if (e < 0 || e >= engine::EASE_COUNT)
+                          throw BindError("UIScrollNumber.ease: no ease " + std::to_string(e) + " (use Tween.Ease)");
+                      n->ease = static_cast<engine::Ease>(e);
+                  }>("ease");
 }
 
 }  // namespace hearth::lua

@@ -389,6 +389,101 @@ TEST_F(DemoRun, RefusedPurchaseLeavesTheItemForSale) {
     EXPECT_GT(WhitePixels(shot, 500, 165, 650, 215), 100) << "no price on the button";
 }
 
+// The effects screen (demo/lua/ui/effects_view.lua), opened by the title's "Effects" button
+// (the sixth, right of "Lists"). Places in PNG pixels (rows from the top) where it shows a known
+// colour: the art of scripts/make-demo-art and the colours of UI/Effects/EffectsView.prefab.
+namespace effects {
+const Rgb SPIN_BUTTON{217, 64, 77};  // the white button art tinted (0.85, 0.25, 0.3)
+const Rgb REEL{245, 240, 219};
+const Rgb COVER{184, 186, 196}, PRIZE{240, 191, 41};
+const Rgb FOG{28, 30, 40}, MAP_LAND{110, 170, 90}, MAP_MARK{220, 50, 50};
+// Dimmed by the highlight: black at alpha 0.72 over it.
+Rgb Dimmed(Rgb c) { return {(c.r * 28 + 50) / 100, (c.g * 28 + 50) / 100, (c.b * 28 + 50) / 100}; }
+// Dark ink (the digits' colour) in reel i's window (1..3).
+int ReelInk(const Shot& shot, int i) {
+    int count = 0;
+    const int x0 = 200 + (i - 1) * 110;
+    for (int y = 860; y < 960; ++y)
+        for (int x = x0; x < x0 + 100; ++x) count += Near(shot.At(x, y), {38, 26, 26}, 40);
+    return count;
+}
+// The mean green of the title's bright ink in the upper and the lower third of its rows.
+std::pair<double, double> TitleGreens(const Shot& shot) {
+    std::vector<int> rows;
+    for (int y = 20; y < 120; ++y)
+        for (int x = 220; x < 500; ++x)
+            if (shot.At(x, y).r > 150) {
+                rows.push_back(y);
+                break;
+            }
+    if (rows.size() < 9) return {0, 0};
+    const int top = rows.front() + static_cast<int>(rows.size()) / 3;
+    const int bottom = rows.back() - static_cast<int>(rows.size()) / 3;
+    double sums[2] = {0, 0};
+    int counts[2] = {0, 0};
+    for (int y = rows.front(); y <= rows.back(); ++y)
+        for (int x = 220; x < 500; ++x) {
+            Rgb c = shot.At(x, y);
+            if (c.r <= 150) continue;
+            if (y < top) sums[0] += c.g, ++counts[0];
+            if (y > bottom) sums[1] += c.g, ++counts[1];
+        }
+    return {counts[0] ? sums[0] / counts[0] : 0, counts[1] ? sums[1] / counts[1] : 0};
+}
+}  // namespace effects
+
+TEST_F(DemoRun, EffectsScreenShowsItsHighlightThenScratchFogAndReels) {
+    using namespace effects;
+    // First look: the highlight has closed in on "Spin" (0.15 s after the screen opened).
+    dir.Write("open.json", R"({"events": [{"frame": 30, "type": "tap", "x": 530, "y": 260}]})");
+    DevRun first = Dev("--input '" + (dir.Path() / "open.json").string() + "'", "open.png", Demo(), 60, 50);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(first.Has("[info] demo: effects screen")) << first.output;
+    EXPECT_FALSE(first.Has("[error]")) << first.output;
+    EXPECT_FALSE(first.Has("built-in hollow material")) << "the demo ships Shaders/MaskHollow.mat\n" << first.output;
+    Shot open = Load("open.png");
+    ASSERT_EQ(open.width, 720);
+    const Probe OPEN[] = {
+        {"the Spin button inside the hole", 260, 1050, SPIN_BUTTON},
+        {"the first reel, dimmed", 215, 875, Dimmed(REEL)},
+        {"the fog's first hole shows the map's cross, dimmed", 360, 620, Dimmed(MAP_MARK)},
+        {"the fog elsewhere, dimmed", 480, 500, Dimmed(FOG)},
+        {"the scratch card's cover, dimmed", 480, 360, Dimmed(COVER)},
+    };
+    for (const Probe& p : OPEN)
+        EXPECT_TRUE(Near(open.At(p.x, p.y), p.colour, 3)) << p.what << ": " << Show(open.At(p.x, p.y));
+
+    // Then the player rubs the card, taps the fog, spins (the highlight goes) and taps the band.
+    dir.Write("play.json", R"({"events": [
+      {"frame": 30, "type": "tap", "x": 530, "y": 260},
+      {"frame": 50, "type": "down", "x": 240, "y": 1000},
+      {"frame": 54, "type": "move", "x": 300, "y": 1000},
+      {"frame": 58, "type": "up", "x": 300, "y": 1000},
+      {"frame": 70, "type": "tap", "x": 470, "y": 580},
+      {"frame": 80, "type": "tap", "x": 360, "y": 210},
+      {"frame": 90, "type": "tap", "x": 360, "y": 75}]})");
+    DevRun second = Dev("--input '" + (dir.Path() / "play.json").string() + "'", "play.png", Demo(), 220, 200);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(second.Has("[info] demo: reels stopped on ")) << second.output;
+    // The band along the bottom is the particle module's: a tap at its centre bursts there.
+    EXPECT_TRUE(second.Has("[info] demo: sparks at 0 0\n")) << second.output;
+    EXPECT_FALSE(second.Has("[error]")) << second.output;
+    Shot play = Load("play.png");
+    ASSERT_EQ(play.width, 720);
+    const Probe PLAY[] = {
+        {"the prize where the card was rubbed", 232, 272, PRIZE}, {"the cover where it was not", 480, 360, COVER},
+        {"the map where the fog was tapped", 470, 700, MAP_LAND}, {"the fog elsewhere", 480, 500, FOG},
+        {"the first reel, no longer dimmed", 215, 875, REEL},     {"the Spin button", 260, 1050, SPIN_BUTTON},
+    };
+    for (const Probe& p : PLAY)
+        EXPECT_TRUE(Near(play.At(p.x, p.y), p.colour, 3)) << p.what << ": " << Show(play.At(p.x, p.y));
+    // Each reel stopped on a digit: more ink than the dash it showed before the spin.
+    for (int i = 1; i <= 3; ++i) EXPECT_GT(ReelInk(play, i), ReelInk(open, i) + 100) << "reel " << i;
+    // The title: gold at the top of its letters, orange at the bottom.
+    auto [upper, lower] = TitleGreens(play);
+    EXPECT_GT(upper, lower + 60) << upper << " " << lower;
+}
+
 TEST_F(DemoRun, BrokenMainFailsTheRunAndShowsTheMessageOnScreen) {
     // A studio's typo: the game's own error line, exit code 3, the message over the preload view.
     const fs::path game = CopyDemo();

@@ -39,26 +39,45 @@ struct Tap {
 // The title's buttons, two a row, in the order of demo/data/title.json.
 Tap TitleButton(int index) { return {index % 2 == 0 ? 190 : 530, 500 - index / 2 * 120}; }
 const Tap PLAY = TitleButton(0), SHOP = TitleButton(1), OPTIONS = TitleButton(2), LOADING = TitleButton(3),
-          LISTS = TitleButton(4);
-const Tap HEADER_BACK{100, 1210};  // the Back of the shop, loading and list screens
+          LISTS = TitleButton(4), EFFECTS = TitleButton(5);
+const Tap HEADER_BACK{100, 1210};  // the Back of the shop, loading, list and effects screens
 const Tap OPTIONS_BACK{360, 140};  // the options' Back, below the language list
 const Tap TOWN_BACK{110, 1220};    // the town's Back, top left
 const Tap OPTIONS_ENGLISH{530, 400};
 const Tap SHOP_FIRST_PRICE{575, 1090};
 const Tap TOWN_CELL_4_7{360, 600};  // the cell above the path's bend
+const Tap EFFECTS_SPIN{360, 210};
+const Tap EFFECTS_SPARKS{520, 75};  // the band along the bottom that bursts into sparks
 
 struct Step {
     int after;  // frames after the stop began
     Tap tap;
     const char* type = "tap";  // or "down", "move", "up" (a drag, docs/formats.md)
 };
-// A quick drag up the screen from `from` over `frames` frames: a scroll view flings on.
-std::vector<Step> DragUp(int after, Tap from, int distance, int frames) {
+// A drag from `from` to `to`, one move a frame over `frames` frames.
+std::vector<Step> Drag(int after, Tap from, Tap to, int frames) {
     std::vector<Step> steps = {{after, from, "down"}};
-    for (int i = 1; i <= frames; ++i) steps.push_back({after + i, {from.x, from.y + distance * i / frames}, "move"});
-    steps.push_back({after + frames, {from.x, from.y + distance}, "up"});
+    for (int i = 1; i <= frames; ++i)
+        steps.push_back(
+            {after + i, {from.x + (to.x - from.x) * i / frames, from.y + (to.y - from.y) * i / frames}, "move"});
+    steps.push_back({after + frames, to, "up"});
     return steps;
 }
+// A quick drag up the screen from `from`: a scroll view flings on.
+std::vector<Step> DragUp(int after, Tap from, int distance, int frames) {
+    return Drag(after, from, {from.x, from.y + distance}, frames);
+}
+std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step>& more) {
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+// On the effects screen: three slow strokes across the scratch card (one brush a pressed frame,
+// close enough to clear a band), the spin that takes the highlight away, and a tap on the
+// sparks' band. The screenshot is taken while the sparks fly, after the reels have stopped.
+const std::vector<Step> EFFECTS_PLAY =
+    Then(Then(Then(Drag(10, {215, 1010}, {505, 1010}, 16), Drag(28, {505, 980}, {215, 980}, 16)),
+              Drag(46, {215, 950}, {505, 950}, 16)),
+         {{70, EFFECTS_SPIN}, {175, EFFECTS_SPARKS}});
 struct ShotOf {
     const char* name;  // tests/demo/goldens/NAME.png
     int after;
@@ -81,6 +100,7 @@ const std::vector<Stop> TOUR = {
     {SHOP, DragUp(10, {360, 400}, 600, 6), {{"shop_en", 90}}, HEADER_BACK},
     {LOADING, {}, {{"loading", 6}, {"loaded", 30}}, HEADER_BACK},
     {LISTS, {}, {{"lists", 20}}, HEADER_BACK},
+    {EFFECTS, EFFECTS_PLAY, {{"effects", 190}}, HEADER_BACK},
     {PLAY, {{10, TOWN_CELL_4_7}}, {{"town", 110}}, TOWN_BACK},
     {{}, {}, {{"title_after_town", 1}}, {}},
 };
@@ -285,6 +305,9 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
                              "Load AssetBundle: ",
                              "[info] demo: loaded ui_gallery.ab with 12 pictures",
                              "[info] demo: list screen with 10000 rows",
+                             "[info] demo: effects screen",
+                             "[info] demo: reels stopped on ",
+                             "[info] demo: sparks at ",
                              "[info] demo: town",
                              "[info] demo: walk to 4 7"};
     std::size_t last = 0;

@@ -61,11 +61,14 @@ TEST_F(ScrapeImageTest, BrushClearsExactlyTheHalfOpenDisc) {
     // Colours are kept; the shared asset is untouched.
     EXPECT_EQ(s->Cover()->GetPixel(32, 32), (Color32{200, 100, 50, 0}));
     EXPECT_EQ(source->GetPixel(32, 32).a, 255);
-    // Pixels already clear count no more; a brush over the edge clips.
+    // Pixels already clear count no more and are not uploaded again; a brush over the edge clips.
+    const auto version = s->Cover()->Version();
     s->Brush(32, 32);
     EXPECT_EQ(s->ChangedPixels(), expected);
+    EXPECT_EQ(s->Cover()->Version(), version) << "nothing changed, yet the texture was applied";
     s->Brush(0, 0);
     EXPECT_TRUE(Clear(s, 0, 0));
+    EXPECT_GT(s->Cover()->Version(), version);
 }
 
 TEST_F(ScrapeImageTest, OnlyBrushesCentredInTheCountedAreaCount) {

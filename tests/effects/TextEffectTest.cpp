@@ -1,5 +1,6 @@
-// The text mesh effects on the real renderer's glyph stream: gradient colours, letter spacing by
-// alignment and line, component order, and the set-up error of an effect without a text.
+// The text mesh effects on the real renderer's glyph stream: a quad per character (line feeds
+// included), gradient colours, letter spacing by alignment and line, component order with
+// shadows' copies after the glyph quads, and the set-up error of an effect without a text.
 #include <gtest/gtest.h>
 
 #include "effects/EffectsComponents.h"
@@ -8,6 +9,7 @@
 #include "engine/DefaultFont.h"
 #include "engine/MeshEffect.h"
 #include "engine/NodeTemplate.h"
+#include "engine/Shadow.h"
 #include "engine/Text.h"
 #include "render/RenderFixture.h"
 
@@ -50,6 +52,20 @@ protected:
     }
     Node* root = nullptr;
 };
+
+TEST_F(TextEffectTest, EveryCharacterHasAQuadLineFeedsAnEmptyOne) {
+    Text* t = Label("ab\n\ncd\r\ne");
+    std::vector<UIVertex> s = Plain(t);
+    ASSERT_EQ(s.size(), 8u * 6) << "a, b, \\n, \\n, c, d, \\n, e: \\r has none";
+    auto area = [&](std::size_t q) {
+        const glm::vec3 &a = s[q * 6].position, &b = s[q * 6 + 1].position, &c = s[q * 6 + 2].position;
+        return std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+    };
+    for (std::size_t q : {2u, 3u, 6u}) EXPECT_EQ(area(q), 0.0f) << "line feed quad " << q;
+    for (std::size_t q : {0u, 1u, 4u, 5u, 7u}) EXPECT_GT(area(q), 0.0f) << "glyph quad " << q;
+    // Lines go down: "e" sits three lines below "a".
+    EXPECT_LT(s[7 * 6].position.y, s[0].position.y - 40);
+}
 
 TEST_F(TextEffectTest, GradientColoursTopAndBottomEdgesOfEveryCharacter) {
     std::string error;
@@ -128,15 +144,46 @@ TEST_F(TextEffectTest, EffectsRunInComponentOrderAndSpacingNeedsAText) {
     EXPECT_FLOAT_EQ(r->stream[0].position.x, plain[0].position.x);
     EXPECT_EQ(r->stream[12].color, (engine::Color32{1, 2, 3, 4}));
 
-    // On an image: one error line however many frames, the image drawn unchanged.
+    // On an image: one error line per effect however many frames, the image drawn unchanged.
     engine::Image* image = Box(root, 0, 0, 20, 20, render_test::RED);
     image->GetNode()->Add<UISpacingText>();
+    image->GetNode()->Add<UIGradientText>();
     Frame();
     engine::PixelImage shot = Frame();
     int errors = 0;
     for (const auto& line : log.Lines()) errors += line.text.find("Missing Text component") != std::string::npos;
-    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(errors, 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "UIGradientText on Box: Missing Text component"));
     EXPECT_TRUE(render_test::Near(At(shot, 10, 10), render_test::C32(render_test::RED), 2));
+}
+
+TEST_F(TextEffectTest, ShadowCopiesFollowTheGlyphQuadsAndLaterEffects) {
+    // Shadow first: its copies come after the glyph quads, so the spacing after it still finds
+    // character i at quad i, and moves each copy with its glyph; the gradient colours the glyphs
+    // and leaves the shadow its colour.
+    Text* t = Label("ab\ncd");
+    std::vector<UIVertex> plain = Plain(t);
+    auto* shadow = t->GetNode()->Add<engine::Shadow>();
+    shadow->effectDistance = {3, -2};
+    shadow->effectColor = {0, 0, 1, 1};
+    t->GetNode()->Add<UISpacingText>()->Spacing = 10;
+    t->GetNode()->Add<UIGradientText>();
+    auto* r = t->GetNode()->Add<Recorder>();
+    Frame();
+    const std::size_t n = plain.size();
+    ASSERT_EQ(n, 5u * 6);
+    ASSERT_EQ(r->stream.size(), 2 * n);
+    const float shifts[] = {0, 1, 2, 0, 1};  // a, b, line feed, c, d
+    const engine::Color32 blue{0, 0, 255, 255}, white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    for (std::size_t v = 0; v < n; ++v) {
+        const float dx = 10 * shifts[v / 6];
+        EXPECT_FLOAT_EQ(r->stream[v].position.x, plain[v].position.x + dx) << v;
+        EXPECT_FLOAT_EQ(r->stream[n + v].position.x, plain[v].position.x + dx + 3) << v;
+        EXPECT_FLOAT_EQ(r->stream[n + v].position.y, plain[v].position.y - 2) << v;
+        EXPECT_EQ(r->stream[n + v].color, blue) << v;
+        const int k = static_cast<int>(v % 6);
+        EXPECT_EQ(r->stream[v].color, k == 0 || k == 1 || k == 5 ? white : black) << v;
+    }
 }
 
 }  // namespace

@@ -404,6 +404,42 @@ TEST_F(PackTest, ShadersPackBesideTheirMaterials) {
     EXPECT_EQ(material->GetShaderAsset()->GetName(), "Glow");
 }
 
+// The fixture's Shaders/MaskHollow.mat names the built-in shader "UI/MaskHollow": without a shader
+// of that path the built-in one draws; a game's own UI/MaskHollow.shader (in another bundle)
+// becomes a dependency of the material's bundle and replaces it. No warning either way.
+TEST_F(PackTest, AGameShaderOfABuiltinNameReplacesTheBuiltinOne) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the game's own shader" : "the built-in shader");
+        if (own)
+            WriteFile("content/UI/MaskHollow.shader",
+                      "#shader fragment\n#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                      "void main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+        const fs::path out = dir.Path() / (own ? "own" : "builtin");
+        Result run = Pack(out);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err.find("UI/MaskHollow"), std::string::npos) << run.err;
+        test::ResetAppState();
+        engine::mvc::Facade::ResetInstance();
+        engine::RegisterEngineComponents();
+        engine::AppFacts::Shared().SetPackagedDataPath((out / "package").string());
+        engine::AppFacts::Shared().SetWritableDataPath((dir.Path() / "data").string());
+        {
+            engine::Engine engine;
+            auto* assets = engine::Node::Create("Main")->Add<AssetManager>();
+            assets->Initialize();
+            auto material = assets->LoadMaterial("Shaders/MaskHollow.mat");
+            ASSERT_NE(material, nullptr);
+            EXPECT_EQ(material->GetShader(), "UI/MaskHollow");
+            ASSERT_EQ(material->GetShaderAsset() != nullptr, own);
+            if (own) {
+                EXPECT_EQ(material->GetShaderAsset()->GetName(), "MaskHollow");
+            }
+        }
+        test::ResetAppState();
+        engine::mvc::Facade::ResetInstance();
+    }
+}
+
 // One fault, one error line, with the line of the file it is on; nothing that only follows from
 // it (a folder whose key is on a bad line, files named by a rule out of range).
 // The error lines of the packer's standard error (its warnings aside).

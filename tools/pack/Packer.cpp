@@ -70,9 +70,10 @@ struct Asset {
     std::string bytes;
     std::vector<BundleWriter::SpriteDef> sprites;
     bool readable = false;
-    bool sidecarSprites = false;          // the sidecar cut the sprites itself
-    int width = 0, height = 0;            // textures: the image's size in pixels
-    std::vector<std::string> references;  // content paths used by templates and materials
+    bool sidecarSprites = false;                  // the sidecar cut the sprites itself
+    int width = 0, height = 0;                    // textures: the image's size in pixels
+    std::vector<std::string> references;          // content paths used by templates and materials
+    std::vector<std::string> optionalReferences;  // the same, used only when the game has them
 };
 
 std::string Lower(std::string_view s) { return ToLowerAscii(s); }
@@ -583,8 +584,12 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
             }
             for (auto& [property, path] : material->TexturePaths()) a.references.push_back(path);
             // A built-in shader needs no asset; any other name is a shader asset's content path.
-            if (!material->GetShader().empty() && !engine::Shader::FindBuiltin(material->GetShader()))
-                a.references.push_back(material->GetShader());
+            // A game's shader of a replaceable built-in name is a dependency when the game has one.
+            const std::string& shader = material->GetShader();
+            if (engine::Shader::IsReplaceableBuiltin(shader))
+                a.optionalReferences.push_back(shader);
+            else if (!shader.empty() && !engine::Shader::FindBuiltin(shader))
+                a.references.push_back(shader);
         } else if (a.type == AssetType::Shader) {
             if (!CheckShader(a, shaderCheck, problems)) continue;
         } else if (a.type == AssetType::NodeTemplate && !IsTiledMap(rel)) {
@@ -673,6 +678,12 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
             a.path.substr(0, a.path.size() - engine::AssetFileOf(a.path).size()) + engine::AssetNameOf(a.path);
         byStem.emplace(stem, &a);
     }
+    // A reference written with its extension or without it, as loads by path accept both.
+    auto lookup = [&](const std::string& ref) -> const Asset* {
+        if (auto it = byPath.find(ref); it != byPath.end()) return it->second;
+        if (auto st = byStem.find(ref); st != byStem.end()) return st->second;
+        return nullptr;
+    };
     std::map<std::string, std::set<std::string>> direct;
     for (auto& [name, members] : bundles) direct[name];
     for (const Asset& a : assets)
@@ -682,17 +693,18 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
                              "\" escapes the game folder (not a plain content path)");
                 continue;
             }
-            // Written with its extension or without it, as loads by path accept both.
-            const Asset* target = nullptr;
-            if (auto it = byPath.find(ref); it != byPath.end())
-                target = it->second;
-            else if (auto st = byStem.find(ref); st != byStem.end())
-                target = st->second;
+            const Asset* target = lookup(ref);
             if (!target) {
                 problems.Warn(a.source + ": \"" + ref + "\" is not in content/ (the field stays empty)");
                 continue;
             }
             if (target->bundle != a.bundle) direct[a.bundle].insert(target->bundle);
+        }
+    for (const Asset& a : assets)
+        for (const std::string& ref : a.optionalReferences) {
+            const Asset* target = lookup(ref);
+            if (target && target->type == AssetType::Shader && target->bundle != a.bundle)
+                direct[a.bundle].insert(target->bundle);
         }
     std::map<std::string, std::vector<std::string>> dependencies;
     for (auto& [name, deps] : direct) {

@@ -11,6 +11,7 @@ local TEXTS = {
     Options = "设置",
     Loading = "加载",
     Lists = "列表",
+    Effects = "特效",
     Friends = "好友",
     Back = "返回",
     Music = "音乐",
@@ -26,6 +27,8 @@ local TEXTS = {
     ["Loading %d%%"] = "加载中 %d%%",
     ["Gallery loaded"] = "图库已加载",
     ["Not translated yet"] = "尚未翻译",
+    Spin = "转动",
+    ["WIN %d"] = "赢 %d",
   },
 }
 

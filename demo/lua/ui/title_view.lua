@@ -23,6 +23,7 @@ local SCREENS = {
   Options = {module = "ui.options_view"},
   Loading = {module = "ui.loading_view"},
   Lists = {module = "ui.list_view"},
+  Effects = {module = "ui.effects_view"},
 }
 
 local data    -- the decoded data/title.json, kept to make the screen again
