@@ -321,7 +321,7 @@ TEST_F(DevCommandTest, StartsTheEchoServerThatTheSettingsAskFor) {
     EXPECT_EQ(EchoOnce(port, body, 302), std::string("\x01\x2C", 2) + body);
     const std::string settings = test::ReadFile(dir.Path() / "games/build/dev/served_game/package/Setting.xml");
     EXPECT_NE(settings.find("<echo port=\"" + std::to_string(port) + "\""), std::string::npos) << settings;
-    dev.Stop(SIGTERM);
+    dev.Stop(SIGKILL);  // the host runs on; nothing of it is left to check
 
     // Settings whose echo port is no port stop the dev loop before anything runs.
     dir.Write("games/served_game/settings.xml", R"(<settings>
