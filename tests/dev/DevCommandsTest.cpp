@@ -331,9 +331,10 @@ TEST_F(DevCommandTest, StartsTheEchoServerThatTheSettingsAskFor) {
 )");
     test::CommandResult r = Dev({});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("settings.xml: line 3: the \"echo\" element's \"port\" must be a whole number from 0 to 65535, "
-                         "not \"90000\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("settings.xml: line 3: the \"echo\" element's \"port\" must be a whole number from 0 to 65535, "
+                   "not \"90000\""),
+        std::string::npos)
         << r.err;
 }
 

@@ -437,8 +437,10 @@ bool EchoPortOf(const std::string& settingsBytes, int& port, std::string& why) {
     }
     const pugi::xml_node echo = doc.select_node("//echo").node();
     if (!echo) return true;
-    const auto at = std::min(settingsBytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, echo.offset_debug())));
-    const long line = 1 + static_cast<long>(std::count(settingsBytes.begin(), settingsBytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const auto at =
+        std::min(settingsBytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, echo.offset_debug())));
+    const long line = 1 + static_cast<long>(std::count(settingsBytes.begin(),
+                                                       settingsBytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
     const std::string text = echo.attribute("port").as_string();
     const bool digits = !text.empty() && text.size() <= 5 &&
                         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
