@@ -114,10 +114,11 @@ struct SocketClient::Impl : std::enable_shared_from_this<SocketClient::Impl> {
             std::shared_ptr<Impl> impl = owner.lock();
             std::shared_ptr<Connection> c = conn.lock();
             if (!impl || !c) return false;
-            // Held: the completion thread is at the socket, and its report is on the way; the
-            // wait goes on, and nobody sleeps on the lock.
+            // Held: the completion thread is at the socket, and its report is on the way. This
+            // wait then leaves the socket to it rather than poll it again while it reads (a
+            // stream of bytes keeps it readable) or sleep on the lock.
             std::unique_lock guard(impl->lock, std::try_to_lock);
-            return !guard.owns_lock() || impl->ReadAvailable(c);
+            return guard.owns_lock() && impl->ReadAvailable(c);
         }
     };
 
