@@ -78,6 +78,17 @@ void BackgroundWork::End() {
 }
 void BackgroundWork::Notify() { Report(); }
 
+namespace {
+std::int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+bool BackgroundWork::Watcher::PolledWithin(double seconds) const {
+    return static_cast<double>(NowNanoseconds() - mPolledAt.load(std::memory_order_relaxed)) < seconds * 1e9;
+}
+
 void BackgroundWork::Watch(std::shared_ptr<Watcher> watcher) {
     if (!watcher || watcher->fd < 0) return;
     std::lock_guard guard(Shared().lock);
@@ -126,10 +137,17 @@ bool BackgroundWork::Wait(double seconds) {
         if (left <= Clock::duration::zero()) break;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        // Stamped before and after: a watcher's descriptor counts as polled all the while.
+        auto stamp = [&] {
+            const std::int64_t now = NowNanoseconds();
+            for (nfds_t i = 0; i < count; ++i) watchers[i]->mPolledAt.store(now, std::memory_order_relaxed);
+        };
+        stamp();
         s.sleepers.fetch_add(1);
         int ready = 0;
         if (s.events.load() == seen) ready = ::ppoll(fds, 1 + count, &timeout, nullptr);
         s.sleepers.fetch_sub(1);
+        stamp();
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0) {
             if (fds[0].revents) DrainWakePipe(fds[0].fd);

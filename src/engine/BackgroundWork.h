@@ -10,9 +10,9 @@
 // holds its lock may read, SocketClient). A sleeping wait polls it too and, once it is readable,
 // calls the watcher on the waiting thread, so bytes that arrive become the next frame's events
 // without a wake-up of another thread in between.
-#include <chrono>
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <thread>
 
 namespace hearth::engine {
 
@@ -34,28 +34,19 @@ public:
         // Called on a waiting thread when `fd` is readable (or has failed); false when there is
         // nothing more to watch for. Must not wait for anything.
         virtual bool OnReadable() = 0;
+        // Whether a wait has polled `fd` within the last `seconds` (any thread): a thread that
+        // would otherwise watch the descriptor itself may leave it to the waits meanwhile.
+        bool PolledWithin(double seconds) const;
         int fd = -1;
+
+    private:
+        friend class BackgroundWork;
+        std::atomic<std::int64_t> mPolledAt{0};  // steady-clock nanoseconds of the latest poll
     };
     // Adds / removes a watcher (see above). A wait that took it before Unwatch may still call it
     // once, so it holds what it needs; the descriptor may be closed after Unwatch.
     static void Watch(std::shared_ptr<Watcher> watcher);
     static void Unwatch(const Watcher* watcher);
-    // One step of a short busy wait that began `spun` ago (the socket's completion thread):
-    // first the processor is told this thread spins; after 20 microseconds the thread offers its
-    // core instead, so that on a loaded machine it does not keep out the very thread whose report
-    // it waits for (pure spinning measured far worse there).
-    template <class Duration>
-    static void SpinStep(Duration spun) {
-        if (spun < std::chrono::microseconds(20)) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-            asm volatile("yield");
-#endif
-        } else {
-            std::this_thread::yield();
-        }
-    }
 };
 
 }  // namespace hearth::engine

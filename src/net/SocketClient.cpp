@@ -34,8 +34,11 @@ namespace {
 
 using asio::ip::tcp;
 
-// How long the completion thread polls after its last completion before it blocks.
-constexpr auto SPIN = std::chrono::microseconds(100);
+// While a waiting frame loop has polled the socket this recently, the completion thread leaves
+// reading it to the loop and only looks again this often: two threads woken by every arrival
+// (each a kernel wake-up) were measured to cost a round trip more than the one that reads.
+constexpr auto STAND_DOWN = std::chrono::milliseconds(100);
+constexpr double STAND_DOWN_SECONDS = std::chrono::duration<double>(STAND_DOWN).count();
 
 std::mutex gResolverLock;
 SocketClient::Resolver gResolver;  // empty: the system's
@@ -85,8 +88,9 @@ void SetOptions(tcp::socket& socket, asio::error_code& ec) {
 // guarded by the client's lock; the socket, the receive buffer and the write queue belong to
 // the completion thread once the attempt has been handed to it.
 struct Connection {
-    explicit Connection(asio::io_context& io) : socket(io) {}
+    explicit Connection(asio::io_context& io) : socket(io), standDown(io) {}
     tcp::socket socket;
+    asio::steady_timer standDown;          // the completion thread's next look while a frame loop reads
     std::vector<tcp::endpoint> endpoints;  // the addresses to try, of the first one's family
     std::size_t next = 0;                  // the address being tried
     std::array<std::uint8_t, SocketClient::MAX_READ> byteBuffer{};
@@ -95,6 +99,7 @@ struct Connection {
     bool connected = false;
     std::atomic<bool> closed{false};  // written under the client's lock; read without it where noted
     std::shared_ptr<engine::BackgroundWork::Watcher> watcher;  // while connected (under the lock)
+    std::shared_ptr<engine::BackgroundWork::Watcher> polled;   // the same, for good (completion thread)
 };
 
 }  // namespace
@@ -180,6 +185,7 @@ struct SocketClient::Impl : std::enable_shared_from_this<SocketClient::Impl> {
         watcher->owner = weak_from_this();
         watcher->conn = conn;
         conn->watcher = watcher;
+        conn->polled = watcher;
         engine::BackgroundWork::Watch(std::move(watcher));
         // A partial frame of an earlier connection must not prefix this one's data.
         memStream.Clear();
@@ -197,17 +203,32 @@ struct SocketClient::Impl : std::enable_shared_from_this<SocketClient::Impl> {
     }
 
     void OnReadable(const std::shared_ptr<Connection>& conn, const asio::error_code& ec) {
+        const bool served = !ec && conn->polled && conn->polled->PolledWithin(STAND_DOWN_SECONDS);
         std::unique_lock guard(lock, std::try_to_lock);
         if (!guard.owns_lock()) {
             // A waiting frame loop is reading (or the main thread is briefly at the client):
             // waiting for the lock would cost it a wake-up when it lets go. Asked again; the
             // wait is met at once while unread bytes remain.
-            if (ec != asio::error::operation_aborted && !conn->closed) BeginRead(conn);
+            if (ec != asio::error::operation_aborted && !conn->closed) served ? LookLater(conn) : BeginRead(conn);
             return;
         }
         if (conn->closed) return;  // our own close (or a newer connection) ended it
         if (ec) return Lose(conn, DisType::Exception);
+        // A frame loop waiting between frames reads what arrives (ReadWatcher), and wakes for
+        // it anyway; this thread looks again later, and reads once no loop polls any more.
+        if (served) return LookLater(conn);
         if (ReadAvailable(conn)) BeginRead(conn);
+    }
+
+    void LookLater(const std::shared_ptr<Connection>& conn) {
+        conn->standDown.expires_after(STAND_DOWN);
+        conn->standDown.async_wait([this, conn](const asio::error_code& ec) {
+            if (ec || conn->closed) return;
+            if (conn->polled->PolledWithin(STAND_DOWN_SECONDS))
+                LookLater(conn);
+            else
+                BeginRead(conn);
+        });
     }
 
     // Under `lock`: reads what has arrived, up to MAX_READ bytes a read, without waiting; every
@@ -258,6 +279,7 @@ struct SocketClient::Impl : std::enable_shared_from_this<SocketClient::Impl> {
         // reads or writes it once it is marked closed.
         asio::post(io, [conn] {
             asio::error_code e;
+            conn->standDown.cancel();
             conn->socket.close(e);
         });
         if (client == conn) client.reset();
@@ -303,23 +325,13 @@ struct SocketClient::Impl : std::enable_shared_from_this<SocketClient::Impl> {
         if (!conn->writes.empty()) WriteNext(conn);
     }
 
-    // The completion loop. After each completion it keeps polling for a short while before it
-    // blocks: a reply or the next frame to write usually follows within microseconds, and a
-    // blocked thread costs a kernel wake-up each time (measured by bench_net).
+    // The completion loop. It blocks between completions rather than poll for the next one:
+    // a round trip's reply is read by the waiting frame loop itself (ReadWatcher) and its next
+    // frame written by the sending thread, so this thread is off that path, and a polling thread
+    // was measured (bench_net) to slow every round trip once the machine's cores are all busy.
     void Run() {
         ::pthread_setname_np(::pthread_self(), "hearth-socket");
-        auto last = std::chrono::steady_clock::now();
-        while (!io.stopped()) {
-            const auto idle = std::chrono::steady_clock::now() - last;
-            if (io.poll() > 0) {
-                last = std::chrono::steady_clock::now();
-            } else if (idle > SPIN) {
-                io.run_one();
-                last = std::chrono::steady_clock::now();
-            } else {
-                engine::BackgroundWork::SpinStep(idle);
-            }
-        }
+        io.run();
     }
 };
 
@@ -483,6 +495,7 @@ void SocketClient::Close() {
     if (conn)
         asio::post(m->io, [conn] {
             asio::error_code e;
+            conn->standDown.cancel();
             conn->socket.close(e);
         });
 }
