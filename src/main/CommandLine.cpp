@@ -49,18 +49,21 @@ const std::vector<CommandHelp>& CommandHelps() {
                             "\n"
                             "options:\n") +
                     RUN_OPTIONS + "\n" + EXIT_CODES},
-        {"dev", std::string("usage: hearth dev GAMEDIR [run options] [--keep] [--build DIR] [--watch]\n"
+        {"dev", std::string("usage: hearth dev GAMEDIR [run options] [--keep] [--build DIR] [--watch] [--echo-port N]\n"
                             "\n"
                             "Packs GAMEDIR, serves its server tree on a free loopback port, writes a package whose\n"
                             "settings point at it and runs the host on it with a data folder of its own. A Lua error\n"
-                            "at start-up is shown on screen.\n"
+                            "at start-up is shown on screen. When settings.xml has <echo port=\"N\"/>, the echo game\n"
+                            "server (hearth echo) answers on 127.0.0.1:N meanwhile.\n"
                             "\n"
                             "options:\n"
                             "  --build DIR       where to pack (default: build/dev/<game> beside GAMEDIR, in the\n"
                             "                    folder that holds the game)\n"
                             "  --keep            keep DIR/data from the last run (no first install)\n"
                             "  --watch           keep the window open; an edit under GAMEDIR is packed again, the\n"
-                            "                    host downloads it as an update and restarts the game\n") +
+                            "                    host downloads it as an update and restarts the game\n"
+                            "  --echo-port N     the echo game server's port instead of settings.xml's (0: a free\n"
+                            "                    one); the package's Setting.xml names the port it answers on\n") +
                     RUN_OPTIONS + "\n" + EXIT_CODES},
         {"exec", "usage: hearth exec SCRIPT.lua [--package DIR] [--data DIR] [--frames N] [--fixed-dt S]\n"
                  "                         [--device FILE] [--native FILE] [--timeout S]\n"
@@ -164,7 +167,7 @@ bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 const std::vector<std::string_view> SHARED_OPTIONS = {"--package", "--data",     "--device",  "--native",
                                                       "--frames",  "--fixed-dt", "--timeout", "--help"};
 const std::vector<std::string_view> RUN_ONLY_OPTIONS = {"--headless", "--log", "--size", "--screenshot", "--input"};
-const std::vector<std::string_view> DEV_ONLY_OPTIONS = {"--keep", "--build", "--watch"};
+const std::vector<std::string_view> DEV_ONLY_OPTIONS = {"--keep", "--build", "--watch", "--echo-port"};
 const std::vector<std::string_view> SERVE_OPTIONS = {"--port", "--faults", "--help"};
 const std::vector<std::string_view> LUA_API_OPTIONS = {"--help"};
 
@@ -421,6 +424,15 @@ bool ParseRun(const std::vector<std::string>& args, CommandLine& cl, std::string
             cl.dev.buildDir = *v;
         } else if (dev && a == "--watch") {
             cl.dev.watch = true;
+        } else if (dev && a == "--echo-port") {
+            const std::string* v = value("a port number");
+            long long number = 0;
+            if (!v) return false;
+            if (!ParseInt(*v, number) || number < 0 || number > 65535) {
+                error = "--echo-port needs a port number from 0 to 65535, not \"" + *v + "\"";
+                return false;
+            }
+            cl.dev.echoPort = static_cast<int>(number);
         } else if (dev) {
             static const auto known = [] {
                 std::vector<std::string_view> all = Join({&SHARED_OPTIONS, &RUN_ONLY_OPTIONS, &DEV_ONLY_OPTIONS});

@@ -213,7 +213,19 @@ int RunDev(const DevOptions& options) {
     std::string error;
     if (!server.Start(serverTree.string(), 0, error)) return Fail(1, "dev: " + error);
 
+    // The game's own server stand-in, when its settings ask for one: listening before the pack,
+    // so the package names the port it really answers on. A settings file that cannot say is
+    // left to the packer, which names the fault.
     pack::PackOptions packOptions;
+    int echoPort = -1;
+    if (!pack::ReadEchoPort(options.gameDir, echoPort, error)) echoPort = -1;
+    if (options.echoPort >= 0) echoPort = options.echoPort;
+    dev::EchoServer echo;
+    if (echoPort >= 0) {
+        if (!echo.Start(echoPort, error)) return Fail(1, "dev: echo: " + error);
+        packOptions.echoPort = echo.Port();
+    }
+
     packOptions.gameDir = options.gameDir;
     packOptions.outDir = build;
     packOptions.serverUrl = server.BaseUrl();
@@ -225,6 +237,7 @@ int RunDev(const DevOptions& options) {
     if (!pack::Pack(packOptions, progress, std::cerr)) return Fail(1, "dev: packing " + options.gameDir + " failed");
     std::printf("dev: packed %s into %s\n", options.gameDir.c_str(), build.string().c_str());
     std::printf("dev: serving %s at %s/\n", serverTree.string().c_str(), server.BaseUrl().c_str());
+    if (echo.IsRunning()) std::printf("dev: echoing frames at 127.0.0.1:%d\n", echo.Port());
 
     const bool kept = options.keep && fs::is_directory(dataDir, ec);
     if (!kept) {
@@ -249,6 +262,7 @@ int RunDev(const DevOptions& options) {
         std::fflush(stdout);
     }
     const int code = Launcher::Run(launch);
+    echo.Stop();
     server.Stop();
     return code;
 }

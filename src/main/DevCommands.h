@@ -2,8 +2,9 @@
 // The development commands of the hearth executable:
 //   hearth serve DIR [--port N] [--faults FILE.json]   a static content server until SIGINT/SIGTERM
 //   hearth echo [--port N] [--faults FILE.json]        the echo game server until SIGINT/SIGTERM
-//   hearth dev GAMEDIR [run options] [--keep] [--build DIR]
+//   hearth dev GAMEDIR [run options] [--keep] [--build DIR] [--watch] [--echo-port N]
 //                                                       pack, serve on a loopback port, run the host
+//                                                       (with the echo server when settings.xml asks)
 // They run on the main thread; the servers answer on their own threads.
 #include <string>
 
@@ -27,6 +28,7 @@ struct DevOptions {
     std::string buildDir;  // empty: build/dev/<game folder name> in the folder that holds the game
     bool keep = false;     // keep the data folder of the previous run
     bool watch = false;    // repack and update the running host on every edit of the game
+    int echoPort = -1;     // the echo server's port; -1: the "echo" element's of settings.xml
     LaunchOptions launch;  // packageDir and dataDir are set by the command
 };
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <asio.hpp>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -33,8 +34,11 @@ namespace {
 
 using asio::ip::tcp;
 
-// How long the completion thread polls after its last completion before it blocks.
-constexpr auto SPIN = std::chrono::microseconds(100);
+// While a waiting frame loop has polled the socket this recently, the completion thread leaves
+// reading it to the loop and only looks again this often: two threads woken by every arrival
+// (each a kernel wake-up) were measured to cost a round trip more than the one that reads.
+constexpr auto STAND_DOWN = std::chrono::milliseconds(100);
+constexpr double STAND_DOWN_SECONDS = std::chrono::duration<double>(STAND_DOWN).count();
 
 std::mutex gResolverLock;
 SocketClient::Resolver gResolver;  // empty: the system's
@@ -84,20 +88,44 @@ void SetOptions(tcp::socket& socket, asio::error_code& ec) {
 // guarded by the client's lock; the socket, the receive buffer and the write queue belong to
 // the completion thread once the attempt has been handed to it.
 struct Connection {
-    explicit Connection(asio::io_context& io) : socket(io) {}
+    explicit Connection(asio::io_context& io) : socket(io), standDown(io) {}
     tcp::socket socket;
+    asio::steady_timer standDown;          // the completion thread's next look while a frame loop reads
     std::vector<tcp::endpoint> endpoints;  // the addresses to try, of the first one's family
     std::size_t next = 0;                  // the address being tried
     std::array<std::uint8_t, SocketClient::MAX_READ> byteBuffer{};
     std::deque<std::vector<std::uint8_t>> writes;  // frames waiting; the front one is being written
+    std::size_t queued = 0;  // frames handed to the completion thread, not yet written (under the lock)
     bool connected = false;
-    bool closed = false;
+    std::atomic<bool> closed{false};  // written under the client's lock; read without it where noted
+    std::shared_ptr<engine::BackgroundWork::Watcher> watcher;  // while connected (under the lock)
+    std::shared_ptr<engine::BackgroundWork::Watcher> polled;   // the same, for good (completion thread)
 };
 
 }  // namespace
 
-struct SocketClient::Impl {
+struct SocketClient::Impl : std::enable_shared_from_this<SocketClient::Impl> {
     explicit Impl(EventSink s) : sink(std::move(s)) {}
+
+    // Reads that one turn at the socket makes at most, so that the lock is never held long.
+    static constexpr int READS_AT_ONCE = 16;
+
+    // Lets a frame loop waiting between frames read the connection itself (BackgroundWork), the
+    // moment bytes arrive, instead of waiting for the completion thread to wake up and report.
+    struct ReadWatcher : engine::BackgroundWork::Watcher {
+        std::weak_ptr<Impl> owner;  // first: what it serves outlives the connection it serves
+        std::weak_ptr<Connection> conn;
+        bool OnReadable() override {
+            std::shared_ptr<Impl> impl = owner.lock();
+            std::shared_ptr<Connection> c = conn.lock();
+            if (!impl || !c) return false;
+            // Held: the completion thread is at the socket, and its report is on the way. This
+            // wait then leaves the socket to it rather than poll it again while it reads (a
+            // stream of bytes keeps it readable) or sleep on the lock.
+            std::unique_lock guard(impl->lock, std::try_to_lock);
+            return guard.owns_lock() && impl->ReadAvailable(c);
+        }
+    };
 
     // First member: it outlives every socket and the handlers that hold them.
     asio::io_context io{1};
@@ -107,7 +135,7 @@ struct SocketClient::Impl {
 
     mutable std::mutex lock;
     std::shared_ptr<Connection> client;  // the current connection (under `lock`)
-    FrameAssembler memStream;            // the reassembly buffer (completion thread)
+    FrameAssembler memStream;            // the reassembly buffer (under `lock`)
     std::atomic<std::uint64_t> received{0};
     engine::WeakRef<TimerManager> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
@@ -116,6 +144,7 @@ struct SocketClient::Impl {
     static void MarkClosed(Connection& conn) {
         if (conn.closed) return;
         conn.closed = true;
+        if (conn.watcher) engine::BackgroundWork::Unwatch(std::exchange(conn.watcher, nullptr).get());
         engine::BackgroundWork::End();
     }
 
@@ -151,44 +180,108 @@ struct SocketClient::Impl {
             return;
         }
         conn->connected = true;
+        auto watcher = std::make_shared<ReadWatcher>();
+        watcher->fd = conn->socket.native_handle();
+        watcher->owner = weak_from_this();
+        watcher->conn = conn;
+        conn->watcher = watcher;
+        conn->polled = watcher;
+        engine::BackgroundWork::Watch(std::move(watcher));
         // A partial frame of an earlier connection must not prefix this one's data.
         memStream.Clear();
         BeginRead(conn);
         Queue(Protocal::Connect, nullptr);
     }
 
+    // Completion thread (the only one that starts Asio operations on the socket; the others
+    // use its descriptor directly, under `lock`). The completion thread waits for bytes to read; whoever holds the lock when
+    // they are there reads them (ReadAvailable): this thread, or a frame loop's thread waiting
+    // between frames (ReadWatcher).
     void BeginRead(const std::shared_ptr<Connection>& conn) {
-        conn->socket.async_read_some(asio::buffer(conn->byteBuffer),
-                                     [this, conn](const asio::error_code& ec, std::size_t n) { OnRead(conn, ec, n); });
+        conn->socket.async_wait(tcp::socket::wait_read,
+                                [this, conn](const asio::error_code& ec) { OnReadable(conn, ec); });
     }
 
-    void OnRead(const std::shared_ptr<Connection>& conn, const asio::error_code& ec, std::size_t n) {
-        std::lock_guard guard(lock);
-        if (conn->closed) return;  // our own close (or a newer connection) ended it
-        if (ec == asio::error::eof || (!ec && n < 1)) return Lose(conn, DisType::Disconnect);
-        if (ec) return Lose(conn, DisType::Exception);
-        bool queued = false;
-        try {
-            memStream.Append(std::span<const std::uint8_t>(conn->byteBuffer.data(), n),
-                             [this, &queued](std::vector<std::uint8_t>& body) {
-                                 Queue(Protocal::Message, std::make_shared<ByteBuffer>(std::move(body)), false);
-                                 queued = true;
-                             });
-            BeginRead(conn);
-        } catch (const std::exception&) {
-            Lose(conn, DisType::Exception);
+    void OnReadable(const std::shared_ptr<Connection>& conn, const asio::error_code& ec) {
+        const bool served = !ec && conn->polled && conn->polled->PolledWithin(STAND_DOWN_SECONDS);
+        std::unique_lock guard(lock, std::try_to_lock);
+        if (!guard.owns_lock()) {
+            // A waiting frame loop is reading (or the main thread is briefly at the client):
+            // waiting for the lock would cost it a wake-up when it lets go. Asked again; the
+            // wait is met at once while unread bytes remain.
+            if (ec != asio::error::operation_aborted && !conn->closed) served ? LookLater(conn) : BeginRead(conn);
+            return;
         }
-        // Counted once the read's frames are queued: whoever sees the count sees them. One
-        // wake-up for the read's frames; a read that completed none wakes no one.
-        received += n;
+        if (conn->closed) return;  // our own close (or a newer connection) ended it
+        if (ec) return Lose(conn, DisType::Exception);
+        // A frame loop waiting between frames reads what arrives (ReadWatcher), and wakes for
+        // it anyway; this thread looks again later, and reads once no loop polls any more.
+        if (served) return LookLater(conn);
+        if (ReadAvailable(conn)) BeginRead(conn);
+    }
+
+    void LookLater(const std::shared_ptr<Connection>& conn) {
+        conn->standDown.expires_after(STAND_DOWN);
+        conn->standDown.async_wait([this, conn](const asio::error_code& ec) {
+            if (ec || conn->closed) return;
+            if (conn->polled->PolledWithin(STAND_DOWN_SECONDS))
+                LookLater(conn);
+            else
+                BeginRead(conn);
+        });
+    }
+
+    // Under `lock`: reads what has arrived, up to MAX_READ bytes a read, without waiting; every
+    // frame it completes is queued. A read of no data (the peer closed) loses the connection as
+    // Disconnect, a failed read or a failed append as Exception. False once the connection is done.
+    bool ReadAvailable(const std::shared_ptr<Connection>& conn) {
+        if (conn->closed) return false;
+        bool queued = false;
+        std::size_t got = 0;
+        auto onFrame = [this, &queued](std::vector<std::uint8_t>& body) {
+            Queue(Protocal::Message, std::make_shared<ByteBuffer>(std::move(body)), false);
+            queued = true;
+        };
+        for (int reads = 0; reads < READS_AT_ONCE && !conn->closed; ++reads) {
+            const ssize_t n =
+                ::recv(conn->socket.native_handle(), conn->byteBuffer.data(), conn->byteBuffer.size(), MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n < 0) {
+                Lose(conn, DisType::Exception);
+                break;
+            }
+            if (n == 0) {
+                Lose(conn, DisType::Disconnect);
+                break;
+            }
+            try {
+                memStream.Append(std::span<const std::uint8_t>(conn->byteBuffer.data(), static_cast<std::size_t>(n)),
+                                 onFrame);
+            } catch (const std::exception&) {
+                Lose(conn, DisType::Exception);
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < conn->byteBuffer.size()) break;  // nothing more, most likely
+        }
+        // Counted once the frames are queued: whoever sees the count sees them. One wake-up for
+        // the frames of the turn; a turn that completed none wakes no one.
+        received += got;
         if (queued) engine::BackgroundWork::Notify();
+        return !conn->closed;
     }
 
     // Under `lock`: the connection is lost; the event carries a writing buffer with the code.
     void Lose(const std::shared_ptr<Connection>& conn, DisType cause) {
         MarkClosed(*conn);
-        asio::error_code e;
-        conn->socket.close(e);
+        // Closed on the completion thread, which alone works the socket through Asio; nothing
+        // reads or writes it once it is marked closed.
+        asio::post(io, [conn] {
+            asio::error_code e;
+            conn->standDown.cancel();
+            conn->socket.close(e);
+        });
         if (client == conn) client.reset();
         const int code = cause == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
         auto data = std::make_shared<ByteBuffer>();
@@ -216,6 +309,7 @@ struct SocketClient::Impl {
             {
                 std::lock_guard guard(lock);
                 ours = conn->closed;
+                conn->queued -= std::min(conn->queued, conn->writes.size());
             }
             // A write cut short by our own close is no error; a lost connection is reported by
             // the read that notices it.
@@ -224,26 +318,20 @@ struct SocketClient::Impl {
             return;
         }
         conn->writes.pop_front();
+        {
+            std::lock_guard guard(lock);
+            if (conn->queued > 0) --conn->queued;
+        }
         if (!conn->writes.empty()) WriteNext(conn);
     }
 
-    // The completion loop. After each completion it keeps polling for a short while before it
-    // blocks: a reply or the next frame to write usually follows within microseconds, and a
-    // blocked thread costs a kernel wake-up each time (measured by bench_net).
+    // The completion loop. It blocks between completions rather than poll for the next one:
+    // a round trip's reply is read by the waiting frame loop itself (ReadWatcher) and its next
+    // frame written by the sending thread, so this thread is off that path, and a polling thread
+    // was measured (bench_net) to slow every round trip once the machine's cores are all busy.
     void Run() {
         ::pthread_setname_np(::pthread_self(), "hearth-socket");
-        auto last = std::chrono::steady_clock::now();
-        while (!io.stopped()) {
-            const auto idle = std::chrono::steady_clock::now() - last;
-            if (io.poll() > 0) {
-                last = std::chrono::steady_clock::now();
-            } else if (idle > SPIN) {
-                io.run_one();
-                last = std::chrono::steady_clock::now();
-            } else {
-                engine::BackgroundWork::SpinStep(idle);
-            }
-        }
+        io.run();
     }
 };
 
@@ -252,7 +340,7 @@ SocketClient::Resolver SocketClient::SetResolver(Resolver resolver) {
     return std::exchange(gResolver, std::move(resolver));
 }
 
-SocketClient::SocketClient(EventSink sink) : m(std::make_unique<Impl>(std::move(sink))) {
+SocketClient::SocketClient(EventSink sink) : m(std::make_shared<Impl>(std::move(sink))) {
     m->timerInfo = std::make_shared<TimerInfo>([this] { CheckConnectTimeout(); });
     m->thread = std::thread([impl = m.get()] { impl->Run(); });
 }
@@ -269,7 +357,10 @@ SocketClient::~SocketClient() {
 
 void SocketClient::OnRegister(TimerManager* timers) {
     // Before the thread has touched it or after; the connect completion empties it again.
-    asio::post(m->io, [impl = m.get()] { impl->memStream.Clear(); });
+    {
+        std::lock_guard guard(m->lock);
+        m->memStream.Clear();
+    }
     m->timerManager = timers;
 }
 
@@ -361,12 +452,31 @@ void SocketClient::SendMessage(std::span<const std::uint8_t> body) {
     std::memcpy(frame.data(), &length, FrameAssembler::HEADER_BYTES);
     if (!body.empty()) std::memcpy(frame.data() + FrameAssembler::HEADER_BYTES, body.data(), body.size());
     std::shared_ptr<Connection> conn;
+    int failure = 0;
     {
         std::lock_guard guard(m->lock);
         if (m->client && m->client->connected) conn = m->client;
+        // Nothing waiting to be written: the frame is begun here, as a write that does not
+        // block, which spares a round trip the completion thread's wake-up. What the socket does
+        // not take at once, and every frame while something waits, is queued behind on the
+        // completion thread, so frames never interleave. Under the lock: the completion thread
+        // closes the socket only while it holds it, and a closed connection is never written.
+        if (conn && conn->queued == 0 && !conn->closed) {
+            const ssize_t n =
+                ::send(conn->socket.native_handle(), frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n == static_cast<ssize_t>(frame.size())) return;
+            if (n > 0) frame.erase(frame.begin(), frame.begin() + n);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) failure = errno;
+        }
+        if (conn && !failure) ++conn->queued;
     }
     if (!conn) {
         Util::LogError("client.connected----->>false");
+        return;
+    }
+    if (failure) {
+        // As a failed asynchronous write: logged; the read that notices the loss reports it.
+        Util::LogError("OnWrite--->>>" + asio::error_code(failure, asio::system_category()).message());
         return;
     }
     asio::post(m->io, [impl = m.get(), conn, frame = std::move(frame)]() mutable {
@@ -385,6 +495,7 @@ void SocketClient::Close() {
     if (conn)
         asio::post(m->io, [conn] {
             asio::error_code e;
+            conn->standDown.cancel();
             conn->socket.close(e);
         });
 }

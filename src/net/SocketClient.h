@@ -6,11 +6,17 @@
 // queue: 101 connected, 104 one message body, 103 the peer closed, 102 lost through an error,
 // 105 the attempt failed or timed out (net/Protocal.h).
 //
-// Threading: Connect, SendMessage, Close and the time-out check run on the main thread. The
-// socket is touched only on the completion thread: connects, reads and writes are started there,
-// and writes are queued there, each frame begun after the previous one completed. The sink is
-// called from both threads. A connection closed by us (Close, a new Connect) queues nothing more,
-// whatever its pending operations report afterwards.
+// Threading: Connect, SendMessage, Close and the time-out check run on the main thread. Every
+// Asio operation on the socket (connect, waits, queued writes, close) is started on the
+// completion thread. Reads and the first write of a frame go to the descriptor itself, always
+// under the client's lock, so one thread at a time is at the socket: a frame is written at once
+// by the sending thread, without waiting, when nothing is queued; what the socket does not take,
+// and every frame while something is queued, is written in order by the completion thread after
+// the previous one, so frames never interleave. Arrived bytes are read by the completion thread,
+// or by a frame loop's thread waiting between frames (engine::BackgroundWork watches the
+// socket), whichever comes first; one read is at most MAX_READ bytes. The sink is called from
+// both threads. A connection closed by us (Close, a new Connect) queues nothing more, whatever
+// its pending operations report afterwards.
 //
 // Time-out: while connecting, the timer manager (one tick a second) calls the check; after
 // CONNECT_TIMEOUT ticks without a connection the attempt fails with 105.
@@ -65,8 +71,8 @@ public:
     // Closes the connection, if any, and forgets it. Queues nothing.
     void Close();
     bool IsConnected() const;
-    // Bytes read from connections so far, all connections together (any thread). A read that
-    // completes frames wakes an unpaced frame loop's wait (engine::BackgroundWork) once.
+    // Bytes read from connections so far, all connections together (any thread). Reads that
+    // complete frames wake an unpaced frame loop's wait (engine::BackgroundWork) once.
     std::uint64_t BytesReceived() const;
 
     // The time-out check (the timer entry's callback; public for tests).
@@ -78,7 +84,7 @@ private:
     void ConnectFailed();
 
     struct Impl;
-    std::unique_ptr<Impl> m;
+    std::shared_ptr<Impl> m;  // shared with the frame loop's wait while it reads (BackgroundWork)
 };
 
 }  // namespace hearth

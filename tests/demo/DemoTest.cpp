@@ -68,7 +68,8 @@ struct DevRun {
 class DemoRun : public ::testing::Test {
 protected:
     // `hearth dev GAME` (the demo unless given) with a fixed clock, 240 frames, a screenshot of
-    // frame 200 (or `frames` and `shotFrame`), packing into this test's own folder.
+    // frame 200 (or `frames` and `shotFrame`), packing into this test's own folder. The demo's
+    // echo server takes a free port, so that runs side by side do not meet on settings.xml's.
     DevRun Dev(const std::string& extra, const std::string& shotName, const fs::path& game = Demo(), int frames = 240,
                int shotFrame = 200) {
         const std::string hearth = std::string(HEARTH_BINARY_DIR) + "/src/main/hearth";
@@ -77,7 +78,7 @@ protected:
         std::string cmd = "cd '" + dir.Str() + "' && timeout 120 '" + hearth + "' dev '" + game.string() +
                           "' --headless --fixed-dt 0.016666 --frames " + std::to_string(frames) + " --screenshot '" +
                           (dir.Path() / shotName).string() + "@" + std::to_string(shotFrame) + "' --build '" +
-                          BuildDir().string() + "' " + extra + " > '" + out.string() + "' 2>&1";
+                          BuildDir().string() + "' --echo-port 0 " + extra + " > '" + out.string() + "' 2>&1";
         int status = std::system(cmd.c_str());
         DevRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

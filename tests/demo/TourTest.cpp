@@ -1,7 +1,8 @@
-// The demo as a player tours it: one `hearth dev` run with a fixed clock plays one input script
-// through every screen of the title (each opened by its button and left by its Back button) and
-// takes a screenshot of each, compared with the golden images in tests/demo/goldens/: at most
-// 0.1 % of the pixels may differ by more than 2/255 in a channel. A failing screen leaves
+// The demo as a player tours it: one `hearth dev` run with a fixed clock (and the echo game server
+// it starts on a free loopback port for the chat screen) plays one input script through every
+// screen of the title (each opened by its button and left by its Back button) and takes a
+// screenshot of each, compared with the golden images in tests/demo/goldens/: at most 0.1 % of
+// the pixels may differ by more than 2/255 in a channel. A failing screen leaves
 // build/tour-NAME-actual.png and build/tour-NAME-diff.png (the differing pixels red over the
 // golden, dimmed). `make goldens` (HEARTH_UPDATE_GOLDENS=1) writes the goldens from this run,
 // and the English title screen as docs/images/demo-title.png for the README.
@@ -39,21 +40,25 @@ struct Tap {
 // The title's buttons, two a row, in the order of demo/data/title.json.
 Tap TitleButton(int index) { return {index % 2 == 0 ? 190 : 530, 500 - index / 2 * 120}; }
 const Tap PLAY = TitleButton(0), SHOP = TitleButton(1), OPTIONS = TitleButton(2), LOADING = TitleButton(3),
-          LISTS = TitleButton(4), EFFECTS = TitleButton(5);
+          LISTS = TitleButton(4), EFFECTS = TitleButton(5), CHAT = TitleButton(6);
 const Tap HEADER_BACK{100, 1210};  // the Back of the shop, loading, list and effects screens
 const Tap OPTIONS_BACK{360, 140};  // the options' Back, below the language list
 const Tap TOWN_BACK{110, 1220};    // the town's Back, top left
+const Tap CHAT_BACK{360, 220};     // the chat screen's Back, below its field
 const Tap OPTIONS_ENGLISH{530, 400};
 const Tap SHOP_FIRST_PRICE{575, 1090};
 const Tap TOWN_CELL_4_7{360, 600};  // the cell above the path's bend
 const Tap EFFECTS_SPIN{360, 210};
 const Tap EFFECTS_SPARKS{520, 75};  // the band along the bottom that bursts into sparks
+const Tap CHAT_FIELD{270, 380}, CHAT_SEND{620, 380};
 
 struct Step {
     int after;  // frames after the stop began
     Tap tap;
-    const char* type = "tap";  // or "down", "move", "up" (a drag, docs/formats.md)
+    const char* type = "tap";    // or "down", "move", "up" (a drag, docs/formats.md), "text"
+    const char* text = nullptr;  // what a "text" event types
 };
+Step Type(int after, const char* text) { return {after, {}, "text", text}; }
 // A drag from `from` to `to`, one move a frame over `frames` frames.
 std::vector<Step> Drag(int after, Tap from, Tap to, int frames) {
     std::vector<Step> steps = {{after, from, "down"}};
@@ -101,6 +106,10 @@ const std::vector<Stop> TOUR = {
     {LOADING, {}, {{"loading", 6}, {"loaded", 30}}, HEADER_BACK},
     {LISTS, {}, {{"lists", 20}}, HEADER_BACK},
     {EFFECTS, EFFECTS_PLAY, {{"effects", 190}}, HEADER_BACK},
+    // The chat screen connects to the echo server that hearth dev runs beside the host; the
+    // typed message goes out and comes back over a real socket, so the frames between Send and
+    // the screenshot leave it ample time (an unpaced frame waits up to its dt for the socket).
+    {CHAT, {{40, CHAT_FIELD}, Type(45, "hello hearth"), {50, CHAT_SEND}}, {{"chat", 140}}, CHAT_BACK},
     {PLAY, {{10, TOWN_CELL_4_7}}, {{"town", 110}}, TOWN_BACK},
     {{}, {}, {{"title_after_town", 1}}, {}},
 };
@@ -116,10 +125,11 @@ struct Planned {
 Planned Plan() {
     Planned plan;
     std::string events;
-    auto tap = [&](int frame, Tap t, const char* type = "tap") {
+    auto tap = [&](int frame, Tap t, const char* type = "tap", const char* text = nullptr) {
         if (!events.empty()) events += ",\n";
-        events += "  {\"frame\": " + std::to_string(frame) + ", \"type\": \"" + type +
-                  "\", \"x\": " + std::to_string(t.x) + ", \"y\": " + std::to_string(t.y) + "}";
+        events += "  {\"frame\": " + std::to_string(frame) + ", \"type\": \"" + type + "\", ";
+        events += text ? "\"text\": \"" + std::string(text) + "\"}"
+                       : "\"x\": " + std::to_string(t.x) + ", \"y\": " + std::to_string(t.y) + "}";
     };
     int frame = FIRST_FRAME;
     for (const Stop& stop : TOUR) {
@@ -127,7 +137,7 @@ Planned Plan() {
         int end = start;
         if (stop.open.Given()) tap(start, stop.open);
         for (const Step& s : stop.steps) {
-            tap(start + s.after, s.tap, s.type);
+            tap(start + s.after, s.tap, s.type, s.text);
             end = std::max(end, start + s.after);
         }
         for (const ShotOf& s : stop.shots) {
@@ -279,7 +289,7 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
     if (fs::exists("/usr/share/glvnd/egl_vendor.d/50_mesa.json"))
         cmd += "__EGL_VENDOR_LIBRARY_FILENAMES=/usr/share/glvnd/egl_vendor.d/50_mesa.json ";
     cmd += "timeout 120 '" + hearth + "' dev '" + demo.string() + "' --headless --fixed-dt 0.016666 --frames " +
-           std::to_string(plan.frames) + " --build '" + (dir.Path() / "build").string() + "' --native '" +
+           std::to_string(plan.frames) + " --build '" + (dir.Path() / "build").string() + "' --echo-port 0 --native '" +
            (demo / "native.json").string() + "' --input '" + input.string() + "'";
     for (const auto& [name, frame] : plan.shots)
         cmd += " --screenshot '" + (dir.Path() / (name + ".png")).string() + "@" + std::to_string(frame) + "'";
@@ -308,6 +318,10 @@ TEST_F(DemoTour, EveryScreenMatchesItsGolden) {
                              "[info] demo: effects screen",
                              "[info] demo: reels stopped on ",
                              "[info] demo: sparks at ",
+                             "[info] demo: chat screen",
+                             "[info] demo: chat connected to 127.0.0.1:",
+                             "[info] demo: chat sent 1 hello hearth",
+                             "[info] demo: chat echo 1 hello hearth",
                              "[info] demo: town",
                              "[info] demo: walk to 4 7"};
     std::size_t last = 0;

@@ -297,6 +297,47 @@ TEST_F(DevCommandTest, PacksServesAndRunsTheGameWithAFreshOrKeptDataFolder) {
     EXPECT_TRUE(fs::exists(dir.Path() / "elsewhere/shot.png"));
 }
 
+// A game whose settings ask for the echo game server: dev starts it on loopback while the host
+// runs (here on a free port, as --echo-port 0 asks), prints where, and the package's settings
+// name that port. The port answers a frame with the same frame.
+TEST_F(DevCommandTest, StartsTheEchoServerThatTheSettingsAskFor) {
+    dir.Write("games/served_game/settings.xml", R"(<settings>
+  <setting version="1.0.0" server="http://127.0.0.1:8000" appid="com.hearth.served" channel="dev" build="1"/>
+  <echo port="9000"/>
+</settings>
+)");
+    // Paced (no fixed time step): the host runs long enough for the test to talk to the echo.
+    test::ChildProcess dev({HEARTH_EXE, "dev", game.string(), "--headless", "--frames", "3600", "--echo-port", "0"},
+                           (dir.Path() / "dev.err").string());
+    ASSERT_TRUE(dev.Started());
+    const std::string prefix = "dev: echoing frames at 127.0.0.1:";
+    std::string line;
+    for (int i = 0; i < 4 && line.rfind(prefix, 0) != 0; ++i) line = dev.ReadLine(60);
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line << test::ReadFile(dir.Path() / "dev.err");
+    const int port = std::stoi(line.substr(prefix.size()));
+    EXPECT_NE(port, 9000) << "--echo-port 0 takes a free port";
+
+    const std::string body(300, 'x');
+    EXPECT_EQ(EchoOnce(port, body, 302), std::string("\x01\x2C", 2) + body);
+    const std::string settings = test::ReadFile(dir.Path() / "games/build/dev/served_game/package/Setting.xml");
+    EXPECT_NE(settings.find("<echo port=\"" + std::to_string(port) + "\""), std::string::npos) << settings;
+    dev.Stop(SIGKILL);  // the host runs on; nothing of it is left to check
+
+    // Settings whose echo port is no port stop the dev loop before anything runs.
+    dir.Write("games/served_game/settings.xml", R"(<settings>
+  <setting version="1.0.0" server="http://127.0.0.1:8000" appid="com.hearth.served" channel="dev" build="1"/>
+  <echo port="90000"/>
+</settings>
+)");
+    test::CommandResult r = Dev({});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(
+        r.err.find("settings.xml: line 3: the \"echo\" element's \"port\" must be a whole number from 0 to 65535, "
+                   "not \"90000\""),
+        std::string::npos)
+        << r.err;
+}
+
 TEST_F(DevCommandTest, PackingProblemsAndForeignBuildFoldersExitOne) {
     const fs::path broken = dir.Path() / "broken";
     fs::copy(GAME, broken, fs::copy_options::recursive);

@@ -2,7 +2,11 @@
 // and misuse, the registered members, round trips through the echo game server, the drain's
 // rules, how a connection ends, the time-out in timer ticks of frame time, and the unpaced frame
 // loop's wake-up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "NetSupport.h"
 #include "dev/EchoServer.h"
@@ -270,6 +274,45 @@ TEST(UnpacedWaitTest, AReportMadeBeforeTheWaitIsNotSleptThrough) {
     EXPECT_TRUE(engine::BackgroundWork::Wait(30));
     EXPECT_FALSE(engine::BackgroundWork::Wait(0));
     engine::BackgroundWork::End();
+}
+
+// A watched descriptor that turns readable is served by the waiting thread itself, which then
+// sees the report its watcher makes; once unwatched, readable bytes no longer reach it.
+TEST(UnpacedWaitTest, AWaitServesAWatchedDescriptorOnItsOwnThread) {
+    struct PipeWatcher : engine::BackgroundWork::Watcher {
+        int readEnd = -1;
+        std::thread::id servedOn;
+        int calls = 0;
+        bool OnReadable() override {
+            char byte = 0;
+            while (::read(readEnd, &byte, 1) > 0) {}
+            servedOn = std::this_thread::get_id();
+            ++calls;
+            engine::BackgroundWork::Notify();
+            return true;
+        }
+    };
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    auto watcher = std::make_shared<PipeWatcher>();
+    watcher->fd = ends[0];
+    watcher->readEnd = ends[0];
+    engine::BackgroundWork::Begin();
+    engine::BackgroundWork::Wait(0);
+    engine::BackgroundWork::Watch(watcher);
+    EXPECT_EQ(::write(ends[1], "x", 1), 1);  // arrived while the frame ran
+    EXPECT_TRUE(engine::BackgroundWork::Wait(30));
+    EXPECT_EQ(watcher->calls, 1);
+    EXPECT_EQ(watcher->servedOn, std::this_thread::get_id());
+
+    engine::BackgroundWork::Unwatch(watcher.get());
+    EXPECT_EQ(::write(ends[1], "y", 1), 1);
+    EXPECT_FALSE(engine::BackgroundWork::Wait(0.05));
+    EXPECT_EQ(watcher->calls, 1);
+    engine::BackgroundWork::End();
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 }  // namespace

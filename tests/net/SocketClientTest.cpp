@@ -4,6 +4,7 @@
 // manager is stepped by hand.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -186,6 +187,28 @@ TEST_F(SocketClientTest, HowAConnectionEndsDecidesItsEvent) {
         }
         client.Close();
     }
+}
+
+// A frame loop waiting between frames reads the socket itself while the socket's thread stands
+// aside; once no wait polls it any more, the socket's thread reads again: frames and the end of
+// the connection still arrive with nobody waiting.
+TEST_F(SocketClientTest, TheSocketThreadReadsAgainOnceNoWaitPollsTheSocket) {
+    LoopbackPeer peer;
+    ConnectTo(peer);
+    // Two waits at least a frame: the first returns at once for what moved before it, the
+    // second polls the socket, so the socket's thread finds it polled when "again" arrives.
+    for (const char* body : {"waited", "again"}) {
+        const std::uint64_t total = client.BytesReceived() + 2 + std::strlen(body);
+        ASSERT_TRUE(peer.Send(Frame(body)));
+        for (int i = 0; i < 200 && (i < 2 || client.BytesReceived() < total); ++i) engine::BackgroundWork::Wait(0.05);
+        ASSERT_GE(client.BytesReceived(), total);
+    }
+    ASSERT_TRUE(peer.Send(Frame("unwaited")));
+    ASSERT_TRUE(events.WaitFor(4));  // no wait from here on
+    peer.Close();
+    ASSERT_TRUE(events.WaitFor(5));
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{"waited", "again", "unwaited"}));
+    EXPECT_EQ(events.Codes().back(), Protocal::Disconnect);
 }
 
 TEST_F(SocketClientTest, SendingAfterADropIsLoggedAndQueuesNothing) {

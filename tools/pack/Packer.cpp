@@ -426,7 +426,48 @@ bool MarkOutputFolder(const fs::path& outDir, Problems& problems) {
                       problems);
 }
 
+// The "port" of the first "echo" element of the settings text, -1 without one.
+bool EchoPortOf(const std::string& settingsBytes, int& port, std::string& why) {
+    port = -1;
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(settingsBytes.data(), settingsBytes.size());
+    if (!parsed) {
+        why = "not an XML document";
+        return false;
+    }
+    const pugi::xml_node echo = doc.select_node("//echo").node();
+    if (!echo) return true;
+    const auto at =
+        std::min(settingsBytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, echo.offset_debug())));
+    const long line = 1 + static_cast<long>(std::count(settingsBytes.begin(),
+                                                       settingsBytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const std::string text = echo.attribute("port").as_string();
+    const bool digits = !text.empty() && text.size() <= 5 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || std::stoi(text) > 65535) {
+        why = "line " + std::to_string(line) + ": the \"echo\" element's \"port\" must be a whole number from 0 to " +
+              "65535, not \"" + text + "\"";
+        return false;
+    }
+    port = std::stoi(text);
+    return true;
+}
+
 }  // namespace
+
+bool ReadEchoPort(const std::filesystem::path& gameDir, int& port, std::string& error) {
+    std::string bytes;
+    if (!ReadBytes(gameDir / "settings.xml", &bytes)) {
+        error = "settings.xml: missing or unreadable";
+        return false;
+    }
+    std::string why;
+    if (!EchoPortOf(bytes, port, why)) {
+        error = "settings.xml: " + why;
+        return false;
+    }
+    return true;
+}
 
 bool ClaimOutputFolder(const std::filesystem::path& outDir, std::ostream& err) {
     Problems problems{err};
@@ -507,6 +548,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
         problems.Add("settings.xml: " + why);
         return false;
     }
+    int echoPort = -1;
+    if (!EchoPortOf(settingsBytes, echoPort, why)) problems.Add("settings.xml: " + why);
     const std::string version = options.version.empty() ? settings.version : options.version;
     if (!IsSafeFolderName(version))
         problems.Add("the version \"" + version + "\" (" + (options.version.empty() ? "settings.xml" : "--version") +
@@ -795,7 +838,8 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
     while (!serverUrl.empty() && serverUrl.back() == '/') serverUrl.pop_back();
     const std::string server = serverUrl.empty() ? settings.server : serverUrl;
     std::string settingOut = settingsBytes;
-    if (version != settings.version || !serverUrl.empty()) {
+    const bool newEcho = options.echoPort >= 0 && echoPort >= 0;
+    if (version != settings.version || !serverUrl.empty() || newEcho) {
         pugi::xml_document doc;
         doc.load_buffer(settingsBytes.data(), settingsBytes.size());
         auto set = [](pugi::xml_node node, const char* name, const std::string& value) {
@@ -806,6 +850,9 @@ bool Pack(const PackOptions& options, std::ostream& out, std::ostream& err) {
             set(found.node(), "version", version);
             if (!serverUrl.empty()) set(found.node(), "server", serverUrl);
         }
+        if (newEcho)
+            for (const pugi::xpath_node& found : doc.select_nodes("//echo"))
+                set(found.node(), "port", std::to_string(options.echoPort));
         std::ostringstream ss;
         doc.save(ss, "  ");
         settingOut = ss.str();

@@ -20,7 +20,17 @@ struct PackOptions {
     // file), empty for unsigned content. With one, each server manifest gets NAME.sig beside it and
     // the package gets the public key as "signing.pub".
     std::string signingSeed;
+    // -1: the "port" of settings.xml's "echo" element as it stands. Otherwise the port of the
+    // development game server (hearth echo) written into every "echo" element of
+    // package/Setting.xml (hearth dev, once its echo server listens).
+    int echoPort = -1;
 };
+
+// The port of the development game server that a game's settings file asks for: the "port"
+// attribute of its "echo" element (`<echo port="9000"/>`; 0: any free port), -1 in `port` when
+// there is no such element. False, with the reason naming settings.xml and the line, when the
+// file cannot be read or the port is not a whole number from 0 to 65535.
+bool ReadEchoPort(const std::filesystem::path& gameDir, int& port, std::string& error);
 
 // Packs; progress lines go to `out`, problems (each naming the files involved) to `err`. False
 // when anything was rejected: nothing is written then, or, for a failure while writing, the

@@ -29,6 +29,16 @@ local TEXTS = {
     ["Not translated yet"] = "尚未翻译",
     Spin = "转动",
     ["WIN %d"] = "赢 %d",
+    Chat = "聊天",
+    Send = "发送",
+    ["Say something"] = "说点什么",
+    ["Connecting..."] = "正在连接…",
+    ["Connected to the game server"] = "已连接游戏服务器",
+    ["Cannot reach the game server"] = "无法连接游戏服务器",
+    ["The server closed the connection"] = "服务器关闭了连接",
+    ["The connection was lost"] = "连接已断开",
+    ["Not connected"] = "未连接",
+    ["No game server in settings.xml"] = "settings.xml 中没有游戏服务器",
   },
 }
 

@@ -24,6 +24,7 @@ local SCREENS = {
   Loading = {module = "ui.loading_view"},
   Lists = {module = "ui.list_view"},
   Effects = {module = "ui.effects_view"},
+  Chat = {module = "ui.chat_view"},
 }
 
 local data    -- the decoded data/title.json, kept to make the screen again
