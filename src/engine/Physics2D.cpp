@@ -9,7 +9,6 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/PhysicsWorld.h"
-#include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace hearth::engine {
@@ -207,6 +206,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     struct Entry {
         Collider2D* collider;
         InstanceId node;
+        Body* body;  // the node's entry in `bodies` (map nodes stay put)
         std::vector<b2Fixture*> fixtures;
         glm::vec2 scale{1.0f};
     };
@@ -345,7 +345,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     void Sync() {
         for (Entry& e : entries) {
             Node* node = e.collider->GetNode();
-            Body& body = BodyFor(node);
+            Body& body = e.body->body ? *e.body : BodyFor(node);  // made again after Rebuild
             b2Vec2 position;
             float angle;
             glm::vec2 scale;
@@ -363,12 +363,16 @@ struct PhysicsWorld::Impl : b2ContactListener {
         }
     }
 
+    // Deliver's buffers, kept from frame to frame.
+    std::vector<Event> delivering;
+    std::vector<WeakRef<Component>> targets;
+
     void Deliver() {
-        // Callbacks may add, remove or destroy colliders: work on this frame's list.
-        std::vector<Event> now;
-        now.swap(events);
-        std::vector<WeakRef<Component>> targets;
-        for (const Event& ev : now) {
+        // Callbacks may add, remove or destroy colliders: work on this frame's list (reports
+        // they cause wait for the next delivery).
+        delivering.clear();
+        delivering.swap(events);
+        for (const Event& ev : delivering) {
             for (int side = 0; side < 2; ++side) {
                 auto* self = Object::FindAs<Collider2D>(side ? ev.b : ev.a);
                 auto* other = Object::FindAs<Collider2D>(side ? ev.a : ev.b);
@@ -406,8 +410,9 @@ void PhysicsWorld::Add(Collider2D* collider) {
     Impl& m = *mImpl;
     if (m.index.count(collider->GetInstanceID())) return;
     m.index[collider->GetInstanceID()] = m.entries.size();
-    m.entries.push_back({collider, collider->GetNode()->GetInstanceID(), {}, glm::vec2(1.0f)});
-    m.BodyFor(collider->GetNode()).colliders++;
+    Impl::Body& body = m.BodyFor(collider->GetNode());
+    body.colliders++;
+    m.entries.push_back({collider, collider->GetNode()->GetInstanceID(), &body, {}, glm::vec2(1.0f)});
     collider->MarkDirty();
 }
 
@@ -446,7 +451,10 @@ void PhysicsWorld::Sync() { mImpl->Sync(); }
 void PhysicsWorld::Step() {
     Impl& m = *mImpl;
     m.Sync();
-    m.world.Step(static_cast<float>(std::max(Time::DeltaTime(), 1e-4)), 1, 1);
+    // A step of no time: Box2D finds the pairs of the moved shapes and updates every contact
+    // (the begin and end reports), and skips its solver, which here has nothing to do (bodies
+    // carry no velocity and are placed by Sync) but would visit every body and contact again.
+    m.world.Step(0.0f, 1, 1);
     m.Deliver();
 }
 
