@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 namespace hearth::engine {
 
@@ -42,7 +43,12 @@ public:
     }
     template <class T>
     static T* FindAs(InstanceId id) {
-        return dynamic_cast<T*>(Find(id));
+        Object* o = Find(id);
+        if (!o) return nullptr;
+        // Holders mostly ask for the object's own class: that answer needs no walk of the class
+        // tree (dynamic_cast gives the same pointer).
+        if (typeid(*o) == typeid(T)) return static_cast<T*>(o);
+        return dynamic_cast<T*>(o);
     }
     static std::size_t LiveCount();
     // Engine use: the object with this id even while its destruction is pending.
