@@ -5,6 +5,7 @@
 // instead of a dangling pointer. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -28,8 +29,13 @@ public:
     Object& operator=(const Object&) = delete;
 
     InstanceId GetInstanceID() const { return mId; }
-    const std::string& GetName() const { return mName; }
-    void SetName(std::string name) { mName = std::move(name); }
+    const std::string& GetName() const { return mName ? *mName : NO_NAME; }
+    void SetName(std::string name) {
+        if (mName)
+            *mName = std::move(name);  // kept even when emptied: a caller may hold GetName()'s reference
+        else if (!name.empty())
+            mName = std::make_unique<std::string>(std::move(name));
+    }
 
     // True once destruction has been requested (the object may still exist until the end of
     // the frame) or has happened.
@@ -73,10 +79,15 @@ private:
     static inline ObjectPageTable sPages{nullptr, 0};
     friend struct ObjectRegistry;
 
-    InstanceId mId;
-    std::string mName;
+    static inline const std::string NO_NAME;
+
+    // Frame loops look objects up by id and call their virtual hooks: the flag a lookup reads
+    // sits beside the vtable pointer, and the (mostly absent) name is kept out of line, so that a
+    // component's own fields start close to the object's first cache line.
     bool mDestroyRequested = false;
     bool mRegistered = true;
+    InstanceId mId;
+    std::unique_ptr<std::string> mName;
 };
 
 // A weak reference by instance id: Get() is null once the object is destroyed.

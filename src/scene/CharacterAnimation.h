@@ -23,6 +23,14 @@ class Transform;
 class CharacterData;
 
 class CharacterAnimation : public engine::Component {
+protected:
+    // The walk first: every frame reads it, and close after the component's header it adds
+    // one cache line (two at most) to what a crowd's frame touches.
+    glm::vec3 m_MoveSpeed{0.0f};
+    float m_MoveTime = 0;
+    bool m_IsMoving = false;
+    glm::vec3 m_MoveTarget{0.0f};
+
 public:
     // The facing is also the row of the character's sprite sheet.
     enum Status : int { Down = 0, Left = 1, Right = 2, Up = 3, None = 4 };
@@ -60,10 +68,6 @@ public:
 
 protected:
     engine::Transform* m_Trans = nullptr;
-    glm::vec3 m_MoveSpeed{0.0f};
-    glm::vec3 m_MoveTarget{0.0f};
-    float m_MoveTime = 0;
-    bool m_IsMoving = false;
 };
 
 }  // namespace hearth
