@@ -138,6 +138,7 @@ void TriggerContacts(benchmark::State& state, int count) {
         }
     };
     engine.Step(DT);
+    contacts = 0;  // the first step's overlaps are not a frame's contacts
     for (auto _ : state) {
         move();
         engine.Step(DT);

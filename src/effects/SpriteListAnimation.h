@@ -16,6 +16,21 @@ namespace hearth {
 
 class SpriteListAnimation : public engine::SpriteSequence {
 public:
+    // The flags and the stepping state first: every frame reads them, and close after the
+    // component's header they add one cache line (two at most) to what a crowd's frame touches.
+    bool m_IsPlay = true;
+    bool m_IsLoop = true;
+    bool m_IsSnap = true;
+    bool m_IsDestroyOnFinish = false;
+
+protected:
+    int m_FPS = 8;
+    float m_DeltaTime = 0;
+    float m_FStep = 1.0f / 8;
+    int m_Index = 0;
+    Sprites m_Sprites;
+
+public:
     std::function<void(engine::Node*)> onComplete;
 
     const Sprites& GetSprites() const { return m_Sprites; }
@@ -23,10 +38,6 @@ public:
     void SetSpritesField(Sprites sprites);
     int GetFPS() const { return m_FPS; }
     void SetFPS(int fps);
-    bool m_IsPlay = true;
-    bool m_IsLoop = true;
-    bool m_IsSnap = true;
-    bool m_IsDestroyOnFinish = false;
 
     void RebuildData();
     void RebuildSprite();
@@ -46,12 +57,6 @@ protected:
     virtual bool FindTarget() = 0;
     virtual void ShowFrame(const std::shared_ptr<engine::Sprite>& sprite) = 0;
     void ShowIndex(int i);
-
-    Sprites m_Sprites;
-    int m_FPS = 8;
-    float m_DeltaTime = 0;
-    float m_FStep = 1.0f / 8;
-    int m_Index = 0;
 };
 
 }  // namespace hearth

@@ -20,8 +20,6 @@ Component::~Component() {
     }
 }
 
-Transform* Component::GetTransform() const { return mNode ? mNode->GetTransform() : nullptr; }
-
 void Component::SetEnabled(bool enabled) {
     if (mEnabled == enabled) return;
     mEnabled = enabled;

@@ -27,7 +27,9 @@ public:
     ~Component() override;
 
     Node* GetNode() const { return mNode; }
-    Transform* GetTransform() const;
+    // The node's transform (made with the node, never replaced), kept here: a component reads
+    // it every frame.
+    Transform* GetTransform() const { return mTransform; }
 
     bool IsEnabled() const { return mEnabled; }
     void SetEnabled(bool enabled);
@@ -76,8 +78,9 @@ private:
     };
 
     Node* mNode = nullptr;
-    std::int32_t mUpdateSlot = -1;  // index in the engine's update list, -1 when not in it
-    std::int32_t mLateSlot = -1;    // index in the engine's late-update list
+    Transform* mTransform = nullptr;  // mNode's
+    std::int32_t mUpdateSlot = -1;    // index in the engine's update list, -1 when not in it
+    std::int32_t mLateSlot = -1;      // index in the engine's late-update list
     std::uint8_t mFlags = 0;
     bool mEnabled = true;
     std::vector<TaskState*> mTasks;

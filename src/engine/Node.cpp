@@ -317,6 +317,7 @@ Component* Node::AddComponent(std::unique_ptr<Component> component) {
     if (!component) return nullptr;
     Component* c = component.get();
     c->mNode = this;
+    c->mTransform = mTransform.get();
     mComponents.push_back(std::move(component));
     SceneRevision::Bump();
     if (mBorn && mEngine && !IsDestroyed()) {

@@ -5,7 +5,9 @@
 // instead of a dangling pointer. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace hearth::engine {
 
@@ -27,8 +29,13 @@ public:
     Object& operator=(const Object&) = delete;
 
     InstanceId GetInstanceID() const { return mId; }
-    const std::string& GetName() const { return mName; }
-    void SetName(std::string name) { mName = std::move(name); }
+    const std::string& GetName() const { return mName ? *mName : NO_NAME; }
+    void SetName(std::string name) {
+        if (mName)
+            *mName = std::move(name);  // kept even when emptied: a caller may hold GetName()'s reference
+        else if (!name.empty())
+            mName = std::make_unique<std::string>(std::move(name));
+    }
 
     // True once destruction has been requested (the object may still exist until the end of
     // the frame) or has happened.
@@ -42,7 +49,12 @@ public:
     }
     template <class T>
     static T* FindAs(InstanceId id) {
-        return dynamic_cast<T*>(Find(id));
+        Object* o = Find(id);
+        if (!o) return nullptr;
+        // Holders mostly ask for the object's own class: that answer needs no walk of the class
+        // tree (dynamic_cast gives the same pointer).
+        if (typeid(*o) == typeid(T)) return static_cast<T*>(o);
+        return dynamic_cast<T*>(o);
     }
     static std::size_t LiveCount();
     // Engine use: the object with this id even while its destruction is pending.
@@ -67,10 +79,15 @@ private:
     static inline ObjectPageTable sPages{nullptr, 0};
     friend struct ObjectRegistry;
 
-    InstanceId mId;
-    std::string mName;
+    static inline const std::string NO_NAME;
+
+    // Frame loops look objects up by id and call their virtual hooks: the flag a lookup reads
+    // sits beside the vtable pointer, and the (mostly absent) name is kept out of line, so that a
+    // component's own fields start close to the object's first cache line.
     bool mDestroyRequested = false;
     bool mRegistered = true;
+    InstanceId mId;
+    std::unique_ptr<std::string> mName;
 };
 
 // A weak reference by instance id: Get() is null once the object is destroyed.

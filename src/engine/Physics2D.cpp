@@ -9,7 +9,6 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/PhysicsWorld.h"
-#include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace hearth::engine {
@@ -200,15 +199,17 @@ struct PhysicsWorld::Impl : b2ContactListener {
     struct Body {
         b2Body* body = nullptr;
         int colliders = 0;
-        b2Vec2 position{0, 0};
-        float angle = 0;
-        glm::vec2 scale{1.0f};
     };
+    // What Sync reads for each collider every time, kept together: the node's transform (made
+    // with the node, gone after the collider has left) and body (null once Rebuild dropped it).
     struct Entry {
         Collider2D* collider;
         InstanceId node;
+        Transform* transform;
+        b2Body* body;
         std::vector<b2Fixture*> fixtures;
-        glm::vec2 scale{1.0f};
+        glm::vec2 scale{1.0f};  // the node's scale the fixtures were built at
+        bool built = false;     // fixtures built for the current shape (maybe none)
     };
     struct Event {
         InstanceId a, b;
@@ -222,6 +223,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     explicit Impl(Engine& e) : engine(e), world(b2Vec2(0.0f, 0.0f)) {
         world.SetContactListener(this);
         world.SetContactFilter(&filter);
+        world.SetAutoClearForces(false);  // no forces are ever applied: no pass over the bodies
     }
 
     Engine& engine;
@@ -254,8 +256,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     void BeginContact(b2Contact* contact) override { Count(contact, +1); }
     void EndContact(b2Contact* contact) override { Count(contact, -1); }
 
-    static void Pose(Node* node, b2Vec2& position, float& angle, glm::vec2& scale) {
-        glm::mat4 m = node->GetTransform()->GetWorldMatrix();
+    static void Pose(const Transform& transform, b2Vec2& position, float& angle, glm::vec2& scale) {
+        glm::mat4 m = transform.GetWorldMatrix();
         position.Set(m[3].x, m[3].y);
         angle = std::atan2(m[0].y, m[0].x);
         scale = {glm::length(glm::vec2(m[0])), glm::length(glm::vec2(m[1]))};
@@ -272,31 +274,30 @@ struct PhysicsWorld::Impl : b2ContactListener {
                                                               : b2_staticBody;
         def.allowSleep = false;  // a sleeping body's contacts are no longer updated
         def.gravityScale = 0.0f;
-        Pose(node, b.position, b.angle, b.scale);
-        def.position = b.position;
-        def.angle = b.angle;
+        glm::vec2 scale;
+        Pose(*node->GetTransform(), def.position, def.angle, scale);
         b.body = world.CreateBody(&def);
         return b;
     }
 
     void DropFixtures(Entry& e) {
-        auto it = bodies.find(e.node);
-        for (b2Fixture* f : e.fixtures)
-            if (it != bodies.end() && it->second.body) it->second.body->DestroyFixture(f);
+        if (e.body)
+            for (b2Fixture* f : e.fixtures) e.body->DestroyFixture(f);
         e.fixtures.clear();
+        e.built = false;
     }
 
-    void BuildFixtures(Entry& e, Body& body) {
+    void BuildFixtures(Entry& e, glm::vec2 s) {
         Collider2D* c = e.collider;
-        glm::vec2 s = body.scale;
         e.scale = s;
+        e.built = true;
         b2FixtureDef def;
         def.isSensor = c->IsTrigger();
         def.density = 1.0f;
         def.userData.pointer = static_cast<std::uintptr_t>(c->GetInstanceID());
         auto add = [&](const b2Shape& shape) {
             def.shape = &shape;
-            e.fixtures.push_back(body.body->CreateFixture(&def));
+            e.fixtures.push_back(e.body->CreateFixture(&def));
         };
         glm::vec2 off = c->GetOffset() * s;
         switch (c->GetShape()) {
@@ -342,33 +343,39 @@ struct PhysicsWorld::Impl : b2ContactListener {
         }
     }
 
+    std::uint64_t shapeRevision = 0;  // Collider2D::ShapeRevision at the last Sync
+
     void Sync() {
+        const bool shapesMarked = Collider2D::ShapeRevision() != shapeRevision;
+        shapeRevision = Collider2D::ShapeRevision();
         for (Entry& e : entries) {
-            Node* node = e.collider->GetNode();
-            Body& body = BodyFor(node);
+            if (!e.body) e.body = BodyFor(e.collider->GetNode()).body;  // made again after Rebuild
             b2Vec2 position;
             float angle;
             glm::vec2 scale;
-            Pose(node, position, angle, scale);
-            if (position.x != body.position.x || position.y != body.position.y || angle != body.angle) {
-                body.body->SetTransform(position, angle);
-                body.position = position;
-                body.angle = angle;
-            }
-            body.scale = scale;
-            if (e.collider->TakeDirty() || scale != e.scale || e.fixtures.empty()) {
+            Pose(*e.transform, position, angle, scale);
+            // The body sits where the last placement (or its creation) put it.
+            const b2Vec2& at = e.body->GetPosition();
+            if (position.x != at.x || position.y != at.y || angle != e.body->GetAngle())
+                e.body->SetTransform(position, angle);
+            if ((shapesMarked && e.collider->TakeDirty()) || scale != e.scale || !e.built) {
+                e.collider->TakeDirty();
                 DropFixtures(e);
-                BuildFixtures(e, body);
+                BuildFixtures(e, scale);
             }
         }
     }
 
+    // Deliver's buffers, kept from frame to frame.
+    std::vector<Event> delivering;
+    std::vector<WeakRef<Component>> targets;
+
     void Deliver() {
-        // Callbacks may add, remove or destroy colliders: work on this frame's list.
-        std::vector<Event> now;
-        now.swap(events);
-        std::vector<WeakRef<Component>> targets;
-        for (const Event& ev : now) {
+        // Callbacks may add, remove or destroy colliders: work on this frame's list (reports
+        // they cause wait for the next delivery).
+        delivering.clear();
+        delivering.swap(events);
+        for (const Event& ev : delivering) {
             for (int side = 0; side < 2; ++side) {
                 auto* self = Object::FindAs<Collider2D>(side ? ev.b : ev.a);
                 auto* other = Object::FindAs<Collider2D>(side ? ev.a : ev.b);
@@ -406,8 +413,10 @@ void PhysicsWorld::Add(Collider2D* collider) {
     Impl& m = *mImpl;
     if (m.index.count(collider->GetInstanceID())) return;
     m.index[collider->GetInstanceID()] = m.entries.size();
-    m.entries.push_back({collider, collider->GetNode()->GetInstanceID(), {}, glm::vec2(1.0f)});
-    m.BodyFor(collider->GetNode()).colliders++;
+    Node* node = collider->GetNode();
+    Impl::Body& body = m.BodyFor(node);
+    body.colliders++;
+    m.entries.push_back({collider, node->GetInstanceID(), node->GetTransform(), body.body, {}, glm::vec2(1.0f)});
     collider->MarkDirty();
 }
 
@@ -436,7 +445,10 @@ void PhysicsWorld::Rebuild(Node* node) {
     auto body = m.bodies.find(node->GetInstanceID());
     if (body == m.bodies.end()) return;
     for (Impl::Entry& e : m.entries)
-        if (e.node == node->GetInstanceID()) m.DropFixtures(e);
+        if (e.node == node->GetInstanceID()) {
+            m.DropFixtures(e);
+            e.body = nullptr;
+        }
     if (body->second.body) m.world.DestroyBody(body->second.body);
     body->second.body = nullptr;
 }
@@ -446,7 +458,10 @@ void PhysicsWorld::Sync() { mImpl->Sync(); }
 void PhysicsWorld::Step() {
     Impl& m = *mImpl;
     m.Sync();
-    m.world.Step(static_cast<float>(std::max(Time::DeltaTime(), 1e-4)), 1, 1);
+    // A step of no time: Box2D finds the pairs of the moved shapes and updates every contact
+    // (the begin and end reports), and skips its solver, which here has nothing to do (bodies
+    // carry no velocity and are placed by Sync) but would visit every body and contact again.
+    m.world.Step(0.0f, 1, 1);
     m.Deliver();
 }
 

@@ -18,6 +18,7 @@
 // Units: world units; the shape fields are in the node's local space (scaled by its scale).
 // Ownership: components of their nodes; the Box2D world is an engine service
 // (PhysicsWorld.h). Main thread only.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <utility>
 #include <vector>
@@ -48,11 +49,17 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Engine use: the shape changed and must be rebuilt.
-    void MarkDirty() { mDirty = true; }
+    // Engine use: the shape changed and must be rebuilt. ShapeRevision counts these marks, so
+    // the world reads the colliders' flags only when one may have been set.
+    void MarkDirty() {
+        mDirty = true;
+        ++sShapeRevision;
+    }
     bool TakeDirty() { return std::exchange(mDirty, false); }
+    static std::uint64_t ShapeRevision() { return sShapeRevision; }
 
 private:
+    static inline std::uint64_t sShapeRevision = 0;
     Shape mShape;
     bool mIsTrigger = false;
     bool mDirty = true;

@@ -27,10 +27,21 @@ public:
     // The facing is also the row of the character's sprite sheet.
     enum Status : int { Down = 0, Left = 1, Right = 2, Up = 3, None = 4 };
 
+    // The facing and the walk first: every frame reads them (a follower its leader's facing),
+    // and close after the component's header they add one cache line (two at most) to what a
+    // crowd's frame touches.
+    int status = None;
+
+protected:
+    glm::vec3 m_MoveSpeed{0.0f};
+    float m_MoveTime = 0;
+    bool m_IsMoving = false;
+    glm::vec3 m_MoveTarget{0.0f};
+
+public:
     engine::WeakRef<engine::SpriteSequence> anim;  // its node's sprite renderer is the body
     engine::WeakRef<engine::SpriteRenderer> shadow;
     engine::WeakRef<CharacterData> character;
-    int status = None;
     std::function<void()> onFinish;
 
     void InitData(CharacterData* data);
@@ -60,10 +71,6 @@ public:
 
 protected:
     engine::Transform* m_Trans = nullptr;
-    glm::vec3 m_MoveSpeed{0.0f};
-    glm::vec3 m_MoveTarget{0.0f};
-    float m_MoveTime = 0;
-    bool m_IsMoving = false;
 };
 
 }  // namespace hearth

@@ -27,6 +27,8 @@ public:
     glm::vec3 TargetPoint() const;
 
 private:
+    glm::vec3 PointBehind(const CharacterAnimation& leader) const;
+
     engine::Transform* mTrans = nullptr;
     engine::WeakRef<CharacterAnimation> mAnim;
     glm::vec3 mMoveSpeed{0.0f};

@@ -313,8 +313,12 @@ void CharacterFollower::OnStart() {
 glm::vec3 CharacterFollower::TargetPoint() const {
     CharacterAnimation* l = leader.Get();
     if (!l) return mTrans ? mTrans->GetLocalPosition() : glm::vec3(0.0f);
-    glm::vec3 p = l->GetTransform()->GetLocalPosition();
-    switch (l->status) {
+    return PointBehind(*l);
+}
+
+glm::vec3 CharacterFollower::PointBehind(const CharacterAnimation& l) const {
+    glm::vec3 p = l.GetTransform()->GetLocalPosition();
+    switch (l.status) {
     case CharacterAnimation::Down: p.y += distance; break;
     case CharacterAnimation::Left: p.x += distance; break;
     case CharacterAnimation::Right: p.x -= distance; break;
@@ -325,8 +329,8 @@ glm::vec3 CharacterFollower::TargetPoint() const {
 }
 
 void CharacterFollower::OnUpdate() {
-    if (leader) {
-        glm::vec3 target = TargetPoint();
+    if (CharacterAnimation* l = leader.Get()) {
+        glm::vec3 target = PointBehind(*l);
         glm::vec3 own = mTrans->GetLocalPosition();
         if (PlanarDistance(own, target) > 0.1f) {
             glm::vec3 dir = glm::normalize(glm::vec3(target.x - own.x, target.y - own.y, 0.0f));

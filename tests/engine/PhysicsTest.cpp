@@ -1,6 +1,7 @@
 // 2D trigger contacts and queries on the real Box2D world, stepped by the frame loop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,56 @@ TEST_F(PhysicsTest, ContactBeginsInTheFrameOfTheMoveAndEndsWhenDisabled) {
     zone->Get<BoxCollider2D>()->SetEnabled(true);
     engine.Step(0.02);
     EXPECT_TRUE(log.empty());
+}
+
+// Shapes, scales and body kinds changed between frames take effect at the next contact stage,
+// including a shape that had no area before.
+TEST_F(PhysicsTest, ChangedShapesScalesAndBodyKindsApplyAtTheNextFrame) {
+    Node* hero = Mover("hero", {0, 0});
+    Node* zone = Zone("zone", {3, 0}, {1, 1});
+    Node* flat = Zone("flat", {0, 5}, {0, 1});  // no area: no fixture yet
+    engine.Step(0.02);
+    EXPECT_TRUE(log.empty());
+    const std::vector<std::string> begin{"hero+zone", "zone+hero"}, end{"hero-zone", "zone-hero"};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    };
+    auto* box = zone->Get<BoxCollider2D>();
+    auto* body = hero->Get<Rigidbody2D>();
+    const Case cases[] = {
+        {"grown over the hero",
+         [&] {
+             box->SetSize({6, 1});
+         },
+         begin},
+        {"shrunk back",
+         [&] {
+             box->SetSize({1, 1});
+         },
+         end},
+        {"scaled over the hero",
+         [&] {
+             zone->GetTransform()->SetLocalScale({6, 1, 1});
+         },
+         begin},
+        {"hero made static", [&] { body->SetBodyType(Rigidbody2D::BodyType::Static); }, end},
+        {"hero dynamic again", [&] { body->SetBodyType(Rigidbody2D::BodyType::Dynamic); }, begin},
+        {"flat zone given an area at the hero",
+         [&] {
+             flat->GetTransform()->SetLocalPosition({0, 0, 0});
+             flat->Get<BoxCollider2D>()->SetSize({1, 1});
+         },
+         {"hero+flat", "flat+hero"}},
+        {"nothing changed", [] {}, {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        c.change();
+        engine.Step(0.02);
+        EXPECT_EQ(log, c.expected) << c.what;
+    }
 }
 
 TEST_F(PhysicsTest, Queries) {
