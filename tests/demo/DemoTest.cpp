@@ -269,6 +269,36 @@ TEST_F(DemoRun, MusicAndSoundSwitchesHoldAcrossRuns) {
     EXPECT_FALSE(second.Has("[error]")) << second.output;
 }
 
+// The first-visit hint: a title left standing dims around its Shop button until the shop has been
+// opened once; the next run, which finds that in the kept preferences, shows no hint.
+TEST_F(DemoRun, TitleHintsAtTheShopUntilItWasOpenedOnce) {
+    const int SHOP_X = 530, PLAY_X = 190, ROW_Y = 780;  // PNG pixels (rows from the top)
+    const fs::path taps = dir.Write("shop.json", R"({"events": [{"frame": 425, "type": "tap", "x": 530, "y": 500}]})");
+    DevRun first =
+        Dev("--keep --input '" + taps.string() + "' --screenshot '" + (dir.Path() / "before.png").string() + "@300'",
+            "hint.png", Demo(), 440, 420);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(first.Has("[info] demo: shop hint")) << first.output;
+    EXPECT_LT(first.Find("[info] demo: shop hint"), first.Find("[info] demo: open Shop")) << first.output;
+    EXPECT_FALSE(first.Has("[error]")) << first.output;
+    Shot before = Load("before.png"), hint = Load("hint.png");
+    ASSERT_EQ(hint.width, 720);
+    // Inside the hole the screen is as it was; elsewhere it is dimmed.
+    const Rgb play = before.At(PLAY_X + 60, ROW_Y), dimmedPlay = hint.At(PLAY_X + 60, ROW_Y);
+    EXPECT_TRUE(Near(hint.At(SHOP_X + 60, ROW_Y), before.At(SHOP_X + 60, ROW_Y), 3))
+        << Show(hint.At(SHOP_X + 60, ROW_Y)) << " vs " << Show(before.At(SHOP_X + 60, ROW_Y));
+    EXPECT_LT(dimmedPlay.r + dimmedPlay.g + dimmedPlay.b, (play.r + play.g + play.b) / 2)
+        << Show(dimmedPlay) << " vs " << Show(play);
+    EXPECT_GT(WhitePixels(hint, SHOP_X - 100, ROW_Y - 30, SHOP_X + 100, ROW_Y + 30), 100) << "the Shop label shows";
+    EXPECT_EQ(WhitePixels(hint, PLAY_X - 100, ROW_Y - 30, PLAY_X + 100, ROW_Y + 30), 0) << "Play's label is dimmed";
+
+    DevRun second = Dev("--keep", "again.png", Demo(), 440, 420);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_FALSE(second.Has("[info] demo: shop hint")) << second.output;
+    Shot again = Load("again.png");
+    EXPECT_TRUE(Near(again.At(PLAY_X + 60, ROW_Y), play, 3)) << Show(again.At(PLAY_X + 60, ROW_Y));
+}
+
 // The town (demo/content/Maps/town.tmx, 9 x 16 cells of 80 x 80 screen pixels, cell (0, 0) at
 // the lower-left corner): the title's "Play" button opens it, a tap on cell (4, 7) walks the hero
 // there from (4, 2) up the path, through the "shop_inn" zone at (4, 6), with the pet behind.

@@ -13,6 +13,12 @@ local FIRST_BUTTON_Y = -780  -- canvas units from the top edge to the first row'
 local ROW_SPACING = 120
 local COLUMN_X = {-170, 170}  -- two columns of buttons, left to right, then the next row
 local FADE_SECONDS = 0.5
+-- The first-visit hint: once the title has stood this long without a screen opened, and the
+-- player has never opened the shop, the screen dims around the Shop button. Opening the shop
+-- takes the hint away for good (kept in the preferences); any other screen, for this showing.
+local HINT = "UI/Title/ShopHint.prefab"
+local HINT_KEY = "demo.shop_visited"
+local HINT_SECONDS = 6
 
 -- The screens by the label of their title button: the Lua module that builds it (its
 -- show(back) makes the screen; calling back() closes it and shows the title again) and whether
@@ -34,6 +40,15 @@ local function open(label)
   local screen = SCREENS[label]
   if not screen or not shown then return end
   Util.Log("demo: open " .. label)
+  shown.opened = true
+  if shown.hint then
+    shown.hint:Destroy()
+    shown.hint = nil
+  end
+  if label == "Shop" and not Engine.Preferences.HasKey(HINT_KEY) then
+    Engine.Preferences.SetInt(HINT_KEY, 1)
+    Engine.Preferences.Save()
+  end
   if screen.covers then
     title_view.hide(shown)
     shown = nil
@@ -41,6 +56,17 @@ local function open(label)
   require(screen.module).show(function()
     if screen.covers then title_view.show(data) end
   end)
+end
+
+-- Dims the title around its Shop button, the hole closing in on it.
+local function show_hint(screen, shop)
+  if screen ~= shown or screen.opened or Engine.Preferences.HasKey(HINT_KEY) then return end
+  local hint = buttons.instantiate(HINT, screen.view)
+  local mask = hint:GetComponent("UIHollowMask")
+  mask:Set(shop.transform, 0)
+  mask:Play()
+  screen.hint = hint
+  Util.Log("demo: shop hint")
 end
 
 -- Makes the title screen again in the current language (the options' language switch).
@@ -63,6 +89,7 @@ function title_view.show(title, at_once)
   local view = buttons.instantiate(VIEW, layers.UIModule)
   buttons.set_text(view, "Title", lang.text(data.title))
   local row = Util.Child(view, "Buttons")
+  local shop  -- the Shop button's node, for the first-visit hint
   for index, button in ipairs(data.buttons) do
     -- button: {label = "...", color = {r, g, b}}; the art is white, so the colour is what shows.
     local column = (index - 1) % #COLUMN_X + 1
@@ -71,13 +98,21 @@ function title_view.show(title, at_once)
       open(button.label)
     end)
     node.rect.anchoredPosition = Engine.Vector2.New(COLUMN_X[column], y)
+    if button.label == "Shop" then shop = node end
   end
   local group = view:GetComponent("CanvasGroup")
   if not at_once then
     group.alpha = 0
     Tween.Tweens.DoFade(group, 1, FADE_SECONDS):SetEase(Tween.Ease.OutSine)
   end
-  shown = {view = view, backdrop = backdrop}
+  -- A rebuild under an open screen counts as opened: the hint is for the title alone.
+  shown = {view = view, backdrop = backdrop, opened = at_once}
+  if shop and not Engine.Preferences.HasKey(HINT_KEY) then
+    local screen = shown
+    local delay = UIDelayCall.Get(view)
+    delay.delayTime = HINT_SECONDS
+    delay.onFinish = function() show_hint(screen, shop) end
+  end
   return shown
 end
 
