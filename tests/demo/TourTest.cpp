@@ -113,8 +113,8 @@ const std::vector<Stop> TOUR = {
     {PLAY, {{10, TOWN_CELL_4_7}}, {{"town", 110}}, TOWN_BACK},
     {{}, {}, {{"title_after_town", 1}}, {}},
 };
-constexpr int FIRST_FRAME = 60;  // the title has faded in
-constexpr int SETTLE = 40;       // frames from a Back to the next stop (the title fades in again)
+constexpr int FIRST_FRAME = 120;  // the title has faded in, with room for a slow boot
+constexpr int SETTLE = 40;        // frames from a Back to the next stop (the title fades in again)
 
 struct Planned {
     std::string input;  // the input script (JSON)
