@@ -2,18 +2,53 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace hearth::engine {
 
 namespace {
+
+// SDL_mixer (and the decoder libraries it pulls in) is opened with the first mixer device, not
+// by the dynamic loader at start: headless runs and `hearth exec` never play to a device.
+#define HEARTH_MIXER_FUNCTIONS(X)                                                                                      \
+    X(Mix_AllocateChannels)                                                                                            \
+    X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_HaltChannel) X(Mix_Init) X(Mix_LoadWAV_RW) X(Mix_OpenAudioDevice)         \
+        X(Mix_Pause) X(Mix_PlayChannelTimed) X(Mix_Playing) X(Mix_QuerySpec) X(Mix_Quit) X(Mix_Resume) X(Mix_Volume)
+
+struct Mixer {
+#define HEARTH_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+    HEARTH_MIXER_FUNCTIONS(HEARTH_MIXER_POINTER)
+#undef HEARTH_MIXER_POINTER
+    std::string error;  // empty once every function is there
+};
+
+const Mixer& Mx() {
+    static const Mixer loaded = [] {
+        Mixer m;
+        const char* file = "libSDL2_mixer-2.0.so.0";
+        void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            m.error = std::string("cannot open ") + file + ": " + ::dlerror();
+            return m;
+        }
+#define HEARTH_MIXER_RESOLVE(name)                                                                                     \
+    m.name = reinterpret_cast<decltype(m.name)>(::dlsym(handle, #name));                                               \
+    if (!m.name && m.error.empty()) m.error = std::string(file) + " lacks " #name;
+        HEARTH_MIXER_FUNCTIONS(HEARTH_MIXER_RESOLVE)
+#undef HEARTH_MIXER_RESOLVE
+        return m;
+    }();
+    return loaded;
+}
 
 constexpr int OUTPUT_FREQUENCY = 44100;
 constexpr int OUTPUT_CHANNELS = 2;
@@ -51,6 +86,10 @@ public:
             mError = "an audio backend is open already";
             return;
         }
+        if (!Mx().error.empty()) {
+            mError = "SDL_mixer: " + Mx().error;
+            return;
+        }
         // SDL_mixer starts the subsystem itself when it is not up, so the driver is chosen
         // through SDL's own setting (over SDL_AUDIODRIVER for a named one) and the subsystem
         // counted as usual.
@@ -63,15 +102,15 @@ public:
             return;
         }
         mAudioUp = true;
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // a missing decoder shows when a clip fails to load
-        if (Mix_OpenAudioDevice(OUTPUT_FREQUENCY, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-            mError = std::string("SDL_mixer: ") + Mix_GetError();
+        Mx().Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // a missing decoder shows when a clip fails to load
+        if (Mx().Mix_OpenAudioDevice(OUTPUT_FREQUENCY, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr,
+                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+            mError = std::string("SDL_mixer: ") + SDL_GetError();
             return;
         }
         int frequency = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
+        Mx().Mix_QuerySpec(&frequency, &format, &channels);
         mFormat = AudioFormat{frequency, channels, format, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8)};
         const char* name = SDL_GetCurrentAudioDriver();
         mDriver = name ? name : "?";
@@ -81,12 +120,12 @@ public:
     }
     ~MixerDevice() {
         if (mOpen) {
-            Mix_HaltChannel(-1);
-            Mix_CloseAudio();
+            Mx().Mix_HaltChannel(-1);
+            Mx().Mix_CloseAudio();
             gMixerOpen = false;
         }
         if (mAudioUp) {
-            Mix_Quit();
+            Mx().Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
@@ -114,16 +153,16 @@ public:
             return nullptr;
         }
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        Mix_Chunk* chunk = rw ? Mx().Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
-            error = "cannot decode " + (format.empty() ? std::string("the") : format) + " data: " + Mix_GetError();
+            error = "cannot decode " + (format.empty() ? std::string("the") : format) + " data: " + SDL_GetError();
             return nullptr;
         }
         auto pcm = std::make_shared<AudioPcm>();
         pcm->format = mFormat;
         pcm->decoder = mDecoder;
         pcm->bytes.assign(chunk->abuf, chunk->abuf + chunk->alen);
-        Mix_FreeChunk(chunk);
+        Mx().Mix_FreeChunk(chunk);
         // Whole frames only: a torn last frame would click.
         pcm->bytes.resize(pcm->bytes.size() - pcm->bytes.size() % static_cast<std::size_t>(mFormat.BytesPerFrame()));
         return pcm;
@@ -143,10 +182,10 @@ private:
 class MixerBackend : public AudioBackend {
 public:
     explicit MixerBackend(std::unique_ptr<MixerDevice> device) : mDevice(std::move(device)) {
-        mChannels.resize(static_cast<std::size_t>(Mix_AllocateChannels(FIRST_CHANNELS)));
+        mChannels.resize(static_cast<std::size_t>(Mx().Mix_AllocateChannels(FIRST_CHANNELS)));
     }
     ~MixerBackend() override {
-        Mix_HaltChannel(-1);  // before the buffers the channels read go away
+        Mx().Mix_HaltChannel(-1);  // before the buffers the channels read go away
         mChannels.clear();
     }
 
@@ -181,8 +220,8 @@ public:
         c.voice = mNextVoice++;
         // A loop from the middle plays the rest once; the source starts the whole clip over.
         c.looping = start.loop && offset == 0;
-        Mix_Volume(ch, ToMixVolume(start.volume));
-        if (Mix_PlayChannel(ch, c.chunk.get(), c.looping ? -1 : 0) < 0) {
+        Mx().Mix_Volume(ch, ToMixVolume(start.volume));
+        if (Mx().Mix_PlayChannelTimed(ch, c.chunk.get(), c.looping ? -1 : 0, -1) < 0) {
             c = Channel{};
             return 0;
         }
@@ -191,18 +230,18 @@ public:
     }
 
     void SetVolume(VoiceId voice, float volume) override {
-        if (int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+        if (int ch = ChannelOf(voice); ch >= 0) Mx().Mix_Volume(ch, ToMixVolume(volume));
     }
     void Pause(VoiceId voice) override {
-        if (int ch = ChannelOf(voice); ch >= 0) Mix_Pause(ch);
+        if (int ch = ChannelOf(voice); ch >= 0) Mx().Mix_Pause(ch);
     }
     void Resume(VoiceId voice) override {
-        if (int ch = ChannelOf(voice); ch >= 0) Mix_Resume(ch);
+        if (int ch = ChannelOf(voice); ch >= 0) Mx().Mix_Resume(ch);
     }
     void Stop(VoiceId voice) override {
         int ch = ChannelOf(voice);
         if (ch < 0) return;
-        Mix_HaltChannel(ch);  // under the mixer's lock: the channel reads nothing after this
+        Mx().Mix_HaltChannel(ch);  // under the mixer's lock: the channel reads nothing after this
         mVoices.erase(voice);
         mChannels[static_cast<std::size_t>(ch)] = Channel{};
     }
@@ -220,7 +259,7 @@ public:
     void Update() override {
         for (std::size_t i = 0; i < mChannels.size(); ++i) {
             Channel& c = mChannels[i];
-            if (c.voice == 0 && c.pcm && !Mix_Playing(static_cast<int>(i))) c = Channel{};
+            if (c.voice == 0 && c.pcm && !Mx().Mix_Playing(static_cast<int>(i))) c = Channel{};
         }
     }
 
@@ -251,14 +290,14 @@ private:
     int FreeChannel() {
         for (std::size_t i = 0; i < mChannels.size(); ++i) {
             Channel& c = mChannels[i];
-            if (c.voice == 0 && !Mix_Playing(static_cast<int>(i))) {
+            if (c.voice == 0 && !Mx().Mix_Playing(static_cast<int>(i))) {
                 c = Channel{};
                 return static_cast<int>(i);
             }
         }
         if (mChannels.size() < MAX_CHANNELS) {
             std::size_t before = mChannels.size();
-            int now = Mix_AllocateChannels(static_cast<int>(std::min<std::size_t>(before * 2, MAX_CHANNELS)));
+            int now = Mx().Mix_AllocateChannels(static_cast<int>(std::min<std::size_t>(before * 2, MAX_CHANNELS)));
             if (now > static_cast<int>(before)) {
                 mChannels.resize(static_cast<std::size_t>(now));
                 return static_cast<int>(before);
@@ -279,7 +318,7 @@ private:
                 }
         }
         if (victim < 0) return -1;
-        Mix_HaltChannel(victim);
+        Mx().Mix_HaltChannel(victim);
         if (VoiceId v = mChannels[static_cast<std::size_t>(victim)].voice) mVoices.erase(v);
         mChannels[static_cast<std::size_t>(victim)] = Channel{};
         return victim;
