@@ -21,8 +21,19 @@ namespace {
 // by the dynamic loader at start: headless runs and `hearth exec` never play to a device.
 #define HEARTH_MIXER_FUNCTIONS(X)                                                                                      \
     X(Mix_AllocateChannels)                                                                                            \
-    X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_HaltChannel) X(Mix_Init) X(Mix_LoadWAV_RW) X(Mix_OpenAudioDevice)         \
-        X(Mix_Pause) X(Mix_PlayChannelTimed) X(Mix_Playing) X(Mix_QuerySpec) X(Mix_Quit) X(Mix_Resume) X(Mix_Volume)
+    X(Mix_CloseAudio)                                                                                                  \
+    X(Mix_FreeChunk)                                                                                                   \
+    X(Mix_HaltChannel)                                                                                                 \
+    X(Mix_Init)                                                                                                        \
+    X(Mix_LoadWAV_RW)                                                                                                  \
+    X(Mix_OpenAudioDevice)                                                                                             \
+    X(Mix_Pause)                                                                                                       \
+    X(Mix_PlayChannelTimed)                                                                                            \
+    X(Mix_Playing)                                                                                                     \
+    X(Mix_QuerySpec)                                                                                                   \
+    X(Mix_Quit)                                                                                                        \
+    X(Mix_Resume)                                                                                                      \
+    X(Mix_Volume)
 
 struct Mixer {
 #define HEARTH_MIXER_POINTER(name) decltype(&::name) name = nullptr;
