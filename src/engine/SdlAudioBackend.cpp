@@ -1,8 +1,6 @@
 #include "engine/SdlAudioBackend.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +10,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/SdlLibrary.h"
+#include "engine/SharedLibrary.h"
 
 namespace hearth::engine {
 
@@ -44,18 +45,12 @@ struct Mixer {
 
 const Mixer& Mx() {
     static const Mixer loaded = [] {
+        static SharedLibrary library({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"});
         Mixer m;
-        const char* file = "libSDL2_mixer-2.0.so.0";
-        void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            m.error = std::string("cannot open ") + file + ": " + ::dlerror();
-            return m;
-        }
-#define HEARTH_MIXER_RESOLVE(name)                                                                                     \
-    m.name = reinterpret_cast<decltype(m.name)>(::dlsym(handle, #name));                                               \
-    if (!m.name && m.error.empty()) m.error = std::string(file) + " lacks " #name;
+#define HEARTH_MIXER_RESOLVE(name) m.name = reinterpret_cast<decltype(m.name)>(library.Symbol(#name));
         HEARTH_MIXER_FUNCTIONS(HEARTH_MIXER_RESOLVE)
 #undef HEARTH_MIXER_RESOLVE
+        m.error = library.Error();
         return m;
     }();
     return loaded;
@@ -72,7 +67,7 @@ std::atomic<unsigned long long> gNextDecoder{1};
 bool gMixerOpen = false;  // SDL_mixer's device is process-wide
 
 std::string SdlError() {
-    const char* e = SDL_GetError();
+    const char* e = Sdl().SDL_GetError();
     return e && *e ? e : "unknown SDL error";
 }
 
@@ -97,16 +92,16 @@ public:
             mError = "an audio backend is open already";
             return;
         }
-        if (!Mx().error.empty()) {
-            mError = "SDL_mixer: " + Mx().error;
+        if (!Sdl().error.empty() || !Mx().error.empty()) {
+            mError = "SDL_mixer: " + (Sdl().error.empty() ? Mx().error : Sdl().error);
             return;
         }
         // SDL_mixer starts the subsystem itself when it is not up, so the driver is chosen
         // through SDL's own setting (over SDL_AUDIODRIVER for a named one) and the subsystem
         // counted as usual.
-        if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-        int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (driver) Sdl().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+        int rc = Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (driver) Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (rc != 0) {
             mError = std::string("SDL audio") + (driver ? std::string(" driver \"") + driver + "\"" : "") + ": " +
                      SdlError();
@@ -116,14 +111,14 @@ public:
         Mx().Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // a missing decoder shows when a clip fails to load
         if (Mx().Mix_OpenAudioDevice(OUTPUT_FREQUENCY, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr,
                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-            mError = std::string("SDL_mixer: ") + SDL_GetError();
+            mError = std::string("SDL_mixer: ") + Sdl().SDL_GetError();
             return;
         }
         int frequency = 0, channels = 0;
         Uint16 format = 0;
         Mx().Mix_QuerySpec(&frequency, &format, &channels);
         mFormat = AudioFormat{frequency, channels, format, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8)};
-        const char* name = SDL_GetCurrentAudioDriver();
+        const char* name = Sdl().SDL_GetCurrentAudioDriver();
         mDriver = name ? name : "?";
         mOpen = true;
         gMixerOpen = true;
@@ -137,7 +132,7 @@ public:
         }
         if (mAudioUp) {
             Mx().Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
     MixerDevice(const MixerDevice&) = delete;
@@ -163,10 +158,11 @@ public:
             error = "no bytes (an unloaded clip?)";
             return nullptr;
         }
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_RWops* rw = Sdl().SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         Mix_Chunk* chunk = rw ? Mx().Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
-            error = "cannot decode " + (format.empty() ? std::string("the") : format) + " data: " + SDL_GetError();
+            error =
+                "cannot decode " + (format.empty() ? std::string("the") : format) + " data: " + Sdl().SDL_GetError();
             return nullptr;
         }
         auto pcm = std::make_shared<AudioPcm>();
@@ -343,8 +339,8 @@ private:
         if (rate <= 0) return nullptr;
         for (auto& p : mPitched)
             if (p.rate == rate && p.source.lock() == pcm) return p.pcm;
-        SDL_AudioStream* stream = SDL_NewAudioStream(f.sampleFormat, static_cast<Uint8>(f.channels), rate,
-                                                     f.sampleFormat, static_cast<Uint8>(f.channels), f.frequency);
+        SDL_AudioStream* stream = Sdl().SDL_NewAudioStream(f.sampleFormat, static_cast<Uint8>(f.channels), rate,
+                                                           f.sampleFormat, static_cast<Uint8>(f.channels), f.frequency);
         if (!stream) return nullptr;
         auto out = std::make_shared<AudioPcm>();
         out->format = f;
@@ -357,15 +353,15 @@ private:
         std::vector<std::uint8_t> silence(padFrames * frame, f.sampleFormat == AUDIO_U8 ? 0x80 : 0);
         const auto wanted =
             static_cast<std::size_t>(std::llround(static_cast<double>(pcm->Frames()) * f.frequency / rate));
-        bool ok = SDL_AudioStreamPut(stream, pcm->bytes.data(), static_cast<int>(pcm->bytes.size())) == 0 &&
-                  SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
-                  SDL_AudioStreamFlush(stream) == 0;
+        bool ok = Sdl().SDL_AudioStreamPut(stream, pcm->bytes.data(), static_cast<int>(pcm->bytes.size())) == 0 &&
+                  Sdl().SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
+                  Sdl().SDL_AudioStreamFlush(stream) == 0;
         if (ok) {
-            out->bytes.resize(static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream))));
-            int got = SDL_AudioStreamGet(stream, out->bytes.data(), static_cast<int>(out->bytes.size()));
+            out->bytes.resize(static_cast<std::size_t>(std::max(0, Sdl().SDL_AudioStreamAvailable(stream))));
+            int got = Sdl().SDL_AudioStreamGet(stream, out->bytes.data(), static_cast<int>(out->bytes.size()));
             out->bytes.resize(std::min(static_cast<std::size_t>(std::max(0, got)) / frame, wanted) * frame);
         }
-        SDL_FreeAudioStream(stream);
+        Sdl().SDL_FreeAudioStream(stream);
         if (!ok) return nullptr;
         if (mPitched.size() >= RESAMPLED_KEPT) mPitched.pop_front();
         mPitched.push_back(Pitched{pcm, rate, out});

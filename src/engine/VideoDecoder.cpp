@@ -9,10 +9,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "engine/SharedLibrary.h"
 
 namespace hearth::engine {
 
@@ -65,30 +65,17 @@ struct FFmpeg {
 // The libraries of the major versions this file was compiled against.
 const FFmpeg& Av() {
     static const FFmpeg loaded = [] {
+        static SharedLibrary avutil({"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR)});
+        static SharedLibrary avcodec({"libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR)});
+        static SharedLibrary avformat({"libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)});
+        static SharedLibrary swresample({"libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR)});
+        static SharedLibrary swscale({"libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR)});
         FFmpeg f;
-        struct Library {
-            const char* name;
-            std::string file;
-            void* handle = nullptr;
-        } libs[] = {{"avutil", "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR)},
-                    {"avcodec", "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR)},
-                    {"avformat", "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)},
-                    {"swresample", "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR)},
-                    {"swscale", "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR)}};
-        for (Library& lib : libs) {
-            lib.handle = ::dlopen(lib.file.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!lib.handle && f.error.empty()) f.error = std::string("cannot open ") + lib.file + ": " + ::dlerror();
-        }
-        auto symbol = [&](const char* libName, const char* name) -> void* {
-            for (Library& lib : libs)
-                if (std::strcmp(lib.name, libName) == 0 && lib.handle)
-                    if (void* p = ::dlsym(lib.handle, name)) return p;
-            if (f.error.empty()) f.error = std::string("FFmpeg lacks ") + name;
-            return nullptr;
-        };
-#define HEARTH_FFMPEG_RESOLVE(lib, name) f.name = reinterpret_cast<decltype(f.name)>(symbol(#lib, #name));
+#define HEARTH_FFMPEG_RESOLVE(lib, name) f.name = reinterpret_cast<decltype(f.name)>(lib.Symbol(#name));
         HEARTH_FFMPEG_FUNCTIONS(HEARTH_FFMPEG_RESOLVE)
 #undef HEARTH_FFMPEG_RESOLVE
+        for (const SharedLibrary* lib : {&avutil, &avcodec, &avformat, &swresample, &swscale})
+            if (f.error.empty()) f.error = lib->Error();
         return f;
     }();
     return loaded;
