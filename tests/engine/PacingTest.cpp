@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/AppFacts.h"
 #include "engine/BackgroundWork.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
@@ -25,12 +24,11 @@ TEST(Pacing, AHeldFrameEndsWhenWorkUnderWayMoves) {
         {"held with nothing under way", true, false, true},
         {"held while working", true, true, false},
     };
-    const int fps = AppFacts::Shared().TargetFrameRate();
-    ASSERT_GT(fps, 0);
     for (const Case& c : cases) {
         Engine engine;
         auto clock = std::make_shared<ManualClock>();
         engine.SetClock(clock);
+        ASSERT_GT(engine.FrameInterval(), 0);
         engine.HoldPacing(c.held);
         if (c.working) {
             BackgroundWork::Begin();
