@@ -8,7 +8,8 @@
 // Ours is timed from the "Total Download Bytes" line (the lists are known) to "Check version
 // finish..." (every file is installed and both manifests are written): the download phase, not
 // the boot. Frames are unpaced: between two frames the loop waits for network activity, as a
-// headless run does. Every iteration starts from an empty data folder.
+// headless run does. Every iteration starts from an empty data folder. The "_cores_busy" lines
+// run the small-file case again with one spinning thread per core during the measurement.
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +27,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "BenchRunner.h"
@@ -243,11 +248,38 @@ double Median(std::vector<double> values) {
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-const Samples& Measure(int count, std::size_t bytes) {
-    static std::map<std::pair<int, std::size_t>, Samples> measured;
-    auto key = std::make_pair(count, bytes);
+// One spinning thread per core for as long as it lives: both sides measured on a machine with
+// every core busy, so a side that waits on the scheduler (a thread per file, a frame per file)
+// shows it.
+class BusyCores {
+public:
+    BusyCores() {
+        unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            mThreads.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!mStop.load(std::memory_order_relaxed)) x = x + 1;
+            });
+    }
+    ~BusyCores() {
+        mStop = true;
+        for (auto& t : mThreads) t.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> mStop{false};
+    std::vector<std::thread> mThreads;
+};
+
+const Samples& Measure(int count, std::size_t bytes, bool busy = false) {
+    static std::map<std::tuple<int, std::size_t, bool>, Samples> measured;
+    auto key = std::make_tuple(count, bytes, busy);
     if (auto it = measured.find(key); it != measured.end()) return it->second;
     Setup& setup = Shared(count, bytes);
+    std::optional<BusyCores> load;
+    if (busy) load.emplace();
     engine::Log::SetConsole(false);
     std::vector<double> ours, peer;
     bool ok = UpdateOnce(setup) >= 0 && LibcurlOnce(setup) >= 0;
@@ -274,12 +306,12 @@ void Report(benchmark::State& state, double seconds, int count, std::size_t byte
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * count * static_cast<std::int64_t>(bytes));
 }
 
-void Ours(benchmark::State& state, int count, std::size_t bytes) {
-    Report(state, Measure(count, bytes).ours, count, bytes, "the update did not finish cleanly");
+void Ours(benchmark::State& state, int count, std::size_t bytes, bool busy = false) {
+    Report(state, Measure(count, bytes, busy).ours, count, bytes, "the update did not finish cleanly");
 }
 
-void Peer(benchmark::State& state, int count, std::size_t bytes) {
-    Report(state, Measure(count, bytes).peer, count, bytes, "the libcurl peer failed");
+void Peer(benchmark::State& state, int count, std::size_t bytes, bool busy = false) {
+    Report(state, Measure(count, bytes, busy).peer, count, bytes, "the libcurl peer failed");
 }
 
 BENCHMARK_CAPTURE(Ours, big, 20, std::size_t{5} << 20)
@@ -299,6 +331,17 @@ BENCHMARK_CAPTURE(Ours, small, 500, std::size_t{64} << 10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Peer, small, 500, std::size_t{64} << 10)
     ->Name("update_500_files_64KiB/peer")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// The same with one busy thread per core during the measurement.
+BENCHMARK_CAPTURE(Ours, small_busy, 500, std::size_t{64} << 10, true)
+    ->Name("update_500_files_64KiB_cores_busy/ours")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Peer, small_busy, 500, std::size_t{64} << 10, true)
+    ->Name("update_500_files_64KiB_cores_busy/peer")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

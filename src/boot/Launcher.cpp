@@ -90,12 +90,9 @@ int Launcher::Run(const LaunchOptions& options) {
     Log::Info("render backend: " + backend->Describe());
     Renderer& renderer = engine.GetService<Renderer>();
     renderer.SetBackend(std::move(backend));
-    // Sound: the device with a window, the silent backend (same clip timing) headless.
-    AudioSystem& audio = engine.GetService<AudioSystem>();
-    std::string audioError;
-    if (!audio.Open(options.headless ? AudioOutput::Silent : AudioOutput::Mixer, audioError))
-        Log::Warn("audio: " + audioError);
-    Log::Info("audio backend: " + audio.Describe());
+    // Sound: the device with a window, the silent backend (same clip timing) headless; opened
+    // with the first clip or voice (a device can take a tenth of a second to open or to fail).
+    engine.GetService<AudioSystem>().OpenOnFirstUse(options.headless ? AudioOutput::Silent : AudioOutput::Mixer);
     // Movies decode the same way with a window or without (a screenshot shows their frame).
     engine.GetService<MoviePlayer>();
     Log::Info("movie decoder: " + VideoDecoder::Describe());
@@ -120,6 +117,9 @@ int Launcher::Run(const LaunchOptions& options) {
     run.fixedDt = options.fixedDt;
     // Deterministic headless runs go as fast as they can; everything else keeps real pace.
     run.pace = !(options.headless && options.fixedDt > 0);
+    // Until the game's main starts (the Lua host lets go), boot's waits on the network and on
+    // workers end with the work rather than with the frame period.
+    engine.HoldPacing(true);
     long long frames = engine.Run(run);
     Log::Info("stopped after " + std::to_string(frames) + " frames");
     Renderer::ScreenshotState shot = renderer.GetScreenshotState();

@@ -30,6 +30,7 @@ AudioSystem* AudioSystem::Current() {
 }
 
 bool AudioSystem::Open(AudioOutput output, std::string& error) {
+    mDeferred.reset();
     mBackend.reset();  // the mixer is process-wide: close before opening again
     if (output == AudioOutput::Mixer) {
         if ((mBackend = SdlAudioBackend::CreateMixer(error))) return true;
@@ -43,11 +44,17 @@ bool AudioSystem::Open(AudioOutput output, std::string& error) {
 }
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    mDeferred.reset();
     mBackend.reset();
     mBackend = std::move(backend);
 }
 
 AudioBackend& AudioSystem::Backend() {
+    if (!mBackend && mDeferred) {
+        std::string error;
+        if (!Open(*mDeferred, error)) Log::Warn("audio: " + error);
+        Log::Info("audio backend: " + mBackend->Describe());
+    }
     if (!mBackend) mBackend = OpenSilent();
     return *mBackend;
 }

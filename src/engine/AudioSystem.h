@@ -7,6 +7,7 @@
 // closes it when the engine goes (after the scene: sources stop their voices first). Main thread
 // only.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/AudioBackend.h"
@@ -31,6 +32,13 @@ public:
     // back to the silent backend; false (with the reason in `error`) when what was asked for is
     // not what serves. Either way Describe() names what serves.
     bool Open(AudioOutput output, std::string& error);
+    // Chooses what Open(output) opens without opening it: the first use of the backend does, and
+    // logs what serves ("audio backend: ..."; a mixer that fails also "audio: <reason>"). A launch
+    // that plays no sound opens no device and loads no mixer.
+    void OpenOnFirstUse(AudioOutput output) {
+        mBackend.reset();
+        mDeferred = output;
+    }
     // Replaces the backend (null: the silent one on next use). Voices of the old one are gone.
     void SetBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& Backend();
@@ -39,6 +47,7 @@ public:
 private:
     Engine& mEngine;
     std::unique_ptr<AudioBackend> mBackend;
+    std::optional<AudioOutput> mDeferred;  // what the first use opens (OpenOnFirstUse)
     int mHook = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "engine/Clipboard.h"
 
-#include <SDL2/SDL.h>
+#include "engine/SdlLibrary.h"
 
 namespace hearth::engine {
 namespace {
@@ -10,19 +10,23 @@ std::string& MemoryText() {
 }
 }  // namespace
 
-bool Clipboard::IsSystem() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+// Without SDL open nothing can have started its video: the clipboard is the in-memory one.
+bool Clipboard::IsSystem() {
+    const SdlLibrary* sdl = SdlIfOpen();
+    return sdl && sdl->SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
 
 void Clipboard::SetText(const std::string& text) {
     // The in-memory copy is kept in step either way, so a headless reader sees the same text.
     MemoryText() = text;
-    if (IsSystem()) SDL_SetClipboardText(text.c_str());
+    if (IsSystem()) Sdl().SDL_SetClipboardText(text.c_str());
 }
 
 std::string Clipboard::GetText() {
-    if (IsSystem() && SDL_HasClipboardText()) {
-        char* text = SDL_GetClipboardText();
+    if (IsSystem() && Sdl().SDL_HasClipboardText()) {
+        char* text = Sdl().SDL_GetClipboardText();
         std::string result = text ? text : "";
-        SDL_free(text);
+        Sdl().SDL_free(text);
         return result;
     }
     return MemoryText();

@@ -206,6 +206,16 @@ void Engine::WaitBetweenFrames(double seconds) {
         BackgroundWork::Wait(seconds);
 }
 
+bool Engine::WaitForWork(double seconds) {
+    if (seconds <= 0) return true;
+    auto* http = static_cast<HttpClient*>(FindService(typeid(HttpClient)));
+    if (http && http->ActiveCount()) {
+        http->PumpBetweenFrames(seconds);
+        return true;
+    }
+    return BackgroundWork::Wait(seconds);
+}
+
 long long Engine::Run(const RunOptions& options) {
     mQuit = false;
     long long frames = 0;
@@ -219,9 +229,10 @@ long long Engine::Run(const RunOptions& options) {
         Step(dt);
         ++frames;
         const double interval = FrameInterval();
-        if (options.pace && interval > 0 && !mQuit)
-            mClock->SleepUntil(frameStart + interval);
-        else if (!options.pace && !mQuit)
+        if (options.pace && interval > 0 && !mQuit) {
+            const double deadline = frameStart + interval;
+            if (!mPacingHeld || !WaitForWork(deadline - mClock->Now())) mClock->SleepUntil(deadline);
+        } else if (!options.pace && !mQuit)
             WaitBetweenFrames(dt);
     }
     return frames;

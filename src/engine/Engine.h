@@ -50,6 +50,12 @@ public:
     // other threads (BackgroundWork). Returns at once when nothing is in flight, so a frame count
     // stands for about as much network and worker time as game time. Never inside a frame.
     void WaitBetweenFrames(double seconds);
+    // While held, a paced loop does not sleep out a frame in which work is under way (transfers,
+    // background jobs): the next frame starts as soon as some of it ends, and paces as usual when
+    // nothing is in flight. Boot holds it until the game's main has run, so start-up steps that
+    // wait on the network or a worker do not each cost a frame period.
+    void HoldPacing(bool held) { mPacingHeld = held; }
+    bool IsPacingHeld() const { return mPacingHeld; }
 
     // One frame of dt unscaled seconds.
     void Step(double dt);
@@ -105,6 +111,9 @@ public:
     void Clear();
 
 private:
+    // A held frame's rest: up to `seconds` for work under way to move (see HoldPacing); false
+    // (at once) when none is.
+    bool WaitForWork(double seconds);
     friend class Node;
     friend class Component;
 
@@ -137,6 +146,7 @@ private:
     std::shared_ptr<IClock> mClock;
     TaskScheduler mTasks;
     bool mQuit = false;
+    bool mPacingHeld = false;
     bool mStepping = false;
     bool mPaused = false;
     int mSceneIndex = -1;

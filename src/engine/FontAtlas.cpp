@@ -13,9 +13,61 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 
 namespace hearth::engine {
 namespace {
+// FreeType and HarfBuzz (and the libraries they pull in) are opened with the first font atlas,
+// not by the dynamic loader at start: commands that draw no text never load them.
+#define HEARTH_FONT_FUNCTIONS(X)                                                                                       \
+    X(freetype, FT_Done_Face)                                                                                          \
+    X(freetype, FT_Done_FreeType)                                                                                      \
+    X(freetype, FT_Get_Char_Index)                                                                                     \
+    X(freetype, FT_Init_FreeType)                                                                                      \
+    X(freetype, FT_Load_Glyph)                                                                                         \
+    X(freetype, FT_New_Memory_Face)                                                                                    \
+    X(freetype, FT_Render_Glyph)                                                                                       \
+    X(freetype, FT_Set_Pixel_Sizes)                                                                                    \
+    X(harfbuzz, hb_buffer_add_utf32)                                                                                   \
+    X(harfbuzz, hb_buffer_clear_contents)                                                                              \
+    X(harfbuzz, hb_buffer_create)                                                                                      \
+    X(harfbuzz, hb_buffer_destroy)                                                                                     \
+    X(harfbuzz, hb_buffer_get_glyph_infos)                                                                             \
+    X(harfbuzz, hb_buffer_get_glyph_positions)                                                                         \
+    X(harfbuzz, hb_buffer_set_cluster_level)                                                                           \
+    X(harfbuzz, hb_buffer_set_direction)                                                                               \
+    X(harfbuzz, hb_buffer_set_language)                                                                                \
+    X(harfbuzz, hb_buffer_set_script)                                                                                  \
+    X(harfbuzz, hb_feature_from_string)                                                                                \
+    X(harfbuzz, hb_font_destroy)                                                                                       \
+    X(harfbuzz, hb_ft_font_create_referenced)                                                                          \
+    X(harfbuzz, hb_language_get_default)                                                                               \
+    X(harfbuzz, hb_shape)                                                                                              \
+    X(harfbuzz, hb_unicode_funcs_get_default)                                                                          \
+    X(harfbuzz, hb_unicode_general_category)                                                                           \
+    X(harfbuzz, hb_unicode_script)
+
+struct FontLibraries {
+#define HEARTH_FONT_POINTER(lib, name) decltype(&::name) name = nullptr;
+    HEARTH_FONT_FUNCTIONS(HEARTH_FONT_POINTER)
+#undef HEARTH_FONT_POINTER
+    std::string error;  // empty once both libraries and every function are there
+};
+
+const FontLibraries& Fonts() {
+    static const FontLibraries loaded = [] {
+        static SharedLibrary freetype({"libfreetype.so.6", "libfreetype.so"});
+        static SharedLibrary harfbuzz({"libharfbuzz.so.0", "libharfbuzz.so"});
+        FontLibraries f;
+#define HEARTH_FONT_RESOLVE(lib, name) f.name = reinterpret_cast<decltype(f.name)>(lib.Symbol(#name));
+        HEARTH_FONT_FUNCTIONS(HEARTH_FONT_RESOLVE)
+#undef HEARTH_FONT_RESOLVE
+        f.error = freetype.Error().empty() ? harfbuzz.Error() : freetype.Error();
+        return f;
+    }();
+    return loaded;
+}
+
 constexpr int PAD = 1;  // empty texels between glyphs, so neighbours never bleed in
 constexpr char32_t REPLACEMENT = 0xFFFD;
 // Rendering: light hinting moves outlines vertically only, so the shaper's unhinted advances
@@ -72,8 +124,8 @@ struct Part {
 
 // Renders a glyph with FreeType into the slot's bitmap (8-bit coverage); false when it has none.
 bool Render(FT_Face ft, unsigned glyph) {
-    if (FT_Load_Glyph(ft, glyph, LOAD_FLAGS) != 0) return false;
-    if (ft->glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    if (Fonts().FT_Load_Glyph(ft, glyph, LOAD_FLAGS) != 0) return false;
+    if (ft->glyph->format != FT_GLYPH_FORMAT_BITMAP && Fonts().FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return false;
     const FT_Bitmap& b = ft->glyph->bitmap;
     return b.width > 0 && b.rows > 0 && (b.pixel_mode == FT_PIXEL_MODE_GRAY || b.pixel_mode == FT_PIXEL_MODE_MONO);
@@ -108,12 +160,12 @@ struct FontAtlas::Impl {
     std::vector<unsigned char> canvas;
 
     ~Impl() {
-        if (buffer) hb_buffer_destroy(buffer);
+        if (buffer) Fonts().hb_buffer_destroy(buffer);
         for (Face& f : faces) {
-            if (f.hb) hb_font_destroy(f.hb);
-            if (f.ft) FT_Done_Face(f.ft);
+            if (f.hb) Fonts().hb_font_destroy(f.hb);
+            if (f.ft) Fonts().FT_Done_Face(f.ft);
         }
-        if (library) FT_Done_FreeType(library);
+        if (library) Fonts().FT_Done_FreeType(library);
     }
 
     Face* Open(std::size_t i, int pixelSize) {
@@ -123,19 +175,19 @@ struct FontAtlas::Impl {
         if (!library || !f.entry.font || f.bytes.empty()) return nullptr;
         const auto* data = reinterpret_cast<const FT_Byte*>(f.bytes.data());
         if (f.bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
-            FT_New_Memory_Face(library, data, static_cast<FT_Long>(f.bytes.size()), 0, &f.ft) != 0) {
+            Fonts().FT_New_Memory_Face(library, data, static_cast<FT_Long>(f.bytes.size()), 0, &f.ft) != 0) {
             f.ft = nullptr;
             Log::Error("font \"" + f.entry.font->GetName() +
                        "\" is not a TrueType font: its texts draw in the default fonts");
             return nullptr;
         }
-        if (!FT_IS_SCALABLE(f.ft) || FT_Set_Pixel_Sizes(f.ft, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+        if (!FT_IS_SCALABLE(f.ft) || Fonts().FT_Set_Pixel_Sizes(f.ft, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
             Log::Error("font \"" + f.entry.font->GetName() + "\" has no scalable outlines: its texts draw nothing");
-            FT_Done_Face(f.ft);
+            Fonts().FT_Done_Face(f.ft);
             f.ft = nullptr;
             return nullptr;
         }
-        f.hb = hb_ft_font_create_referenced(f.ft);
+        f.hb = Fonts().hb_ft_font_create_referenced(f.ft);
         return &f;
     }
 
@@ -238,7 +290,7 @@ struct FontAtlas::Impl {
             std::find(allowed.begin(), allowed.end(), static_cast<std::uint32_t>(script)) == allowed.end())
             return false;
         Face* f = Open(i, pixelSize);
-        return f && FT_Get_Char_Index(f->ft, cp) != 0;
+        return f && Fonts().FT_Get_Char_Index(f->ft, cp) != 0;
     }
 };
 
@@ -255,7 +307,11 @@ FontAtlas::FontAtlas(std::shared_ptr<const Font> font, int pixelSize)
 
 FontAtlas::FontAtlas(std::vector<FallbackFont> chain, int pixelSize)
     : mImpl(std::make_unique<Impl>()), mPixelSize(std::clamp(pixelSize, 1, MAX_PIXEL_SIZE)) {
-    if (FT_Init_FreeType(&mImpl->library) != 0) {
+    if (!Fonts().error.empty()) {
+        Log::Error("Font: " + Fonts().error + "; texts draw nothing");
+        return;
+    }
+    if (Fonts().FT_Init_FreeType(&mImpl->library) != 0) {
         mImpl->library = nullptr;
         Log::Error("Font: FreeType could not start; texts draw nothing");
     }
@@ -263,9 +319,9 @@ FontAtlas::FontAtlas(std::vector<FallbackFont> chain, int pixelSize)
         std::string_view bytes = f.font ? f.font->GetData() : std::string_view();
         mImpl->faces.push_back({std::move(f), bytes});
     }
-    mImpl->buffer = hb_buffer_create();
-    hb_feature_from_string("-liga", -1, &mImpl->features[0]);
-    hb_feature_from_string("-clig", -1, &mImpl->features[1]);
+    mImpl->buffer = Fonts().hb_buffer_create();
+    Fonts().hb_feature_from_string("-liga", -1, &mImpl->features[0]);
+    Fonts().hb_feature_from_string("-clig", -1, &mImpl->features[1]);
 
     Impl::Face* first = mImpl->faces.empty() ? nullptr : mImpl->Open(0, mPixelSize);
     if (first) {
@@ -360,16 +416,16 @@ bool FontAtlas::Place(int w, int h, int& x, int& y) {
 
 void FontAtlas::Shape(std::u32string_view text, std::vector<Glyph>& out) {
     out.assign(text.size(), Glyph{});
-    if (text.empty() || mImpl->faces.empty()) return;
+    if (text.empty() || mImpl->faces.empty() || !mImpl->buffer) return;
     Impl& m = *mImpl;
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    hb_unicode_funcs_t* unicode = Fonts().hb_unicode_funcs_get_default();
 
     // Scripts: a weak character (space, punctuation, mark) takes the script of the text around
     // it (the one before, or for a leading one the first strong one after).
     m.scripts.assign(text.size(), HB_SCRIPT_COMMON);
     hb_script_t current = HB_SCRIPT_COMMON;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        hb_script_t s = hb_unicode_script(unicode, text[i]);
+        hb_script_t s = Fonts().hb_unicode_script(unicode, text[i]);
         if (!IsWeak(s)) current = s;
         m.scripts[i] = current;
     }
@@ -386,12 +442,12 @@ void FontAtlas::Shape(std::u32string_view text, std::vector<Glyph>& out) {
     m.faceOf.assign(text.size(), 0);
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        hb_script_t raw = hb_unicode_script(unicode, cp);
-        bool mark = IsMark(hb_unicode_general_category(unicode, cp));
+        hb_script_t raw = Fonts().hb_unicode_script(unicode, cp);
+        bool mark = IsMark(Fonts().hb_unicode_general_category(unicode, cp));
         if (i > 0 && (mark || IsWeak(raw))) {
             int previous = m.faceOf[i - 1];
             Impl::Face& f = m.faces[previous];
-            if (f.ft && FT_Get_Char_Index(f.ft, cp) != 0) {
+            if (f.ft && Fonts().FT_Get_Char_Index(f.ft, cp) != 0) {
                 m.faceOf[i] = previous;
                 continue;
             }
@@ -417,18 +473,19 @@ void FontAtlas::Shape(std::u32string_view text, std::vector<Glyph>& out) {
             continue;
         }
         hb_buffer_t* buf = m.buffer;
-        hb_buffer_clear_contents(buf);
-        hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        Fonts().hb_buffer_clear_contents(buf);
+        Fonts().hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
         static_assert(sizeof(char32_t) == sizeof(std::uint32_t));
-        hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(text.data()), static_cast<int>(text.size()),
-                            static_cast<unsigned>(start), static_cast<int>(end - start));
-        hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-        hb_buffer_set_script(buf, m.scripts[start]);
-        hb_buffer_set_language(buf, hb_language_get_default());
-        hb_shape(face->hb, buf, m.features, 2);
+        Fonts().hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(text.data()),
+                                    static_cast<int>(text.size()), static_cast<unsigned>(start),
+                                    static_cast<int>(end - start));
+        Fonts().hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+        Fonts().hb_buffer_set_script(buf, m.scripts[start]);
+        Fonts().hb_buffer_set_language(buf, Fonts().hb_language_get_default());
+        Fonts().hb_shape(face->hb, buf, m.features, 2);
         unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+        const hb_glyph_info_t* info = Fonts().hb_buffer_get_glyph_infos(buf, &count);
+        const hb_glyph_position_t* pos = Fonts().hb_buffer_get_glyph_positions(buf, &count);
 
         // Clusters in order: [cluster, next cluster) are its characters.
         for (unsigned g = 0; g < count;) {
@@ -482,7 +539,7 @@ void FontAtlas::Shape(std::u32string_view text, std::vector<Glyph>& out) {
         start = end;
     }
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (IsMark(hb_unicode_general_category(unicode, text[i]))) out[i].joinsPrevious = true;
+        if (IsMark(Fonts().hb_unicode_general_category(unicode, text[i]))) out[i].joinsPrevious = true;
 }
 
 const std::shared_ptr<Texture>& FontAtlas::GetTexture() {

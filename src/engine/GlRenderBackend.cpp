@@ -2,7 +2,7 @@
 
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
-#include <SDL2/SDL.h>
+#include "engine/SdlLibrary.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -93,7 +93,7 @@ struct Gl {
     // The first missing entry point's name, or null when all were found.
     const char* Load() {
 #define HEARTH_GL_LOAD(type, name)                                                                                     \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                  \
+    name = reinterpret_cast<type>(Sdl().SDL_GL_GetProcAddress("gl" #name));                                            \
     if (!name) return "gl" #name;
         HEARTH_GL_FUNCTIONS(HEARTH_GL_LOAD)
 #undef HEARTH_GL_LOAD
@@ -149,7 +149,7 @@ struct GlRenderBackend::Impl {
 
     ~Impl() {
         if (context) {
-            SDL_GL_MakeCurrent(window, context);
+            Sdl().SDL_GL_MakeCurrent(window, context);
             for (auto& t : textures) Release(t);
             Release(output);
             ReleaseMultisample();
@@ -158,16 +158,16 @@ struct GlRenderBackend::Impl {
             if (white) gl.DeleteTextures(1, &white);
             if (vbo) gl.DeleteBuffers(1, &vbo);
             if (vao) gl.DeleteVertexArrays(1, &vao);
-            SDL_GL_DeleteContext(context);
+            Sdl().SDL_GL_DeleteContext(context);
         }
-        if (window) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (window) Sdl().SDL_DestroyWindow(window);
+        if (videoStarted) Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // Another backend (a packer's compile check, a test's second engine) may have made its own
     // context current since the last call.
     void MakeCurrent() {
-        if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+        if (Sdl().SDL_GL_GetCurrentContext() != context) Sdl().SDL_GL_MakeCurrent(window, context);
     }
 
     void Release(TextureSlot& t) {
@@ -347,15 +347,19 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
     Impl& m = *impl;
     m.headless = options.headless;
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    if (!Sdl().error.empty()) {
+        error = "cannot open a window: SDL2 is missing (" + Sdl().error + ")";
+        return nullptr;
+    }
     // Headless runs use SDL's offscreen driver whatever SDL_VIDEODRIVER says: no display needed.
-    if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    if (options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (options.headless) Sdl().SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    int started = Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (options.headless) Sdl().SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (started != 0) {
         error = options.headless
-                    ? std::string("no offscreen video driver: ") + SDL_GetError() +
+                    ? std::string("no offscreen video driver: ") + Sdl().SDL_GetError() +
                           " (SDL 2.26 or later built with its offscreen driver and EGL)"
-                    : std::string("cannot open a window: ") + SDL_GetError() + " (no display? use --headless)";
+                    : std::string("cannot open a window: ") + Sdl().SDL_GetError() + " (no display? use --headless)";
         return nullptr;
     }
     m.videoStarted = true;
@@ -369,26 +373,26 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
     if (!options.headless) attempts.push_back({SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, true});
     std::string failures;
     for (const Attempt& a : attempts) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        Sdl().SDL_GL_ResetAttributes();
+        Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         Uint32 flags = SDL_WINDOW_OPENGL | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-        m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    options.width, options.height, flags);
+        m.window = Sdl().SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
         if (!m.window) {
-            failures += std::string(failures.empty() ? "" : "; ") + "no GL window: " + SDL_GetError();
+            failures += std::string(failures.empty() ? "" : "; ") + "no GL window: " + Sdl().SDL_GetError();
             continue;
         }
-        m.context = SDL_GL_CreateContext(m.window);
+        m.context = Sdl().SDL_GL_CreateContext(m.window);
         if (m.context) {
             m.desktop = a.desktop;
             break;
         }
         failures += std::string(failures.empty() ? "" : "; ") +
-                    (a.desktop ? "no OpenGL 3.3 core context: " : "no OpenGL ES 3.0 context: ") + SDL_GetError();
-        SDL_DestroyWindow(m.window);
+                    (a.desktop ? "no OpenGL 3.3 core context: " : "no OpenGL ES 3.0 context: ") + Sdl().SDL_GetError();
+        Sdl().SDL_DestroyWindow(m.window);
         m.window = nullptr;
     }
     if (!m.context) {
@@ -400,9 +404,9 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const RenderBackendOpti
         return nullptr;
     }
     if (!options.headless) {
-        SDL_GL_SetSwapInterval(1);  // until the renderer applies the quality settings
+        Sdl().SDL_GL_SetSwapInterval(1);  // until the renderer applies the quality settings
         SDL_DisplayMode mode{};
-        if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(m.window), 0), &mode) == 0 &&
+        if (Sdl().SDL_GetCurrentDisplayMode(std::max(Sdl().SDL_GetWindowDisplayIndex(m.window), 0), &mode) == 0 &&
             mode.refresh_rate > 0)
             AppFacts::Shared().SetRefreshRate(mode.refresh_rate);
     }
@@ -650,13 +654,13 @@ void GlRenderBackend::Present() {
         return;
     }
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m.window, &dw, &dh);
+    Sdl().SDL_GL_GetDrawableSize(m.window, &dw, &dh);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.output.framebuffer);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.BlitFramebuffer(0, 0, m.width, m.height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
                        dw == m.width && dh == m.height ? GL_NEAREST : GL_LINEAR);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    SDL_GL_SwapWindow(m.window);
+    Sdl().SDL_GL_SwapWindow(m.window);
 }
 
 bool GlRenderBackend::ReadPixels(TextureId target, PixelImage& out) {
@@ -687,16 +691,16 @@ void GlRenderBackend::PollEvents(std::vector<InputEvent>& out) {
 void GlRenderBackend::SetTextInput(bool active) {
     if (mImpl->headless) return;
     if (active)
-        SDL_StartTextInput();
+        Sdl().SDL_StartTextInput();
     else
-        SDL_StopTextInput();
+        Sdl().SDL_StopTextInput();
 }
 
 void GlRenderBackend::SetSwapInterval(int count) {
     if (mImpl->headless) return;
     mImpl->MakeCurrent();
     // Drivers may refuse intervals above 1: every refresh is the nearest they allow.
-    if (SDL_GL_SetSwapInterval(count) != 0 && count > 1) SDL_GL_SetSwapInterval(1);
+    if (Sdl().SDL_GL_SetSwapInterval(count) != 0 && count > 1) Sdl().SDL_GL_SetSwapInterval(1);
 }
 
 int GlRenderBackend::SetOutputSamples(int samples) {

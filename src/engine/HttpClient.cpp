@@ -1,12 +1,11 @@
 #include "engine/HttpClient.h"
 #include "engine/StreamDigest.h"
 
-#include <curl/curl.h>
+#include "engine/CurlLibrary.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 
 #include "engine/Log.h"
 
@@ -20,22 +19,12 @@ constexpr const char* USER_AGENT = "Hearth";
 constexpr const char* PROTOCOLS = "http,https,file";
 constexpr const char* REDIRECT_PROTOCOLS = "http,https";
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Log::Error("HttpClient: curl_global_init failed");
-    });
-}
-
 long Milliseconds(double seconds) { return seconds <= 0 ? 0 : static_cast<long>(std::ceil(seconds * 1000.0)); }
 
 }  // namespace
 
-HttpClient::HttpClient(const HttpOptions& options) : mOptions(options) {
-    InitCurlOnce();
-    mMulti = curl_multi_init();
-    if (!mMulti) Log::Error("HttpClient: curl_multi_init failed; every request will fail");
-}
+// curl is opened with the first transfer, not with the client: most runs fetch nothing.
+HttpClient::HttpClient(const HttpOptions& options) : mOptions(options) {}
 
 HttpClient::HttpClient(Engine& engine) : HttpClient(HttpOptions{}) {
     mEngine = &engine;
@@ -49,7 +38,7 @@ HttpClient::~HttpClient() {
         request->Fail("HTTP client shut down");
         request->mClient = nullptr;
     }
-    if (mMulti) curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+    if (mMulti) Curl().curl_multi_cleanup(static_cast<CURLM*>(mMulti));
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::uint64_t maxBytes) {
@@ -106,11 +95,13 @@ std::string HttpClient::EncodeForm(const HttpFormFields& fields) {
 std::shared_ptr<HttpRequest> HttpClient::Start(HttpRequest::Kind kind, const std::string& url, const std::string& path,
                                                const std::string* postFields) {
     auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, this, kind, url, path);
+    if (!mMulti && Curl().error.empty()) mMulti = Curl().curl_multi_init();
     if (!mMulti) {
-        request->Fail("the HTTP client is not available");
+        request->Fail("the HTTP client is not available" +
+                      (Curl().error.empty() ? std::string(" (curl_multi_init failed)") : " (" + Curl().error + ")"));
         return request;
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = Curl().curl_easy_init();
     if (!easy) {
         request->Fail("cannot create a transfer for " + url);
         return request;
@@ -120,34 +111,34 @@ std::shared_ptr<HttpRequest> HttpClient::Start(HttpRequest::Kind kind, const std
     request->mErrorBuffer[0] = '\0';
 
     HttpRequest* raw = request.get();
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, raw);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, raw->mErrorBuffer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, raw);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
-    ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, PROTOCOLS) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, REDIRECT_PROTOCOLS) == CURLE_OK;
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, mOptions.maxRedirects);
-    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(mOptions.connectTimeout));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(0L, mOptions.lowSpeedBytes));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(0L, mOptions.lowSpeedSeconds));
+    bool ok = Curl().curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    Curl().curl_easy_setopt(easy, CURLOPT_PRIVATE, raw);
+    Curl().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, raw->mErrorBuffer.get());
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnWrite);
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);
+    Curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+    Curl().curl_easy_setopt(easy, CURLOPT_HEADERDATA, raw);
+    Curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
+    Curl().curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
+    ok = ok && Curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, PROTOCOLS) == CURLE_OK;
+    ok = ok && Curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, REDIRECT_PROTOCOLS) == CURLE_OK;
+    Curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, mOptions.maxRedirects);
+    ok = ok && Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    Curl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(mOptions.connectTimeout));
+    Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(0L, mOptions.lowSpeedBytes));
+    Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(0L, mOptions.lowSpeedSeconds));
     if (postFields) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postFields->size()));
-        ok = ok && curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, postFields->c_str()) == CURLE_OK;
+        Curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postFields->size()));
+        ok = ok && Curl().curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, postFields->c_str()) == CURLE_OK;
     }
     if (!ok) {
         request->Fail("cannot set up the transfer for " + url);
         return request;
     }
-    if (curl_multi_add_handle(static_cast<CURLM*>(mMulti), easy) != CURLM_OK) {
+    if (Curl().curl_multi_add_handle(static_cast<CURLM*>(mMulti), easy) != CURLM_OK) {
         request->Fail("cannot start the transfer for " + url);
         return request;
     }
@@ -157,22 +148,22 @@ std::shared_ptr<HttpRequest> HttpClient::Start(HttpRequest::Kind kind, const std
 
 void HttpClient::Detach(HttpRequest* request) {
     if (mActive.erase(request) && mMulti)
-        curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request->mEasy));
+        Curl().curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(request->mEasy));
 }
 
 void HttpClient::Poll() {
     if (!mMulti || mActive.empty()) return;
     auto* multi = static_cast<CURLM*>(mMulti);
     int running = 0;
-    CURLMcode code = curl_multi_perform(multi, &running);
-    if (code != CURLM_OK) Log::Error(std::string("HttpClient: ") + curl_multi_strerror(code));
+    CURLMcode code = Curl().curl_multi_perform(multi, &running);
+    if (code != CURLM_OK) Log::Error(std::string("HttpClient: ") + Curl().curl_multi_strerror(code));
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = Curl().curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;  // read before the handle is removed
         char* owner = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        Curl().curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
         auto* request = reinterpret_cast<HttpRequest*>(owner);
         if (request && mActive.count(request)) request->Finish(static_cast<int>(result));
     }
@@ -196,7 +187,7 @@ bool HttpClient::WaitForActivity(double seconds) {
     if (!mMulti || mActive.empty()) return false;
     int ready = 0;
     const long ms = std::min(Milliseconds(seconds), 60L * 1000);
-    curl_multi_poll(static_cast<CURLM*>(mMulti), nullptr, 0, static_cast<int>(ms), &ready);
+    Curl().curl_multi_poll(static_cast<CURLM*>(mMulti), nullptr, 0, static_cast<int>(ms), &ready);
     return ready > 0;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/HttpRequest.h"
 
-#include <curl/curl.h>
+#include "engine/CurlLibrary.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,7 +58,7 @@ std::size_t HttpRequest::OnWrite(char* data, std::size_t size, std::size_t count
         return bytes;
     }
     long status = 0;
-    curl_easy_getinfo(static_cast<CURL*>(request->mEasy), CURLINFO_RESPONSE_CODE, &status);
+    Curl().curl_easy_getinfo(static_cast<CURL*>(request->mEasy), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) return bytes;                        // an error page must never become the file's content
     if (!request->mFile && !request->OpenFile()) return 0;  // curl ends with a write error
     if (std::fwrite(data, 1, bytes, request->mFile) != bytes) {
@@ -80,7 +80,7 @@ std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t coun
     }
     if (bytes > 15 && strncasecmp(data, "content-length:", 15) == 0) {
         long status = 0;
-        curl_easy_getinfo(static_cast<CURL*>(request->mEasy), CURLINFO_RESPONSE_CODE, &status);
+        Curl().curl_easy_getinfo(static_cast<CURL*>(request->mEasy), CURLINFO_RESPONSE_CODE, &status);
         const std::string value(data + 15, bytes - 15);
         char* end = nullptr;
         const unsigned long long announced = std::strtoull(value.c_str(), &end, 10);
@@ -133,7 +133,7 @@ void HttpRequest::Finish(int result) {
     auto* easy = static_cast<CURL*>(mEasy);
     const auto code = static_cast<CURLcode>(result);
     long status = 0;
-    if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (easy) Curl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     mStatus = status;
 
     std::string error;
@@ -143,7 +143,7 @@ void HttpRequest::Finish(int result) {
         else if (mErrorBuffer && mErrorBuffer[0] != '\0')
             error = TrimLine(mErrorBuffer.get());
         else
-            error = curl_easy_strerror(code);
+            error = Curl().curl_easy_strerror(code);
         mNotFound = code == CURLE_FILE_COULDNT_READ_FILE || code == CURLE_REMOTE_FILE_NOT_FOUND;
     } else if (status >= 400) {
         error = mStatusLine.empty() ? "HTTP error " + std::to_string(status) : mStatusLine;
@@ -188,7 +188,7 @@ void HttpRequest::Fail(std::string error) {
 void HttpRequest::Release() {
     if (!mEasy) return;
     if (mClient) mClient->Detach(this);
-    curl_easy_cleanup(static_cast<CURL*>(mEasy));
+    Curl().curl_easy_cleanup(static_cast<CURL*>(mEasy));
     mEasy = nullptr;
 }
 

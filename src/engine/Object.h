@@ -43,9 +43,10 @@ public:
 
     // The live object with this id, or null when it never existed or is gone. Inline: Lua
     // resolves an id on every call into an engine object.
+    // The registry slot carries the destroy request as its low bit, so this reads no object.
     static Object* Find(InstanceId id) {
-        Object* o = FindIncludingDestroyed(id);
-        return o && !o->mDestroyRequested ? o : nullptr;
+        const std::uintptr_t bits = SlotBits(id);
+        return (bits & DESTROY_REQUESTED_BIT) ? nullptr : reinterpret_cast<Object*>(bits);
     }
     template <class T>
     static T* FindAs(InstanceId id) {
@@ -59,16 +60,17 @@ public:
     static std::size_t LiveCount();
     // Engine use: the object with this id even while its destruction is pending.
     static Object* FindIncludingDestroyed(InstanceId id) {
-        auto index = static_cast<std::uint64_t>(id) >> PAGE_BITS;
-        if (id <= 0 || index >= sPages.count) return nullptr;
-        Object* const* page = sPages.table[index];
-        return page ? page[static_cast<std::size_t>(id) & (PAGE_SIZE - 1)] : nullptr;
+        return reinterpret_cast<Object*>(SlotBits(id) & ~DESTROY_REQUESTED_BIT);
     }
 
 protected:
     friend class Node;
     friend class Engine;
-    void MarkDestroyRequested() { mDestroyRequested = true; }
+    void MarkDestroyRequested() {
+        mDestroyRequested = true;
+        if (Object** slot = Slot(mId); slot && *slot == this)
+            *slot = reinterpret_cast<Object*>(reinterpret_cast<std::uintptr_t>(this) | DESTROY_REQUESTED_BIT);
+    }
     // Removes the id from the registry early (the object stops being findable).
     void Unregister();
 
@@ -77,6 +79,17 @@ private:
     static constexpr int PAGE_BITS = 8;
     static constexpr std::size_t PAGE_SIZE = std::size_t{1} << PAGE_BITS;
     static inline ObjectPageTable sPages{nullptr, 0};
+    static constexpr std::uintptr_t DESTROY_REQUESTED_BIT = 1;  // objects are aligned: bit 0 is free
+    static Object** Slot(InstanceId id) {
+        auto index = static_cast<std::uint64_t>(id) >> PAGE_BITS;
+        if (id <= 0 || index >= sPages.count) return nullptr;
+        Object** page = sPages.table[index];
+        return page ? &page[static_cast<std::size_t>(id) & (PAGE_SIZE - 1)] : nullptr;
+    }
+    static std::uintptr_t SlotBits(InstanceId id) {
+        Object** slot = Slot(id);
+        return slot ? reinterpret_cast<std::uintptr_t>(*slot) : 0;
+    }
     friend struct ObjectRegistry;
 
     static inline const std::string NO_NAME;

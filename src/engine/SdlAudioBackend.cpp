@@ -1,6 +1,5 @@
 #include "engine/SdlAudioBackend.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -8,12 +7,54 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/SdlLibrary.h"
+#include "engine/SharedLibrary.h"
 
 namespace hearth::engine {
 
 namespace {
+
+// SDL_mixer (and the decoder libraries it pulls in) is opened with the first mixer device, not
+// by the dynamic loader at start: headless runs and `hearth exec` never play to a device.
+#define HEARTH_MIXER_FUNCTIONS(X)                                                                                      \
+    X(Mix_AllocateChannels)                                                                                            \
+    X(Mix_CloseAudio)                                                                                                  \
+    X(Mix_FreeChunk)                                                                                                   \
+    X(Mix_HaltChannel)                                                                                                 \
+    X(Mix_Init)                                                                                                        \
+    X(Mix_LoadWAV_RW)                                                                                                  \
+    X(Mix_OpenAudioDevice)                                                                                             \
+    X(Mix_Pause)                                                                                                       \
+    X(Mix_PlayChannelTimed)                                                                                            \
+    X(Mix_Playing)                                                                                                     \
+    X(Mix_QuerySpec)                                                                                                   \
+    X(Mix_Quit)                                                                                                        \
+    X(Mix_Resume)                                                                                                      \
+    X(Mix_Volume)
+
+struct Mixer {
+#define HEARTH_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+    HEARTH_MIXER_FUNCTIONS(HEARTH_MIXER_POINTER)
+#undef HEARTH_MIXER_POINTER
+    std::string error;  // empty once every function is there
+};
+
+const Mixer& Mx() {
+    static const Mixer loaded = [] {
+        static SharedLibrary library({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"});
+        Mixer m;
+#define HEARTH_MIXER_RESOLVE(name) m.name = reinterpret_cast<decltype(m.name)>(library.Symbol(#name));
+        HEARTH_MIXER_FUNCTIONS(HEARTH_MIXER_RESOLVE)
+#undef HEARTH_MIXER_RESOLVE
+        m.error = library.Error();
+        return m;
+    }();
+    return loaded;
+}
 
 constexpr int OUTPUT_FREQUENCY = 44100;
 constexpr int OUTPUT_CHANNELS = 2;
@@ -26,7 +67,7 @@ std::atomic<unsigned long long> gNextDecoder{1};
 bool gMixerOpen = false;  // SDL_mixer's device is process-wide
 
 std::string SdlError() {
-    const char* e = SDL_GetError();
+    const char* e = Sdl().SDL_GetError();
     return e && *e ? e : "unknown SDL error";
 }
 
@@ -51,29 +92,33 @@ public:
             mError = "an audio backend is open already";
             return;
         }
+        if (!Sdl().error.empty() || !Mx().error.empty()) {
+            mError = "SDL_mixer: " + (Sdl().error.empty() ? Mx().error : Sdl().error);
+            return;
+        }
         // SDL_mixer starts the subsystem itself when it is not up, so the driver is chosen
         // through SDL's own setting (over SDL_AUDIODRIVER for a named one) and the subsystem
         // counted as usual.
-        if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-        int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (driver) Sdl().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+        int rc = Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (driver) Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (rc != 0) {
             mError = std::string("SDL audio") + (driver ? std::string(" driver \"") + driver + "\"" : "") + ": " +
                      SdlError();
             return;
         }
         mAudioUp = true;
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // a missing decoder shows when a clip fails to load
-        if (Mix_OpenAudioDevice(OUTPUT_FREQUENCY, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-            mError = std::string("SDL_mixer: ") + Mix_GetError();
+        Mx().Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // a missing decoder shows when a clip fails to load
+        if (Mx().Mix_OpenAudioDevice(OUTPUT_FREQUENCY, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr,
+                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+            mError = std::string("SDL_mixer: ") + Sdl().SDL_GetError();
             return;
         }
         int frequency = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
+        Mx().Mix_QuerySpec(&frequency, &format, &channels);
         mFormat = AudioFormat{frequency, channels, format, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8)};
-        const char* name = SDL_GetCurrentAudioDriver();
+        const char* name = Sdl().SDL_GetCurrentAudioDriver();
         mDriver = name ? name : "?";
         mOpen = true;
         gMixerOpen = true;
@@ -81,13 +126,13 @@ public:
     }
     ~MixerDevice() {
         if (mOpen) {
-            Mix_HaltChannel(-1);
-            Mix_CloseAudio();
+            Mx().Mix_HaltChannel(-1);
+            Mx().Mix_CloseAudio();
             gMixerOpen = false;
         }
         if (mAudioUp) {
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Mx().Mix_Quit();
+            Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
     MixerDevice(const MixerDevice&) = delete;
@@ -113,17 +158,18 @@ public:
             error = "no bytes (an unloaded clip?)";
             return nullptr;
         }
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        SDL_RWops* rw = Sdl().SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        Mix_Chunk* chunk = rw ? Mx().Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
-            error = "cannot decode " + (format.empty() ? std::string("the") : format) + " data: " + Mix_GetError();
+            error =
+                "cannot decode " + (format.empty() ? std::string("the") : format) + " data: " + Sdl().SDL_GetError();
             return nullptr;
         }
         auto pcm = std::make_shared<AudioPcm>();
         pcm->format = mFormat;
         pcm->decoder = mDecoder;
         pcm->bytes.assign(chunk->abuf, chunk->abuf + chunk->alen);
-        Mix_FreeChunk(chunk);
+        Mx().Mix_FreeChunk(chunk);
         // Whole frames only: a torn last frame would click.
         pcm->bytes.resize(pcm->bytes.size() - pcm->bytes.size() % static_cast<std::size_t>(mFormat.BytesPerFrame()));
         return pcm;
@@ -143,10 +189,10 @@ private:
 class MixerBackend : public AudioBackend {
 public:
     explicit MixerBackend(std::unique_ptr<MixerDevice> device) : mDevice(std::move(device)) {
-        mChannels.resize(static_cast<std::size_t>(Mix_AllocateChannels(FIRST_CHANNELS)));
+        mChannels.resize(static_cast<std::size_t>(Mx().Mix_AllocateChannels(FIRST_CHANNELS)));
     }
     ~MixerBackend() override {
-        Mix_HaltChannel(-1);  // before the buffers the channels read go away
+        Mx().Mix_HaltChannel(-1);  // before the buffers the channels read go away
         mChannels.clear();
     }
 
@@ -181,8 +227,8 @@ public:
         c.voice = mNextVoice++;
         // A loop from the middle plays the rest once; the source starts the whole clip over.
         c.looping = start.loop && offset == 0;
-        Mix_Volume(ch, ToMixVolume(start.volume));
-        if (Mix_PlayChannel(ch, c.chunk.get(), c.looping ? -1 : 0) < 0) {
+        Mx().Mix_Volume(ch, ToMixVolume(start.volume));
+        if (Mx().Mix_PlayChannelTimed(ch, c.chunk.get(), c.looping ? -1 : 0, -1) < 0) {
             c = Channel{};
             return 0;
         }
@@ -191,18 +237,18 @@ public:
     }
 
     void SetVolume(VoiceId voice, float volume) override {
-        if (int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+        if (int ch = ChannelOf(voice); ch >= 0) Mx().Mix_Volume(ch, ToMixVolume(volume));
     }
     void Pause(VoiceId voice) override {
-        if (int ch = ChannelOf(voice); ch >= 0) Mix_Pause(ch);
+        if (int ch = ChannelOf(voice); ch >= 0) Mx().Mix_Pause(ch);
     }
     void Resume(VoiceId voice) override {
-        if (int ch = ChannelOf(voice); ch >= 0) Mix_Resume(ch);
+        if (int ch = ChannelOf(voice); ch >= 0) Mx().Mix_Resume(ch);
     }
     void Stop(VoiceId voice) override {
         int ch = ChannelOf(voice);
         if (ch < 0) return;
-        Mix_HaltChannel(ch);  // under the mixer's lock: the channel reads nothing after this
+        Mx().Mix_HaltChannel(ch);  // under the mixer's lock: the channel reads nothing after this
         mVoices.erase(voice);
         mChannels[static_cast<std::size_t>(ch)] = Channel{};
     }
@@ -220,7 +266,7 @@ public:
     void Update() override {
         for (std::size_t i = 0; i < mChannels.size(); ++i) {
             Channel& c = mChannels[i];
-            if (c.voice == 0 && c.pcm && !Mix_Playing(static_cast<int>(i))) c = Channel{};
+            if (c.voice == 0 && c.pcm && !Mx().Mix_Playing(static_cast<int>(i))) c = Channel{};
         }
     }
 
@@ -251,14 +297,14 @@ private:
     int FreeChannel() {
         for (std::size_t i = 0; i < mChannels.size(); ++i) {
             Channel& c = mChannels[i];
-            if (c.voice == 0 && !Mix_Playing(static_cast<int>(i))) {
+            if (c.voice == 0 && !Mx().Mix_Playing(static_cast<int>(i))) {
                 c = Channel{};
                 return static_cast<int>(i);
             }
         }
         if (mChannels.size() < MAX_CHANNELS) {
             std::size_t before = mChannels.size();
-            int now = Mix_AllocateChannels(static_cast<int>(std::min<std::size_t>(before * 2, MAX_CHANNELS)));
+            int now = Mx().Mix_AllocateChannels(static_cast<int>(std::min<std::size_t>(before * 2, MAX_CHANNELS)));
             if (now > static_cast<int>(before)) {
                 mChannels.resize(static_cast<std::size_t>(now));
                 return static_cast<int>(before);
@@ -279,7 +325,7 @@ private:
                 }
         }
         if (victim < 0) return -1;
-        Mix_HaltChannel(victim);
+        Mx().Mix_HaltChannel(victim);
         if (VoiceId v = mChannels[static_cast<std::size_t>(victim)].voice) mVoices.erase(v);
         mChannels[static_cast<std::size_t>(victim)] = Channel{};
         return victim;
@@ -293,8 +339,8 @@ private:
         if (rate <= 0) return nullptr;
         for (auto& p : mPitched)
             if (p.rate == rate && p.source.lock() == pcm) return p.pcm;
-        SDL_AudioStream* stream = SDL_NewAudioStream(f.sampleFormat, static_cast<Uint8>(f.channels), rate,
-                                                     f.sampleFormat, static_cast<Uint8>(f.channels), f.frequency);
+        SDL_AudioStream* stream = Sdl().SDL_NewAudioStream(f.sampleFormat, static_cast<Uint8>(f.channels), rate,
+                                                           f.sampleFormat, static_cast<Uint8>(f.channels), f.frequency);
         if (!stream) return nullptr;
         auto out = std::make_shared<AudioPcm>();
         out->format = f;
@@ -307,15 +353,15 @@ private:
         std::vector<std::uint8_t> silence(padFrames * frame, f.sampleFormat == AUDIO_U8 ? 0x80 : 0);
         const auto wanted =
             static_cast<std::size_t>(std::llround(static_cast<double>(pcm->Frames()) * f.frequency / rate));
-        bool ok = SDL_AudioStreamPut(stream, pcm->bytes.data(), static_cast<int>(pcm->bytes.size())) == 0 &&
-                  SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
-                  SDL_AudioStreamFlush(stream) == 0;
+        bool ok = Sdl().SDL_AudioStreamPut(stream, pcm->bytes.data(), static_cast<int>(pcm->bytes.size())) == 0 &&
+                  Sdl().SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
+                  Sdl().SDL_AudioStreamFlush(stream) == 0;
         if (ok) {
-            out->bytes.resize(static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream))));
-            int got = SDL_AudioStreamGet(stream, out->bytes.data(), static_cast<int>(out->bytes.size()));
+            out->bytes.resize(static_cast<std::size_t>(std::max(0, Sdl().SDL_AudioStreamAvailable(stream))));
+            int got = Sdl().SDL_AudioStreamGet(stream, out->bytes.data(), static_cast<int>(out->bytes.size()));
             out->bytes.resize(std::min(static_cast<std::size_t>(std::max(0, got)) / frame, wanted) * frame);
         }
-        SDL_FreeAudioStream(stream);
+        Sdl().SDL_FreeAudioStream(stream);
         if (!ok) return nullptr;
         if (mPitched.size() >= RESAMPLED_KEPT) mPitched.pop_front();
         mPitched.push_back(Pitched{pcm, rate, out});

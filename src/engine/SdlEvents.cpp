@@ -1,6 +1,6 @@
 #include "engine/SdlEvents.h"
 
-#include <SDL2/SDL.h>
+#include "engine/SdlLibrary.h"
 
 namespace hearth::engine {
 
@@ -50,7 +50,7 @@ int MapButton(Uint8 button) {
 // Window pixels to output pixels from the lower-left corner, at the pixel's centre.
 glm::vec2 SdlEventPump::FromWindow(float x, float y) const {
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(mWindow, &ww, &wh);
+    Sdl().SDL_GetWindowSize(mWindow, &ww, &wh);
     float sx = ww > 0 ? float(mWidth) / ww : 1.0f, sy = wh > 0 ? float(mHeight) / wh : 1.0f;
     return {(x + 0.5f) * sx, mHeight - (y + 0.5f) * sy};
 }
@@ -70,7 +70,7 @@ int SdlEventPump::FingerNumber(std::int64_t id, bool down) {
 
 void SdlEventPump::Poll(std::vector<InputEvent>& out) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (Sdl().SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: out.push_back(InputEvent::Of(InputEventType::Quit)); break;
@@ -145,7 +145,7 @@ void SdlEventPump::Poll(std::vector<InputEvent>& out) {
             float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
             ev.scroll = glm::vec2(float(e.wheel.x), float(e.wheel.y)) * dir;
             int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
+            Sdl().SDL_GetMouseState(&mx, &my);
             ev.position = FromWindow(float(mx), float(my));
             out.push_back(std::move(ev));
             break;

@@ -12,7 +12,76 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "engine/SharedLibrary.h"
+
 namespace hearth::engine {
+
+namespace {
+
+// FFmpeg's libraries (and the hundred-odd codec libraries they pull in) are opened on the first
+// decode, not by the dynamic loader at start: most launches play no movie. The functions used
+// here, by library.
+#define HEARTH_FFMPEG_FUNCTIONS(X)                                                                                     \
+    X(avutil, av_frame_alloc)                                                                                          \
+    X(avutil, av_frame_free)                                                                                           \
+    X(avutil, av_frame_unref)                                                                                          \
+    X(avutil, av_free)                                                                                                 \
+    X(avutil, av_freep)                                                                                                \
+    X(avutil, av_malloc)                                                                                               \
+    X(avutil, av_strerror)                                                                                             \
+    X(avcodec, av_packet_alloc)                                                                                        \
+    X(avcodec, av_packet_free)                                                                                         \
+    X(avcodec, av_packet_unref)                                                                                        \
+    X(avcodec, avcodec_alloc_context3)                                                                                 \
+    X(avcodec, avcodec_free_context)                                                                                   \
+    X(avcodec, avcodec_open2)                                                                                          \
+    X(avcodec, avcodec_parameters_to_context)                                                                          \
+    X(avcodec, avcodec_receive_frame)                                                                                  \
+    X(avcodec, avcodec_send_packet)                                                                                    \
+    X(avformat, av_find_best_stream)                                                                                   \
+    X(avformat, av_read_frame)                                                                                         \
+    X(avformat, avformat_alloc_context)                                                                                \
+    X(avformat, avformat_close_input)                                                                                  \
+    X(avformat, avformat_find_stream_info)                                                                             \
+    X(avformat, avformat_open_input)                                                                                   \
+    X(avformat, avio_alloc_context)                                                                                    \
+    X(avformat, avio_context_free)                                                                                     \
+    X(swresample, swr_alloc_set_opts2)                                                                                 \
+    X(swresample, swr_convert)                                                                                         \
+    X(swresample, swr_free)                                                                                            \
+    X(swresample, swr_get_out_samples)                                                                                 \
+    X(swresample, swr_init)                                                                                            \
+    X(swscale, sws_freeContext)                                                                                        \
+    X(swscale, sws_getCachedContext)                                                                                   \
+    X(swscale, sws_scale)
+
+struct FFmpeg {
+#define HEARTH_FFMPEG_POINTER(lib, name) decltype(&::name) name = nullptr;
+    HEARTH_FFMPEG_FUNCTIONS(HEARTH_FFMPEG_POINTER)
+#undef HEARTH_FFMPEG_POINTER
+    std::string error;  // empty once every function is there
+};
+
+// The libraries of the major versions this file was compiled against.
+const FFmpeg& Av() {
+    static const FFmpeg loaded = [] {
+        static SharedLibrary avutil({"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR)});
+        static SharedLibrary avcodec({"libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR)});
+        static SharedLibrary avformat({"libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)});
+        static SharedLibrary swresample({"libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR)});
+        static SharedLibrary swscale({"libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR)});
+        FFmpeg f;
+#define HEARTH_FFMPEG_RESOLVE(lib, name) f.name = reinterpret_cast<decltype(f.name)>(lib.Symbol(#name));
+        HEARTH_FFMPEG_FUNCTIONS(HEARTH_FFMPEG_RESOLVE)
+#undef HEARTH_FFMPEG_RESOLVE
+        for (const SharedLibrary* lib : {&avutil, &avcodec, &avformat, &swresample, &swscale})
+            if (f.error.empty()) f.error = lib->Error();
+        return f;
+    }();
+    return loaded;
+}
+
+}  // namespace
 
 namespace {
 
@@ -20,7 +89,7 @@ constexpr int IO_BUFFER = 64 * 1024;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Av().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -67,12 +136,13 @@ struct Container {
     bool draining = false;
 
     ~Container() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        if (format) avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
+        if (!Av().error.empty()) return;  // nothing was made
+        Av().av_frame_free(&frame);
+        Av().av_packet_free(&packet);
+        Av().avcodec_free_context(&codec);
+        if (format) Av().avformat_close_input(&format);
+        if (io) Av().av_freep(&io->buffer);
+        Av().avio_context_free(&io);
     }
 
     bool Open(std::shared_ptr<const std::string> bytes, AVMediaType type, int threads, std::string& error) {
@@ -80,42 +150,47 @@ struct Container {
             error = "no bytes";
             return false;
         }
+        if (!Av().error.empty()) {
+            error = Av().error;
+            return false;
+        }
         input.bytes = std::move(bytes);
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(IO_BUFFER));
-        io = buffer ? avio_alloc_context(buffer, IO_BUFFER, 0, &input, &MemoryInput::Read, nullptr, &MemoryInput::Seek)
+        auto* buffer = static_cast<std::uint8_t*>(Av().av_malloc(IO_BUFFER));
+        io = buffer ? Av().avio_alloc_context(buffer, IO_BUFFER, 0, &input, &MemoryInput::Read, nullptr,
+                                              &MemoryInput::Seek)
                     : nullptr;
-        format = avformat_alloc_context();
+        format = Av().avformat_alloc_context();
         if (!io || !format) {
-            if (!io) av_free(buffer);
+            if (!io) Av().av_free(buffer);
             error = "out of memory";
             return false;
         }
         format->pb = io;
-        if (int rc = avformat_open_input(&format, nullptr, nullptr, nullptr); rc < 0) {
+        if (int rc = Av().avformat_open_input(&format, nullptr, nullptr, nullptr); rc < 0) {
             format = nullptr;  // freed by the failed open
             error = "not a media file FFmpeg reads (" + AvError(rc) + ")";
             return false;
         }
-        if (int rc = avformat_find_stream_info(format, nullptr); rc < 0) {
+        if (int rc = Av().avformat_find_stream_info(format, nullptr); rc < 0) {
             error = "no stream information (" + AvError(rc) + ")";
             return false;
         }
         const AVCodec* decoder = nullptr;
-        stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
+        stream = Av().av_find_best_stream(format, type, -1, -1, &decoder, 0);
         if (stream < 0 || !decoder) {
             error = type == AVMEDIA_TYPE_VIDEO ? "no video stream it can decode" : "no sound stream it can decode";
             return false;
         }
-        codec = avcodec_alloc_context3(decoder);
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        codec = Av().avcodec_alloc_context3(decoder);
+        packet = Av().av_packet_alloc();
+        frame = Av().av_frame_alloc();
         if (!codec || !packet || !frame) {
             error = "out of memory";
             return false;
         }
-        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+        Av().avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
         codec->thread_count = std::max(threads, 0);
-        if (int rc = avcodec_open2(codec, decoder, nullptr); rc < 0) {
+        if (int rc = Av().avcodec_open2(codec, decoder, nullptr); rc < 0) {
             error = std::string("cannot open the ") + decoder->name + " decoder (" + AvError(rc) + ")";
             return false;
         }
@@ -125,7 +200,7 @@ struct Container {
     // The next decoded frame into `frame`: 1, 0 at the end, < 0 on an error.
     int Receive(std::string& error) {
         for (;;) {
-            int rc = avcodec_receive_frame(codec, frame);
+            int rc = Av().avcodec_receive_frame(codec, frame);
             if (rc == 0) return 1;
             if (rc == AVERROR_EOF) return 0;
             if (rc != AVERROR(EAGAIN)) {
@@ -133,21 +208,21 @@ struct Container {
                 return -1;
             }
             if (draining) return 0;
-            rc = av_read_frame(format, packet);
+            rc = Av().av_read_frame(format, packet);
             if (rc < 0) {
                 draining = true;
-                avcodec_send_packet(codec, nullptr);
+                Av().avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (packet->stream_index == stream) {
-                rc = avcodec_send_packet(codec, packet);
-                av_packet_unref(packet);
+                rc = Av().avcodec_send_packet(codec, packet);
+                Av().av_packet_unref(packet);
                 if (rc < 0 && rc != AVERROR(EAGAIN)) {
                     error = "decoding failed (" + AvError(rc) + ")";
                     return -1;
                 }
             } else {
-                av_packet_unref(packet);
+                Av().av_packet_unref(packet);
             }
         }
     }
@@ -160,7 +235,9 @@ struct VideoDecoder::Impl {
     SwsContext* scale = nullptr;
     std::string error;
     double frameDuration = 1.0 / 25.0;
-    ~Impl() { sws_freeContext(scale); }
+    ~Impl() {
+        if (scale) Av().sws_freeContext(scale);
+    }
 };
 
 VideoDecoder::VideoDecoder() : mImpl(std::make_unique<Impl>()) {}
@@ -184,11 +261,11 @@ bool VideoDecoder::Next(VideoFrame& out) {
     const int rc = m.c.Receive(m.error);
     if (rc <= 0) return false;
     AVFrame* f = m.c.frame;
-    m.scale = sws_getCachedContext(m.scale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                   f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m.scale = Av().sws_getCachedContext(m.scale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                        f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m.scale) {
         m.error = "cannot convert its pictures to RGBA";
-        av_frame_unref(f);
+        Av().av_frame_unref(f);
         return false;
     }
     out.width = f->width;
@@ -199,13 +276,13 @@ bool VideoDecoder::Next(VideoFrame& out) {
     std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(out.pixels.data()) +
                             static_cast<std::ptrdiff_t>(f->height - 1) * stride};
     int dstStride[4] = {-stride};
-    sws_scale(m.scale, f->data, f->linesize, 0, f->height, dst, dstStride);
+    Av().sws_scale(m.scale, f->data, f->linesize, 0, f->height, dst, dstStride);
     const AVStream* s = m.c.format->streams[m.c.stream];
     std::int64_t pts = f->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = 0;
     if (s->start_time != AV_NOPTS_VALUE) pts -= s->start_time;
     out.time = std::max(0.0, static_cast<double>(pts) * av_q2d(s->time_base));
-    av_frame_unref(f);
+    Av().av_frame_unref(f);
     return true;
 }
 
@@ -219,8 +296,10 @@ std::string VideoDecoder::Describe() {
         return std::to_string(AV_VERSION_MAJOR(v)) + "." + std::to_string(AV_VERSION_MINOR(v)) + "." +
                std::to_string(AV_VERSION_MICRO(v));
     };
-    return "FFmpeg (libavformat " + version(avformat_version()) + ", libavcodec " + version(avcodec_version()) +
-           ", libswscale " + version(swscale_version()) + ", libswresample " + version(swresample_version()) + ")";
+    // The versions built against: the libraries themselves are opened on the first decode.
+    return "FFmpeg (libavformat " + version(LIBAVFORMAT_VERSION_INT) + ", libavcodec " +
+           version(LIBAVCODEC_VERSION_INT) + ", libswscale " + version(LIBSWSCALE_VERSION_INT) + ", libswresample " +
+           version(LIBSWRESAMPLE_VERSION_INT) + "; opened on first use)";
 }
 
 std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, double maxSeconds) {
@@ -231,26 +310,26 @@ std::string VideoDecoder::SoundAsWav(std::shared_ptr<const std::string> bytes, d
     if (rate <= 0) return {};
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, rate, &c.codec->ch_layout, c.codec->sample_fmt, rate, 0,
-                            nullptr) < 0 ||
-        swr_init(swr) < 0) {
-        swr_free(&swr);
+    if (Av().swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, rate, &c.codec->ch_layout, c.codec->sample_fmt, rate,
+                                 0, nullptr) < 0 ||
+        Av().swr_init(swr) < 0) {
+        Av().swr_free(&swr);
         return {};
     }
     std::string wav(44, '\0');
     const auto maxBytes = static_cast<std::size_t>(maxSeconds * rate) * 4;
     std::vector<std::uint8_t> chunk;
     while (wav.size() - 44 < maxBytes && c.Receive(error) > 0) {
-        const int room = swr_get_out_samples(swr, c.frame->nb_samples);
+        const int room = Av().swr_get_out_samples(swr, c.frame->nb_samples);
         chunk.resize(static_cast<std::size_t>(std::max(room, 0)) * 4);
         std::uint8_t* out[1] = {chunk.data()};
-        const int n =
-            swr_convert(swr, out, room, const_cast<const std::uint8_t**>(c.frame->extended_data), c.frame->nb_samples);
-        av_frame_unref(c.frame);
+        const int n = Av().swr_convert(swr, out, room, const_cast<const std::uint8_t**>(c.frame->extended_data),
+                                       c.frame->nb_samples);
+        Av().av_frame_unref(c.frame);
         if (n < 0) break;
         wav.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n) * 4);
     }
-    swr_free(&swr);
+    Av().swr_free(&swr);
     if (wav.size() == 44) return {};
     // The RIFF header of 16-bit stereo PCM.
     auto put32 = [&](std::size_t at, std::uint32_t v) {

@@ -3,6 +3,7 @@
 #include "luahost/LuaChunkModes.h"
 
 #include "app/Util.h"
+#include "engine/Engine.h"
 #include "luahost/LuaLibraries.h"
 #include "script/LuaRuntime.h"
 #include "script/LuaState.h"
@@ -42,6 +43,8 @@ void LuaManager::Initialize() {
 }
 
 void LuaManager::StartMain() {
+    // Boot is over once the game starts: frames keep the game's pace from here.
+    if (engine::Engine* engine = engine::Engine::Current()) engine->HoldPacing(false);
     luaState->DoFile("main.lua");
     if (lua::LuaFunctionPtr main = GetFunction("main")) {
         lua::CallStrict(*main);

@@ -14,6 +14,9 @@ char CACHE_KEY[1];       // instance id / pointer -> box (weak values)
 char META_KEY[1];        // type id -> instance metatable
 char CLASSNAMES_KEY[1];  // class table -> qualified name (weak keys)
 char CLASSTYPES_KEY[1];  // class table -> type id (weak keys)
+char CTYPES_KEY[1];      // value type id -> its LuaJIT C type (vectors and colours as cdata)
+char CTYPEIDS_KEY[1];    // LuaJIT C type id -> value type id
+char METATYPED_KEY[1];   // value type id -> true once its C type has its metatable
 
 struct Types {
     std::vector<TypeMeta> metas{TypeMeta{"?", 0, nullptr}};  // index 0: none
@@ -42,6 +45,181 @@ void PushRuntimeTable(lua_State* L, char* key) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// Pushes the runtime table under `key` if it exists (true), else nothing (false).
+bool GetRuntimeTable(lua_State* L, char* key) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// Value cdata ---------------------------------------------------------------------------------
+//
+// The C API has no call for a cdata's C type, which the host needs to tell a Vector2 from a
+// Vector3. LuaJIT keeps the type id (16 bits) in the object header just before the payload that
+// lua_topointer gives; where exactly depends on how LuaJIT was built. The first install probes
+// the candidate places with values of known types and uses cdata only when exactly one of them
+// holds the id each time (and lua_topointer gives the payload); otherwise values stay boxes.
+int gCTypeIdOffset = -1;  // bytes before the payload; 0: cdata unusable; -1: not probed yet
+
+std::uint16_t CTypeIdBefore(const void* payload, int offset) {
+    std::uint16_t id = 0;
+    std::memcpy(&id, static_cast<const char*>(payload) - offset, sizeof id);
+    return id;
+}
+
+// The LuaJIT ffi module, pushed (loaded into package.loaded when the state has not yet).
+bool PushFfi(lua_State* L) {
+    luaL_findtable(L, LUA_REGISTRYINDEX, "_LOADED", 4);
+    lua_getfield(L, -1, "ffi");
+    if (lua_istable(L, -1)) {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &luaopen_ffi);
+    if (lua_pcall(L, 0, 1, 0) != 0 || !lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "ffi");
+    lua_remove(L, -2);
+    return true;
+}
+
+// Declares the C type of a value class: (ffi, declaration, name) -> ctype, its id.
+constexpr const char* DECLARE_CTYPE = R"lua(
+local ffi, decl, name = ...
+ffi.cdef(decl)
+local ct = ffi.typeof(name)
+return ct, tonumber(ct)
+)lua";
+
+// Finds where cdata keep their type id, with a value of ctype `ct` (on top) whose id is `id`.
+// Leaves the stack as it was.
+int ProbeCTypeIdOffset(lua_State* L, std::uint16_t id, const std::string& firstField) {
+    const int top = lua_gettop(L);
+    int found = 0;
+    lua_pushvalue(L, -1);
+    if (lua_pcall(L, 0, 1, 0) == 0 && lua_type(L, -1) == LUA_TCDATA_TYPE) {
+        auto* payload = static_cast<float*>(const_cast<void*>(lua_topointer(L, -1)));
+        if (payload) {
+            payload[0] = 1.5f;
+            payload[1] = -2.25f;
+            lua_getfield(L, -1, firstField.c_str());
+            const bool first = lua_tonumber(L, -1) == 1.5;
+            lua_pop(L, 1);
+            if (first)
+                for (int offset : {6, 2})
+                    if (CTypeIdBefore(payload, offset) == id) {
+                        found = found ? -1 : offset;
+                    }
+        }
+    }
+    lua_settop(L, top);
+    return found > 0 ? found : 0;
+}
+
+// Declares the C types of the value classes among `records` not yet declared in this state.
+void DeclareValueCTypes(lua_State* L, const std::vector<const ClassRecord*>& records) {
+    if (records.empty() || gCTypeIdOffset == 0) return;
+    const int top = lua_gettop(L);
+    if (!PushFfi(L)) return;
+    const int ffi = lua_gettop(L);
+    PushRuntimeTable(L, CTYPES_KEY);
+    const int ctypes = lua_gettop(L);
+    PushRuntimeTable(L, CTYPEIDS_KEY);
+    const int ids = lua_gettop(L);
+    for (const ClassRecord* c : records) {
+        lua_rawgeti(L, ctypes, static_cast<int>(c->type));
+        const bool known = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (known) continue;
+        std::string name = "hearth_" + c->QualifiedName();
+        for (char& ch : name)
+            if (ch == '.') ch = '_';
+        std::string fields = c->cdataFields;
+        for (char& ch : fields)
+            if (ch == ' ') ch = ',';
+        std::string decl = "typedef struct { float " + fields + "; } " + name + ";";
+        if (luaL_loadstring(L, DECLARE_CTYPE) != 0) break;
+        lua_pushvalue(L, ffi);
+        lua_pushlstring(L, decl.data(), decl.size());
+        lua_pushlstring(L, name.data(), name.size());
+        if (lua_pcall(L, 3, 2, 0) != 0 || !lua_isnumber(L, -1)) {
+            lua_settop(L, ids);
+            continue;
+        }
+        const auto id = static_cast<std::uint16_t>(lua_tonumber(L, -1));
+        lua_pop(L, 1);  // the ctype stays on top
+        const std::string first = fields.substr(0, fields.find(','));
+        if (gCTypeIdOffset < 0) gCTypeIdOffset = ProbeCTypeIdOffset(L, id, first);
+        if (gCTypeIdOffset == 0) break;
+        // The probe must hold for every type, not only the first.
+        if (ProbeCTypeIdOffset(L, id, first) != gCTypeIdOffset) {
+            gCTypeIdOffset = 0;
+            break;
+        }
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, ctypes, static_cast<int>(c->type));
+        lua_pop(L, 1);
+        lua_pushnumber(L, c->type);
+        lua_rawseti(L, ids, id);
+    }
+    if (gCTypeIdOffset == 0) {
+        // Unusable here: forget every C type of this state, values stay boxes.
+        lua_pushlightuserdata(L, CTYPES_KEY);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_settop(L, top);
+}
+
+// Makers of the fast accessor closures of one value layout (fields "x y"): called with (type,
+// ffi.istype, ffi.cast), they return getter and setter makers, each taking the C function as a
+// light userdata, the value's C type and the wrapper closure to fall back on.
+std::string FastMakersSource(const char* fieldNames) {
+    std::vector<std::string> fields;
+    std::string current;
+    for (const char* p = fieldNames;; ++p) {
+        if (*p == ' ' || *p == 0) {
+            if (!current.empty()) fields.push_back(current);
+            current.clear();
+            if (*p == 0) break;
+        } else {
+            current += *p;
+        }
+    }
+    std::string reads, args;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i < fields.size()) reads += (i ? ", p[" : "p[") + std::to_string(i) + "]";
+        args += ", " + (i < fields.size() ? "v." + fields[i] : std::string("0"));
+    }
+    return "local type, istype, cast = ...\n"
+           "return function(get, ct, slow)\n"
+           "  get = cast('const float*(*)(const void*)', get)\n"
+           "  return function(obj)\n"
+           "    if type(obj) == 'userdata' then\n"
+           "      local p = get(obj)\n"
+           "      if p ~= nil then return ct(" +
+           reads +
+           ") end\n"
+           "    end\n"
+           "    return slow(obj)\n"
+           "  end\n"
+           "end, function(set, ct, slow)\n"
+           "  set = cast('int(*)(const void*, double, double, double, double)', set)\n"
+           "  return function(obj, v)\n"
+           "    if type(obj) == 'userdata' and istype(ct, v) and set(obj" +
+           args +
+           ") ~= 0 then return end\n"
+           "    return slow(obj, v)\n"
+           "  end\n"
+           "end\n";
+}
+
 // Builders of the lookup functions, written in Lua so that the JIT compiles member lookups
 // into the caller's trace: a method is one table lookup away, a variable one getter call.
 constexpr const char* BUILDERS = R"lua(
@@ -49,11 +227,9 @@ local rawget, rawset, error, tostring = rawget, rawset, error, tostring
 local B = {}
 function B.instance(methods, getters)
   return function(obj, k)
-    local v = rawget(methods, k)
-    if v ~= nil then return v end
     local g = getters[k]
     if g ~= nil then return g(obj) end
-    return nil
+    return rawget(methods, k)
   end
 end
 function B.static(getters)
@@ -262,6 +438,35 @@ void PushSharedBox(lua_State* L, std::shared_ptr<void> holder, void* ptr, TypeId
     lua_remove(L, -2);
 }
 
+const void* CDataValueBytes(lua_State* L, int idx, TypeId* type) {
+    if (gCTypeIdOffset <= 0) return nullptr;
+    const void* payload = lua_topointer(L, idx);
+    if (!payload) return nullptr;
+    const std::uint16_t id = CTypeIdBefore(payload, gCTypeIdOffset);
+    if (!GetRuntimeTable(L, CTYPEIDS_KEY)) return nullptr;
+    lua_rawgeti(L, -1, id);
+    const auto t = static_cast<TypeId>(lua_tonumber(L, -1));
+    lua_pop(L, 2);
+    if (!t) return nullptr;
+    *type = t;
+    return payload;
+}
+
+void PushValue(lua_State* L, TypeId type, const void* bytes, std::size_t size) {
+    if (GetRuntimeTable(L, CTYPES_KEY)) {
+        lua_rawgeti(L, -1, static_cast<int>(type));
+        if (!lua_isnil(L, -1)) {
+            lua_remove(L, -2);
+            lua_call(L, 0, 1);  // a zeroed value of the C type: one allocation, no metatable to set
+            std::memcpy(const_cast<void*>(lua_topointer(L, -1)), bytes, size);
+            return;
+        }
+        lua_pop(L, 2);
+    }
+    Box* b = NewValueBox(L, type);
+    std::memcpy(b->storage, bytes, size);
+}
+
 Box* NewValueBox(lua_State* L, TypeId type) {
     Box* b = NewBox(L, type, BoxKind::Value);
     b->ptr = b->storage;
@@ -323,6 +528,8 @@ std::string DescribeArg(lua_State* L, int idx) {
         if (b->kind == BoxKind::Object && !engine::Object::Find(b->id)) return TypeName(b->type) + " (destroyed)";
         return TypeName(b->type);
     }
+    TypeId value = 0;
+    if (lua_type(L, idx) == LUA_TCDATA_TYPE && CDataValueBytes(L, idx, &value)) return TypeName(value);
     return lua_typename(L, lua_type(L, idx));
 }
 
@@ -453,6 +660,11 @@ void Registry::Install(lua_State* L) const {
             byType[c.type] = &c;
         }
 
+    std::vector<const ClassRecord*> values;
+    for (auto& c : mClasses)
+        if (c.kind == ClassKind::Value && c.cdataFields) values.push_back(&c);
+    DeclareValueCTypes(L, values);
+
     if (luaL_loadstring(L, BUILDERS) != 0) throw std::logic_error(lua_tostring(L, -1));
     lua_call(L, 0, 1);
     const int builders = lua_gettop(L);
@@ -470,6 +682,56 @@ void Registry::Install(lua_State* L) const {
     const int classnames = lua_gettop(L);
     PushRuntimeTable(L, CACHE_KEY);
     lua_pop(L, 1);
+    const bool cdata = GetRuntimeTable(L, CTYPES_KEY);
+    if (!cdata) lua_pushnil(L);
+    const int ctypes = lua_gettop(L);
+    // The FFI calls of fast variables: a table of (getter maker, setter maker) per value type,
+    // filled on first use; nil when the state has no value cdata.
+    lua_newtable(L);
+    const int makers = lua_gettop(L);
+    const int ffi = cdata && PushFfi(L) ? lua_gettop(L) : 0;
+    if (!ffi) lua_pushnil(L);
+    lua_getglobal(L, "type");
+    const int typeFn = lua_gettop(L);
+    const bool fastCalls = ffi && lua_isfunction(L, typeFn);
+    // Pushes the maker (0 getter, 1 setter) of fast accessors carrying `value`, or nothing.
+    auto pushMaker = [&](const ClassRecord* valueClass, int which) -> bool {
+        if (!fastCalls || !valueClass) return false;
+        lua_rawgeti(L, makers, static_cast<int>(valueClass->type));
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            const std::string source = FastMakersSource(valueClass->cdataFields);
+            if (luaL_loadbuffer(L, source.data(), source.size(), "=hearth.fast") != 0)
+                throw std::logic_error(lua_tostring(L, -1));
+            lua_pushvalue(L, typeFn);
+            lua_getfield(L, ffi, "istype");
+            lua_getfield(L, ffi, "cast");
+            lua_call(L, 3, 2);
+            lua_createtable(L, 2, 0);
+            lua_insert(L, -3);
+            lua_rawseti(L, -3, 2);
+            lua_rawseti(L, -2, 1);
+            lua_pushvalue(L, -1);
+            lua_rawseti(L, makers, static_cast<int>(valueClass->type));
+        }
+        lua_rawgeti(L, -1, which + 1);
+        lua_remove(L, -2);
+        return true;
+    };
+    auto valueRecord = [&](TypeId type) -> const ClassRecord* {
+        auto it = byType.find(type);
+        if (it != byType.end()) return it->second->cdataFields ? it->second : nullptr;
+        auto known = KnownRecords().find(type);
+        return known != KnownRecords().end() && known->second.cdataFields ? &known->second : nullptr;
+    };
+    // Pushes the C type of a value class (nothing when it has none here).
+    auto pushCType = [&](TypeId type) -> bool {
+        if (!cdata) return false;
+        lua_rawgeti(L, ctypes, static_cast<int>(type));
+        if (!lua_isnil(L, -1)) return true;
+        lua_pop(L, 1);
+        return false;
+    };
 
     for (const ClassRecord& c : mClasses) {
         const std::string qname = c.QualifiedName();
@@ -514,19 +776,44 @@ void Registry::Install(lua_State* L) const {
                     lua_setfield(L, table, m.name.c_str());
                 };
                 switch (m.kind) {
+                // Instances look up getters before functions: a function or constant replaces
+                // an inherited variable of its name.
                 case MemberKind::Function:
                     PushMember(L, m.function, where);
                     lua_setfield(L, cls, m.name.c_str());
+                    lua_pushnil(L);
+                    lua_setfield(L, getters, m.name.c_str());
                     break;
                 case MemberKind::Constant:
                     lua_pushnumber(L, m.value);
                     lua_setfield(L, cls, m.name.c_str());
+                    lua_pushnil(L);
+                    lua_setfield(L, getters, m.name.c_str());
                     break;
                 case MemberKind::Variable:
                 case MemberKind::ReadOnly: {
                     bool rw = m.kind == MemberKind::Variable;
                     setIn(getters, m.getter);
                     setIn(setters, rw ? m.setter : nullptr);
+                    // Fast variables: an FFI call in front of each wrapper, the wrapper behind.
+                    const ClassRecord* value = m.fastGet ? valueRecord(m.fastType) : nullptr;
+                    for (int which = 0; value && which < (rw ? 2 : 1); ++which) {
+                        if (!pushCType(m.fastType)) break;
+                        const int ct = lua_gettop(L);
+                        if (!pushMaker(value, which)) {
+                            lua_pop(L, 1);
+                            break;
+                        }
+                        if (which == 0)
+                            lua_pushlightuserdata(L, reinterpret_cast<void*>(m.fastGet));
+                        else
+                            lua_pushlightuserdata(L, reinterpret_cast<void*>(m.fastSet));
+                        lua_pushvalue(L, ct);
+                        lua_getfield(L, which == 0 ? getters : setters, m.name.c_str());
+                        lua_call(L, 3, 1);
+                        lua_setfield(L, which == 0 ? getters : setters, m.name.c_str());
+                        lua_pop(L, 1);
+                    }
                     if (m.isStatic) {
                         setIn(sgetters, m.getter);
                         setIn(ssetters, rw ? m.setter : nullptr);
@@ -590,6 +877,24 @@ void Registry::Install(lua_State* L) const {
                     lua_pushcfunction(L, f);
                     lua_setfield(L, mt, name.c_str());
                 }
+            // A value class with a C type here: its cdata take this metatable (once per state;
+            // a C type's metatable cannot change).
+            if (c.kind == ClassKind::Value && pushCType(c.type)) {
+                const int ct = lua_gettop(L);
+                PushRuntimeTable(L, METATYPED_KEY);
+                lua_rawgeti(L, -1, static_cast<int>(c.type));
+                const bool done = lua_toboolean(L, -1);
+                lua_pop(L, 1);
+                if (!done && ffi) {
+                    lua_getfield(L, ffi, "metatype");
+                    lua_pushvalue(L, ct);
+                    lua_pushvalue(L, mt);
+                    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+                    lua_pushboolean(L, 1);
+                    lua_rawseti(L, -2, static_cast<int>(c.type));
+                }
+                lua_settop(L, mt);
+            }
             lua_rawseti(L, metas, static_cast<int>(c.type));
         }
 
@@ -618,7 +923,7 @@ void Registry::Install(lua_State* L) const {
             lua_pushnumber(L, c.type);
             lua_rawset(L, -3);
         }
-        lua_settop(L, classnames);
+        lua_settop(L, typeFn);
     }
     lua_settop(L, top);
 }

@@ -4,7 +4,8 @@
 // Representation. Every host object that Lua holds is a full userdata "box" tagged with the
 // bound type: engine objects by instance id (looked up on every use, so a destroyed object is
 // never touched: it pushes as nil and its methods raise an error), shared assets by
-// std::shared_ptr (released by "__gc"), small value types (vectors, colours) by value. Boxes of
+// std::shared_ptr (released by "__gc"), other small value types by value; vectors and colours
+// are LuaJIT cdata structs instead (see CDataFields). Boxes of
 // one object are cached per state, so one object is one userdata (usable as a table key) and
 // "__eq" compares identities.
 //
@@ -297,6 +298,51 @@ struct IsValueType<Color> : std::true_type {};
 template <>
 struct IsValueType<engine::Padding> : std::true_type {};
 
+// Vectors and colours travel as LuaJIT cdata: a struct of floats with a metatype, so a value
+// Lua receives is one small allocation with no metatable to set and the JIT reads its fields
+// directly. CDataFields names the fields in memory order (nullptr: the type stays a box).
+template <class V>
+struct CDataFields {
+    static constexpr const char* FIELDS = nullptr;
+};
+template <>
+struct CDataFields<glm::vec2> {
+    static constexpr const char* FIELDS = "x y";
+};
+template <>
+struct CDataFields<glm::vec3> {
+    static constexpr const char* FIELDS = "x y z";
+};
+template <>
+struct CDataFields<glm::vec4> {
+    static constexpr const char* FIELDS = "x y z w";
+};
+template <>
+struct CDataFields<Color> {
+    static constexpr const char* FIELDS = "r g b a";
+};
+static_assert(sizeof(Color) == 4 * sizeof(float) && sizeof(glm::vec3) == 3 * sizeof(float));
+
+// The cdata half of ValueBytes: the bound type of one of this state's value cdata at idx.
+const void* CDataValueBytes(lua_State* L, int idx, TypeId* type);
+inline constexpr int LUA_TCDATA_TYPE = 10;  // lua_type of a LuaJIT cdata
+
+// The bytes and bound type of a value at idx (a value box, or a vector/colour cdata); null for
+// anything else. Reads in place: nothing is allocated.
+inline const void* ValueBytes(lua_State* L, int idx, TypeId* type) {
+    const int t = lua_type(L, idx);
+    if (t == LUA_TUSERDATA) {
+        Box* b = ToBox(L, idx);
+        if (!b || b->kind != BoxKind::Value) return nullptr;
+        *type = b->type;
+        return b->storage;
+    }
+    return t == LUA_TCDATA_TYPE ? CDataValueBytes(L, idx, type) : nullptr;
+}
+
+// Pushes a value of a bound value type: as cdata where this state has its C type, else as a box.
+void PushValue(lua_State* L, TypeId type, const void* bytes, std::size_t size);
+
 template <class V>
 struct Arg<V, std::enable_if_t<IsValueType<V>::value>> {
     static_assert(std::is_trivially_copyable_v<V> && sizeof(V) <= sizeof(Box::storage));
@@ -307,13 +353,13 @@ struct Arg<V, std::enable_if_t<IsValueType<V>::value>> {
             return t == TypeIdOf<V>();
     }
     static bool Check(lua_State* L, int idx) {
-        Box* b = ToBox(L, idx);
-        return b && b->kind == BoxKind::Value && Matches(b->type);
+        TypeId t = 0;
+        return ValueBytes(L, idx, &t) && Matches(t);
     }
     static V Get(lua_State* L, int idx) {
-        Box* b = ToBox(L, idx);
-        V v;
-        std::memcpy(static_cast<void*>(&v), b->storage, sizeof(V));
+        TypeId t = 0;
+        V v{};
+        if (const void* bytes = ValueBytes(L, idx, &t)) std::memcpy(static_cast<void*>(&v), bytes, sizeof(V));
         return v;
     }
     static std::string Label() { return TypeName(TypeIdOf<V>()); }
@@ -395,8 +441,7 @@ void Push(lua_State* L, const std::shared_ptr<T>& v) {
 }
 template <class V>
 std::enable_if_t<IsValueType<V>::value> Push(lua_State* L, const V& v) {
-    Box* b = NewValueBox(L, TypeIdOf<V>());
-    std::memcpy(b->storage, static_cast<const void*>(&v), sizeof(V));
+    PushValue(L, TypeIdOf<V>(), static_cast<const void*>(&v), sizeof(V));
 }
 inline void Push(lua_State* L, const LuaValueRef& v) { v.Push(L); }
 inline void Push(lua_State* L, const LuaFunctionPtr& v) {
@@ -651,8 +696,18 @@ inline const char* WhereOf(lua_State* L) {
 template <class C>
 C* SelfFromBox(lua_State* L, Box* b);
 
+// The self of a value-type operation: the value in place (box storage or cdata).
+template <class C>
+C* ValueSelf(lua_State* L) {
+    TypeId t = 0;
+    void* p = const_cast<void*>(ValueBytes(L, 1, &t));
+    if (!p || t != TypeIdOf<C>()) RefuseSelf(L, TypeName(TypeIdOf<C>()), nullptr);
+    return static_cast<C*>(p);
+}
+
 template <class C>
 C* SelfOf(lua_State* L) {
+    if constexpr (IsValueType<C>::value) return ValueSelf<C>(L);
     Box* b = ToBox(L, 1);
     if (!b || !IsA(b->type, TypeIdOf<C>())) RefuseSelf(L, TypeName(TypeIdOf<C>()), nullptr);
     return SelfFromBox<C>(L, b);
@@ -676,6 +731,10 @@ C* SelfFromBox(lua_State* L, Box* b) {
 
 template <class C>
 bool SelfMatches(lua_State* L) {
+    if constexpr (IsValueType<C>::value) {
+        TypeId t = 0;
+        return ValueBytes(L, 1, &t) && t == TypeIdOf<C>();
+    }
     Box* b = ToBox(L, 1);
     return b && IsA(b->type, TypeIdOf<C>());
 }
@@ -751,7 +810,9 @@ struct Callable {
     // `self`, when given, receives the checked box of the self so that Run need not look again.
     static bool Matches(lua_State* L, int top, Box** self = nullptr) {
         if (top != LUA_COUNT) return false;
-        if constexpr (SELF) {
+        if constexpr (SELF && IsValueType<C>::value) {
+            if (!SelfMatches<C>(L)) return false;  // Run reads the value itself
+        } else if constexpr (SELF) {
             Box* b = ToBox(L, 1);
             if (!b || !IsA(b->type, TypeIdOf<C>())) return false;
             if (self) *self = b;
@@ -889,6 +950,66 @@ int SetterThunk(lua_State* L) {
     });
 }
 
+// Fast accessors: a vector or colour variable of an engine object, also reachable as plain C
+// functions that LuaJIT's FFI calls from compiled code (installed by Registry::Install in front
+// of the wrapper closures). They take the object's box as a pointer and never raise: any doubt
+// (not our box, another class, a destroyed object, a host exception) answers null / 0 and the Lua
+// side retries through the wrapper, which reports it exactly as before.
+using FastGetFn = const float* (*)(const void* box);
+using FastSetFn = int (*)(const void* box, double a, double b, double c, double d);
+
+template <class C>
+[[gnu::always_inline]] inline C* FastSelf(const void* box) {
+    static const TypeId want = TypeIdOf<C>();
+    const Box* b = static_cast<const Box*>(box);
+    if (!b || b->magic != BOX_MAGIC || b->kind != BoxKind::Object || !IsA(b->type, want)) return nullptr;
+    return static_cast<C*>(engine::Object::Find(b->id));
+}
+
+template <class C, auto G>
+auto CallInstanceGetter(C* self) {
+    using D = decltype(G);
+    if constexpr (std::is_member_object_pointer_v<D>)
+        return Bare<decltype(self->*G)>(self->*G);
+    else if constexpr (std::is_member_function_pointer_v<D>)
+        return Bare<decltype((self->*G)())>((self->*G)());
+    else
+        return Bare<decltype(G(self))>(G(self));
+}
+
+template <class C, auto G>
+const float* FastGet(const void* box) noexcept {
+    using V = decltype(CallInstanceGetter<C, G>(nullptr));
+    static float scratch[4];  // main thread only; the caller copies it at once
+    try {
+        C* self = FastSelf<C>(box);
+        if (!self) return nullptr;
+        V v = CallInstanceGetter<C, G>(self);
+        std::memcpy(scratch, static_cast<const void*>(&v), sizeof(V));
+        return scratch;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+template <class C, class V, auto S>
+int FastSet(const void* box, double a, double b, double c, double d) noexcept {
+    const float in[4] = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
+    V v;
+    std::memcpy(static_cast<void*>(&v), in, sizeof(V));
+    try {
+        C* self = FastSelf<C>(box);
+        if (!self) return 0;
+        if constexpr (std::is_member_function_pointer_v<decltype(S)>)
+            (self->*S)(v);
+        else
+            S(self, v);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 template <class C, auto G>
 constexpr bool IsStaticAccessor() {
     using D = decltype(G);
@@ -929,7 +1050,10 @@ struct MemberRecord {
     lua_CFunction getter = nullptr;    // Variable, ReadOnly
     lua_CFunction setter = nullptr;    // Variable
     bool isStatic = false;             // variables: no self
-    double value = 0;                  // Constant
+    FastGetFn fastGet = nullptr;       // fast accessors of a vector/colour variable (see FastGet)
+    FastSetFn fastSet = nullptr;
+    TypeId fastType = 0;  // the value type they carry
+    double value = 0;     // Constant
     // Documentation, one per overload: labels are made when the reference is written, once
     // every class is declared (a signature may name a class registered later).
     std::vector<std::string (*)()> labels;
@@ -945,6 +1069,8 @@ struct ClassRecord {
     std::string summary;
     std::vector<MemberRecord> members;
     std::vector<std::pair<std::string, lua_CFunction>> metamethods;
+    const char* cdataFields = nullptr;  // value types held as cdata: field names (CDataFields)
+    std::size_t valueSize = 0;
 
     std::string QualifiedName() const { return ns.empty() ? name : ns + "." + name; }
 };
@@ -1024,6 +1150,20 @@ public:
         m.labels = {&GetterLabel<Self, G>};
         return AddMember(std::move(m));
     }
+    // A vector or colour variable of an engine object that scripts touch every frame: the same
+    // as Variable, plus FFI-callable accessors (getter and setter members or lambdas on T*).
+    template <auto G, auto S>
+    ClassBuilder& FastVariable(const std::string& name) {
+        static_assert(std::is_base_of_v<engine::Object, Self>, "fast variables belong to engine objects");
+        using V = decltype(CallInstanceGetter<Self, G>(nullptr));
+        static_assert(CDataFields<V>::FIELDS != nullptr, "fast variables carry a vector or a colour");
+        Variable<G, S>(name);
+        MemberRecord& m = Record().members.back();
+        m.fastGet = &FastGet<Self, G>;
+        m.fastSet = &FastSet<Self, V, S>;
+        m.fastType = TypeIdOf<V>();
+        return *this;
+    }
     // A read-write field: one pointer to a member or static field.
     template <auto P>
     ClassBuilder& Field(const std::string& name) {
@@ -1086,6 +1226,10 @@ ClassBuilder<T> Registry::Class(std::string ns, std::string name, ClassKind kind
     }
     if constexpr (std::is_base_of_v<engine::Object, T>)
         if (kind != ClassKind::Object) throw std::logic_error("engine objects bind as ClassKind::Object");
+    if constexpr (IsValueType<T>::value) {
+        r.cdataFields = CDataFields<T>::FIELDS;
+        r.valueSize = sizeof(T);
+    }
     DeclareType(r.type, typeid(T), r.QualifiedName(), r.base, toParent);
     Add(std::move(r));
     return ClassBuilder<T>(*this, mClasses.size() - 1);

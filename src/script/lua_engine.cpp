@@ -350,10 +350,10 @@ void RegisterEngineBindings(Registry& r) {
     r.Class<Transform, Object>(E, "Transform", ClassKind::Object,
                                "Position, rotation (Euler degrees) and scale relative to the parent node.")
         .ReadOnly<&Transform::GetNode>("node")
-        .Variable<&Transform::GetLocalPosition, &Transform::SetLocalPosition>("localPosition")
-        .Variable<&Transform::GetPosition, &Transform::SetPosition>("position")
-        .Variable<&Transform::GetLocalEulerAngles, &Transform::SetLocalEulerAngles>("localEulerAngles")
-        .Variable<&Transform::GetLocalScale, &Transform::SetLocalScale>("localScale")
+        .FastVariable<&Transform::GetLocalPosition, &Transform::SetLocalPosition>("localPosition")
+        .FastVariable<&Transform::GetPosition, &Transform::SetPosition>("position")
+        .FastVariable<&Transform::GetLocalEulerAngles, &Transform::SetLocalEulerAngles>("localEulerAngles")
+        .FastVariable<&Transform::GetLocalScale, &Transform::SetLocalScale>("localScale")
         .ReadOnly<&Transform::GetLossyScale>("lossyScale")
         .ReadOnly<&Transform::GetParent>("parent")
         .Method<[](Transform* t, Transform* parent, bool worldPositionStays) {
@@ -371,8 +371,8 @@ void RegisterEngineBindings(Registry& r) {
         .Variable<&UIRect::GetAnchorMin, &UIRect::SetAnchorMin>("anchorMin")
         .Variable<&UIRect::GetAnchorMax, &UIRect::SetAnchorMax>("anchorMax")
         .Variable<&UIRect::GetPivot, &UIRect::SetPivot>("pivot")
-        .Variable<&UIRect::GetAnchoredPosition, &UIRect::SetAnchoredPosition>("anchoredPosition")
-        .Variable<&UIRect::GetSizeDelta, &UIRect::SetSizeDelta>("sizeDelta")
+        .FastVariable<&UIRect::GetAnchoredPosition, &UIRect::SetAnchoredPosition>("anchoredPosition")
+        .FastVariable<&UIRect::GetSizeDelta, &UIRect::SetSizeDelta>("sizeDelta")
         .Variable<&UIRect::GetOffsetMin, &UIRect::SetOffsetMin>("offsetMin")
         .Variable<&UIRect::GetOffsetMax, &UIRect::SetOffsetMax>("offsetMax")
         .ReadOnly<[](UIRect* u) {
@@ -619,8 +619,8 @@ void RegisterEngineBindings(Registry& r) {
         .Variable<&CanvasGroup::GetBlocksRaycasts, &CanvasGroup::SetBlocksRaycasts>("blocksRaycasts");
 
     r.Class<Graphic, Component>(E, "Graphic", ClassKind::Object, "Base of the UI widgets that draw.")
-        .Variable<[](Graphic* g) { return Color{g->GetColor()}; }, [](Graphic* g, Color c) { g->SetColor(c.rgba); }>(
-            "color")
+        .FastVariable<[](Graphic* g) { return Color{g->GetColor()}; },
+                      [](Graphic* g, Color c) { g->SetColor(c.rgba); }>("color")
         .Variable<&Graphic::GetRaycastTarget, &Graphic::SetRaycastTarget>("raycastTarget")
         .Variable<&Graphic::GetMaterial, &Graphic::SetMaterial>("material");
 

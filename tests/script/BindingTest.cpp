@@ -5,6 +5,7 @@
 #include "ScriptFixture.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
+#include "engine/UIRect.h"
 #include "ui/LayerManager.h"
 
 namespace hearth::script_test {
@@ -144,6 +145,59 @@ TEST_F(BindingTest, DestroyedNodeReadsAsNil) {
     EXPECT_EQ(Eval("root.childCount"), "0");
 }
 
+// Vectors and colours of engine objects have FFI fast paths in front of the wrappers; a kept
+// reference to a destroyed object must fail through them exactly as through the wrappers, in a
+// loop long enough for the JIT to compile it, before and after the deferred destroy.
+TEST_F(BindingTest, FastVariablesKeepTheDestroyedObjectRule) {
+    Node* ui = Node::Create("Panel", root, Node::Kind::UI);
+    SetGlobal("panel", ui->GetTransform());
+    Run("function Move(r, n) for i = 1, n do local p = r.anchoredPosition p.x = p.x + 1 r.anchoredPosition = p end "
+        "end");
+    Run("Move(panel, 500)");
+    EXPECT_EQ(Eval("panel.anchoredPosition.x"), "500");
+    ui->Destroy();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_NE(ErrorOf("Move(panel, 500)").find("UIRect.anchoredPosition: the object is destroyed"),
+                  std::string::npos);
+        EXPECT_NE(ErrorOf("return panel.localPosition").find("the object is destroyed"), std::string::npos);
+        EXPECT_NE(ErrorOf("panel.localScale = Engine.Vector3.New(1, 1, 1)").find("the object is destroyed"),
+                  std::string::npos);
+        engine.Step(DT);
+    }
+}
+
+TEST_F(BindingTest, FastVariablesCheckWhatTheyAreGiven) {
+    Node* ui = Node::Create("Panel", root, Node::Kind::UI);
+    SetGlobal("panel", ui->GetTransform());
+    auto* image = ui->Add<engine::Image>();
+    SetGlobal("image", image);
+    struct Case {
+        const char* chunk;
+        const char* error;  // empty: runs
+    } cases[] = {
+        {"panel.anchoredPosition = Engine.Vector3.New(1, 2, 3)",
+         "invalid value for Engine.UIRect.anchoredPosition: Engine.Vector2 expected, got Engine.Vector3"},
+        {"panel.anchoredPosition = {x = 1, y = 2}", "Engine.Vector2 expected, got table"},
+        {"panel.sizeDelta = nil", "Engine.Vector2 expected, got nil"},
+        // A colour variable takes a Vector4 as the wrappers always did.
+        {"image.color = Engine.Vector4.New(0.5, 0.25, 1, 1)", ""},
+        // The member functions reached from the metatable refuse what is not that class's box.
+        {"getmetatable(panel).__index('not a box', 'anchoredPosition')", "self must be Engine.UIRect, got string"},
+        {"getmetatable(panel).__newindex(image, 'anchoredPosition', Engine.Vector2.New(1, 1))",
+         "self must be Engine.UIRect"},
+    };
+    for (const Case& c : cases) {
+        if (*c.error) {
+            EXPECT_NE(ErrorOf(c.chunk).find(c.error), std::string::npos) << c.chunk << ": " << ErrorOf(c.chunk);
+        } else {
+            Run(c.chunk);
+        }
+    }
+    EXPECT_EQ(image->GetColor(), glm::vec4(0.5f, 0.25f, 1.0f, 1.0f));
+    Run("panel.sizeDelta = Engine.Vector2.New(30, 40)");
+    EXPECT_EQ(ui->GetRect()->GetSizeDelta(), glm::vec2(30, 40));
+}
+
 TEST_F(BindingTest, HostExceptionsBecomeLuaErrors) {
     std::string e = ErrorOf("Util.MD5File('" + data.Str() + "/missing.bin')");
     EXPECT_EQ(e.rfind("md5file() fail, error:", 0), 0u) << e;
@@ -162,6 +216,38 @@ TEST_F(BindingTest, ValueTypesCopyAndCompute) {
     EXPECT_EQ(Eval("Engine.Vector3.New(1, 2, 3) == Engine.Vector3.New(1, 2, 3)"), "true");
     EXPECT_EQ(Eval("(Engine.Vector2.New(3, 4)).magnitude"), "5");
     EXPECT_NE(ErrorOf("return Engine.Vector2.New(1, 2) + 1").find("Engine.Vector2 expected"), std::string::npos);
+}
+
+// Vectors and colours are cdata with their class as metatype: fields read natively, members and
+// operators as before, and the host tells the types apart when they come back as arguments.
+TEST_F(BindingTest, VectorsAndColoursAreCData) {
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"type(Engine.Vector2.New(1, 2))", "cdata"},
+        {"type(root.transform.localPosition)", "cdata"},
+        {"type(Engine.Color.white)", "cdata"},
+        {"tostring(Engine.Vector3.New(1, 2, 3))", "(1.000, 2.000, 3.000)"},
+        {"tostring(Engine.Color.New(1, 0.5, 0))", "RGBA(1, 0.5, 0, 1)"},
+        {"Engine.Vector2.New(1, 2) == Engine.Vector2.New(1, 2)", "true"},
+        {"Engine.Vector2.New(1, 2) == nil", "false"},
+        {"Engine.Vector4.New(1, 1, 1, 1) == Engine.Color.white", "true"},
+        {"(Engine.Vector3.New(1, 2, 3) - Engine.Vector3.one).y", "1"},
+        {"Engine.Vector3.Cross(Engine.Vector3.right, Engine.Vector3.up).z", "1"},
+        {"Engine.Vector2.New(3, 4).normalized.x", "0.60000002384186"},
+        {"Engine.Vector2.Lerp(Engine.Vector2.zero, Engine.Vector2.New(2, 4), 0.5).y", "2"},
+        {"Engine.Color.Lerp(Engine.Color.black, Engine.Color.white, 0.5).g", "0.5"},
+        {"Engine.Vector3.New(1, 2).z", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+    EXPECT_NE(
+        ErrorOf("return Engine.Vector3.Dot(Engine.Vector2.New(1, 2), Engine.Vector3.one)").find("invalid arguments"),
+        std::string::npos);
+    EXPECT_NE(ErrorOf("Engine.Vector2.New(1, 2).magnitude = 3").find("Engine.Vector2.magnitude is read-only"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("Engine.Vector2.New(1, 2).w = 3").find("Engine.Vector2 has no member 'w' to assign"),
+              std::string::npos);
 }
 
 }  // namespace hearth::script_test
