@@ -13,6 +13,10 @@ SANITIZE_CXX ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || ec
 # The tests with threads of their own: the worker thread, the HTTP client's server threads, the
 # content server, the update flow.
 TSAN_TESTS ?= test_net test_http test_dev test_update
+# The ASan + UBSan runs keep every shared library mapped (scripts/keep-loaded.c says why);
+# verify_asan_link_order=0 lets gcc's shared ASan runtime come after the preloaded library.
+SANITIZE_ENV = LD_PRELOAD=$(abspath $(BUILD_DIR)-asan/keep-loaded.so) \
+	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: all deps deps-test configure build test demo goldens bench clean fuzz sanitize
 
@@ -45,9 +49,9 @@ sanitize: deps-test
 	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
 		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=address -DHEARTH_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
-	cd $(BUILD_DIR)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
-	bash scripts/kill-test $(BUILD_DIR)-asan 20
+	$(SANITIZE_CC) -shared -fPIC -o $(BUILD_DIR)-asan/keep-loaded.so scripts/keep-loaded.c
+	cd $(BUILD_DIR)-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	$(SANITIZE_ENV) bash scripts/kill-test $(BUILD_DIR)-asan 20
 	cmake -S . -B $(BUILD_DIR)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
 		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=thread -DHEARTH_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-tsan -j $(JOBS) --target $(TSAN_TESTS)

@@ -10,10 +10,24 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
 
+// ThreadSanitizer brings its own operator new and delete, which cannot be replaced: there the
+// counting is left out and the test skipped.
+#if defined(__SANITIZE_THREAD__)
+#define HEARTH_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HEARTH_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef HEARTH_COUNT_ALLOCATIONS
+#define HEARTH_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<long long> gAllocations{0};
 }
 
+#if HEARTH_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
     ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -29,6 +43,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace hearth::engine;
 using hearth::test::TweenFixture;
@@ -45,6 +60,7 @@ protected:
 };
 
 TEST_F(AllocationTest, RunningTweensAllocateNothingPerFrame) {
+    if (!HEARTH_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under ThreadSanitizer";
     Frames(2, 1.0 / 60);
     long long empty = AllocationsOver(30);
 
