@@ -6,22 +6,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "Sanitizers.h"
 #include "TweenFixture.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
 
 // ThreadSanitizer brings its own operator new and delete, which cannot be replaced: there the
 // counting is left out and the test skipped.
-#if defined(__SANITIZE_THREAD__)
-#define HEARTH_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define HEARTH_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef HEARTH_COUNT_ALLOCATIONS
-#define HEARTH_COUNT_ALLOCATIONS 1
-#endif
+#define HEARTH_COUNT_ALLOCATIONS (!HEARTH_UNDER_TSAN)
 
 namespace {
 std::atomic<long long> gAllocations{0};
