@@ -5,14 +5,26 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # make fuzz: every fuzz/ target FUZZ_SECONDS each, FUZZ_JOBS at once (clang, ASan + UBSan).
-# make sanitize: the tests under ASan + UBSan, the threaded tests under TSan, and the kill test.
+# make sanitize: the tests under ASan + UBSan, the kill test, and the tests under TSan.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 SANITIZE_CC ?= $(shell command -v clang >/dev/null 2>&1 && echo clang || echo gcc)
 SANITIZE_CXX ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo g++)
-# The tests with threads of their own: the worker thread, the HTTP client's server threads, the
-# content server, the update flow.
-TSAN_TESTS ?= test_net test_http test_dev test_update
+# The sanitizer runs preload scripts/keep-loaded.c (every shared library stays mapped: it says
+# why) and write each report to a file of BUILD-reports/, so that a report of a child process
+# counts too, even where the test does not look at the child's exit status; any file there fails
+# the run. verify_asan_link_order=0 lets gcc's shared ASan runtime come after the preload.
+ASAN_ENV = LD_PRELOAD=$(abspath $(BUILD_DIR)-asan/keep-loaded.so) \
+	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:log_path=$(abspath $(BUILD_DIR)-asan-reports)/asan \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$(abspath $(BUILD_DIR)-asan-reports)/ubsan
+TSAN_ENV = LD_PRELOAD=$(abspath $(BUILD_DIR)-tsan/keep-loaded.so) \
+	TSAN_OPTIONS=halt_on_error=1:suppressions=$(abspath scripts/tsan-suppressions.txt):log_path=$(abspath $(BUILD_DIR)-tsan-reports)/tsan
+# $(call sanitized,BUILD,ENV,COMMAND): runs COMMAND in BUILD with ENV, then fails on any report.
+sanitized = rm -rf $(1)-reports && mkdir -p $(1)-reports && \
+	{ (cd $(1) && $(2) $(3)); status=$$?; \
+	  for f in $(1)-reports/*; do [ -e "$$f" ] && { cat "$$f"; status=1; }; done; \
+	  [ $$status -eq 0 ] || echo "sanitize: failed in $(1) ($$(ls $(1)-reports | wc -l) report files in $(1)-reports)"; \
+	  exit $$status; }
 
 .PHONY: all deps deps-test configure build test demo goldens bench clean fuzz sanitize
 
@@ -45,13 +57,14 @@ sanitize: deps-test
 	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
 		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=address -DHEARTH_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
-	cd $(BUILD_DIR)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
-	bash scripts/kill-test $(BUILD_DIR)-asan 20
+	$(SANITIZE_CC) -shared -fPIC -o $(BUILD_DIR)-asan/keep-loaded.so scripts/keep-loaded.c
+	$(call sanitized,$(BUILD_DIR)-asan,$(ASAN_ENV),ctest --output-on-failure -j $(JOBS))
+	$(call sanitized,$(BUILD_DIR)-asan,$(ASAN_ENV),bash $(CURDIR)/scripts/kill-test $(abspath $(BUILD_DIR)-asan) 20)
 	cmake -S . -B $(BUILD_DIR)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
 		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=thread -DHEARTH_BUILD_BENCH=OFF
-	cmake --build $(BUILD_DIR)-tsan -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(BUILD_DIR)-tsan && for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 tests/$$t || exit 1; done
+	cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
+	$(SANITIZE_CC) -shared -fPIC -o $(BUILD_DIR)-tsan/keep-loaded.so scripts/keep-loaded.c
+	$(call sanitized,$(BUILD_DIR)-tsan,$(TSAN_ENV),ctest --output-on-failure -j $(JOBS))
 
 # The demo needs the host program alone (`hearth dev` packs in-process).
 demo: deps configure
@@ -72,4 +85,5 @@ bench: deps-test
 	bash scripts/run-bench $(BUILD_DIR)-bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz $(BUILD_DIR)-asan $(BUILD_DIR)-tsan
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz $(BUILD_DIR)-asan $(BUILD_DIR)-tsan \
+		$(BUILD_DIR)-asan-reports $(BUILD_DIR)-tsan-reports

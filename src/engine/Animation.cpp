@@ -305,9 +305,12 @@ AnimationCurve::Property ReadProperty(const std::string& s) {
 
 void CheckKeys(const nlohmann::json& j, std::initializer_list<const char*> allowed, const std::string& where) {
     if (!j.is_object()) throw std::runtime_error(where + ": expected an object");
-    for (auto& [key, value] : j.items())
+    for (const auto& item : j.items()) {
+        // The key by name, not a structured binding: clang before 16 cannot capture one in a lambda.
+        const std::string& key = item.key();
         if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) == allowed.end())
             throw std::runtime_error(where + ": unknown key \"" + key + "\"");
+    }
 }
 
 // One key's value; w of a position is 1 when the key gives z.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ProcessSupport.h"
+#include "Sanitizers.h"
 #include "TestSupport.h"
 #include "dev/ContentServer.h"
 
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 constexpr const char* HEARTH_EXE = HEARTH_BINARY_DIR "/src/main/hearth";
 const fs::path GAME = fs::path(HEARTH_FIXTURES) / "served_game";
 constexpr const char* TIMED_OUT = "hearth: timed out after ";
+// ThreadSanitizer holds a signal back until the thread next calls into its runtime; Lua spinning
+// in compiled code never does, so LuaJIT's profiler never samples it and no traceback comes.
+constexpr const char* NO_SAMPLES = "ThreadSanitizer holds back the profiler's signal from a spinning script";
 
 struct TimeoutCase {
     const char* name;
@@ -28,6 +32,7 @@ struct TimeoutCase {
 };
 
 TEST(TimeoutTest, ExecEndsAStuckScriptWithItsTraceback) {
+    if (HEARTH_UNDER_TSAN) GTEST_SKIP() << NO_SAMPLES;
     const std::vector<TimeoutCase> cases = {
         {"loop in the script",
          "local function spin()\n  while true do end\nend\nspin()\n",
@@ -76,6 +81,7 @@ const char* UPDATE_LOOP =
 
 // hearth run on a package packed for a loopback server: the update flow, then main, then frames.
 TEST(TimeoutTest, RunEndsAStuckMainOrUpdate) {
+    if (HEARTH_UNDER_TSAN) GTEST_SKIP() << NO_SAMPLES;
     test::TempDir dir;
     fs::create_directories(dir.Path() / "site");
     dev::ContentServer server;
@@ -120,6 +126,7 @@ TEST(TimeoutTest, RunEndsAStuckMainOrUpdate) {
 
 // hearth dev packs and serves the game first: the limit counts that time too.
 TEST(TimeoutTest, DevEndsAStuckMainOrUpdate) {
+    if (HEARTH_UNDER_TSAN) GTEST_SKIP() << NO_SAMPLES;
     const std::vector<TimeoutCase> cases = {
         {"main", MAIN_LOOP, {}, 124, {"main starts", "main.lua:3: in function"}},
         {"Update", UPDATE_LOOP, {}, 124, {"(the last call into Lua: Update)", "main.lua:4: in function"}},

@@ -6,14 +6,20 @@
 #include <cstdlib>
 #include <new>
 
+#include "Sanitizers.h"
 #include "TweenFixture.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
+
+// ThreadSanitizer brings its own operator new and delete, which cannot be replaced: there the
+// counting is left out and the test skipped.
+#define HEARTH_COUNT_ALLOCATIONS (!HEARTH_UNDER_TSAN)
 
 namespace {
 std::atomic<long long> gAllocations{0};
 }
 
+#if HEARTH_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
     ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -29,6 +35,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace hearth::engine;
 using hearth::test::TweenFixture;
@@ -45,6 +52,7 @@ protected:
 };
 
 TEST_F(AllocationTest, RunningTweensAllocateNothingPerFrame) {
+    if (!HEARTH_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under ThreadSanitizer";
     Frames(2, 1.0 / 60);
     long long empty = AllocationsOver(30);
 
