@@ -347,7 +347,7 @@ TEST_F(DemoRun, PlayOpensTheTownWhereTheHeroWalksToTheTappedCell) {
 // be consecutive entries of data/list.json past the first, and the second page and dot lit.
 TEST_F(DemoRun, ListScreenScrollsItsTenThousandRowsAndTurnsAPage) {
     const fs::path input = fs::path(HEARTH_FIXTURES) / "demo_list_input.json";
-    DevRun run = Dev("--input '" + input.string() + "'", "list.png");
+    DevRun run = Dev("--input '" + input.string() + "'", "list.png", Demo(), 300, 260);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has("[info] demo: list screen with 10000 rows")) << run.output;
     EXPECT_FALSE(run.Has("[error]")) << run.output;
@@ -466,8 +466,8 @@ std::pair<double, double> TitleGreens(const Shot& shot) {
 TEST_F(DemoRun, EffectsScreenShowsItsHighlightThenScratchFogAndReels) {
     using namespace effects;
     // First look: the highlight has closed in on "Spin" (0.15 s after the screen opened).
-    dir.Write("open.json", R"({"events": [{"frame": 30, "type": "tap", "x": 530, "y": 260}]})");
-    DevRun first = Dev("--input '" + (dir.Path() / "open.json").string() + "'", "open.png", Demo(), 60, 50);
+    dir.Write("open.json", R"({"events": [{"frame": 90, "type": "tap", "x": 530, "y": 260}]})");
+    DevRun first = Dev("--input '" + (dir.Path() / "open.json").string() + "'", "open.png", Demo(), 120, 110);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_TRUE(first.Has("[info] demo: effects screen")) << first.output;
     EXPECT_FALSE(first.Has("[error]")) << first.output;
@@ -486,14 +486,14 @@ TEST_F(DemoRun, EffectsScreenShowsItsHighlightThenScratchFogAndReels) {
 
     // Then the player rubs the card, taps the fog, spins (the highlight goes) and taps the band.
     dir.Write("play.json", R"({"events": [
-      {"frame": 30, "type": "tap", "x": 530, "y": 260},
-      {"frame": 50, "type": "down", "x": 240, "y": 1000},
-      {"frame": 54, "type": "move", "x": 300, "y": 1000},
-      {"frame": 58, "type": "up", "x": 300, "y": 1000},
-      {"frame": 70, "type": "tap", "x": 470, "y": 580},
-      {"frame": 80, "type": "tap", "x": 360, "y": 210},
-      {"frame": 90, "type": "tap", "x": 360, "y": 75}]})");
-    DevRun second = Dev("--input '" + (dir.Path() / "play.json").string() + "'", "play.png", Demo(), 220, 200);
+      {"frame": 90, "type": "tap", "x": 530, "y": 260},
+      {"frame": 110, "type": "down", "x": 240, "y": 1000},
+      {"frame": 114, "type": "move", "x": 300, "y": 1000},
+      {"frame": 118, "type": "up", "x": 300, "y": 1000},
+      {"frame": 130, "type": "tap", "x": 470, "y": 580},
+      {"frame": 140, "type": "tap", "x": 360, "y": 210},
+      {"frame": 150, "type": "tap", "x": 360, "y": 75}]})");
+    DevRun second = Dev("--input '" + (dir.Path() / "play.json").string() + "'", "play.png", Demo(), 280, 260);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(second.Has("[info] demo: reels stopped on ")) << second.output;
     // The band along the bottom is the particle module's: a tap at its centre bursts there.
