@@ -14,15 +14,27 @@ SANITIZE_CXX ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || ec
 # why) and write each report to a file of BUILD-reports/, so that a report of a child process
 # counts too, even where the test does not look at the child's exit status; any file there fails
 # the run. verify_asan_link_order=0 lets gcc's shared ASan runtime come after the preload.
-ASAN_ENV = LD_PRELOAD=$(abspath $(BUILD_DIR)-asan/keep-loaded.so) \
+# The libraries the host opens on first use (SDL, SDL_mixer, libcurl, FreeType, HarfBuzz,
+# FFmpeg), loaded at start in the ASan runs: clang 14's leak checker crashes in its own tracer
+# scanning the thread-local storage of libraries opened after start ("Tracer caught signal 11").
+LAZY_LIBS := libSDL2-2.0.so.0 libSDL2_mixer-2.0.so.0 libcurl.so.4 libfreetype.so.6 libharfbuzz.so.0 \
+	$(shell /sbin/ldconfig -p 2>/dev/null | grep -oE '^\s*lib(avcodec|avformat|avutil|swresample|swscale)\.so\.[0-9]+' | sort -u)
+ASAN_ENV = LD_PRELOAD="$(abspath $(BUILD_DIR)-asan/keep-loaded.so) $(strip $(LAZY_LIBS))" \
 	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:log_path=$(abspath $(BUILD_DIR)-asan-reports)/asan \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$(abspath $(BUILD_DIR)-asan-reports)/ubsan
 TSAN_ENV = LD_PRELOAD=$(abspath $(BUILD_DIR)-tsan/keep-loaded.so) \
 	TSAN_OPTIONS=halt_on_error=1:suppressions=$(abspath scripts/tsan-suppressions.txt):log_path=$(abspath $(BUILD_DIR)-tsan-reports)/tsan
-# $(call sanitized,BUILD,ENV,COMMAND): runs COMMAND in BUILD with ENV, then fails on any report.
+# $(call sanitized,BUILD,ENV,COMMAND[,retry]): runs COMMAND in BUILD with ENV, then fails on any
+# report (scripts/sanitizer-reports). With `retry` (COMMAND is ctest), tests whose only report is a
+# crash of the leak checker itself are run once more, and the run fails if they hit it again.
 sanitized = rm -rf $(1)-reports && mkdir -p $(1)-reports && \
 	{ (cd $(1) && $(2) $(3)); status=$$?; \
-	  for f in $(1)-reports/*; do [ -e "$$f" ] && { cat "$$f"; status=1; }; done; \
+	  bash scripts/sanitizer-reports $(1)-reports; reports=$$?; \
+	  if [ $$reports -eq 3 ] && [ "$(4)" = retry ]; then \
+	    echo "sanitize: the leak checker crashed in its own tracer; the failed tests once more"; \
+	    rm -f $(1)-reports/*; (cd $(1) && $(2) ctest --rerun-failed --output-on-failure); status=$$?; \
+	    bash scripts/sanitizer-reports $(1)-reports; reports=$$?; fi; \
+	  [ $$reports -eq 0 ] || status=1; \
 	  [ $$status -eq 0 ] || echo "sanitize: failed in $(1) ($$(ls $(1)-reports | wc -l) report files in $(1)-reports)"; \
 	  exit $$status; }
 
@@ -58,7 +70,7 @@ sanitize: deps-test
 		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=address -DHEARTH_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
 	$(SANITIZE_CC) -shared -fPIC -o $(BUILD_DIR)-asan/keep-loaded.so scripts/keep-loaded.c
-	$(call sanitized,$(BUILD_DIR)-asan,$(ASAN_ENV),ctest --output-on-failure -j $(JOBS))
+	$(call sanitized,$(BUILD_DIR)-asan,$(ASAN_ENV),ctest --output-on-failure -j $(JOBS),retry)
 	$(call sanitized,$(BUILD_DIR)-asan,$(ASAN_ENV),bash $(CURDIR)/scripts/kill-test $(abspath $(BUILD_DIR)-asan) 20)
 	cmake -S . -B $(BUILD_DIR)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(SANITIZE_CC) \
 		-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DHEARTH_SANITIZE=thread -DHEARTH_BUILD_BENCH=OFF
