@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,9 +159,14 @@ protected:
         engine::PackagedData::Shared().Initialize(PackageLocation());
         engine::RegisterEngineComponents();
         RegisterHostComponents();
+        // Lines come from the worker thread too: the frame loop's reads take the same lock.
         mListener = engine::Log::AddListener([this](engine::LogLevel, std::string_view text) {
-            log.emplace_back(text);
-            if (onLine) onLine(log.back());
+            std::string line(text);
+            {
+                std::lock_guard<std::mutex> lock(logMutex);
+                log.push_back(line);
+            }
+            if (onLine) onLine(line);
         });
         host = std::make_unique<engine::Engine>();
         AppFacade::Instance().RegisterMediator(std::make_shared<ProgressRecorder>(&views));
@@ -195,12 +201,14 @@ protected:
 
     bool Has(const std::string& fragment) const { return Count(fragment) > 0; }
     int Count(const std::string& fragment) const {
+        std::lock_guard<std::mutex> lock(logMutex);
         int n = 0;
         for (const std::string& line : log) n += line.find(fragment) != std::string::npos;
         return n;
     }
     // Index of the first line with `fragment`, or -1.
     long Index(const std::string& fragment) const {
+        std::lock_guard<std::mutex> lock(logMutex);
         for (std::size_t i = 0; i < log.size(); ++i)
             if (log[i].find(fragment) != std::string::npos) return static_cast<long>(i);
         return -1;
@@ -225,7 +233,8 @@ protected:
     test::LogCapture quiet;
     dev::ContentServer server;
     std::unique_ptr<engine::Engine> host;
-    std::vector<std::string> log;
+    std::vector<std::string> log;  // every log line; read under logMutex while the host runs
+    mutable std::mutex logMutex;
     std::vector<View> views;
     std::function<void(const std::string&)> onLine;
     std::string packageUrl;
