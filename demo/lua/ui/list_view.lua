@@ -1,6 +1,7 @@
 -- The list screen: a friends list of 10,000 rows (icon, name, number) from data/list.json in a
 -- virtualized vertical list, and a paged view of three pages with dots. Opened by the title's
 -- "Lists" button.
+local buttons = require "ui.buttons"
 local lang = require "ui.lang"
 
 local list_view = {}
@@ -16,16 +17,10 @@ local DOT_OFF = Engine.Color.New(0.35, 0.37, 0.45, 1)
 
 local assets = LuaHelper.GetAssetManager()
 
+local child, set_text = Util.Child, buttons.set_text
+
 local function load(path)
   return assets:LoadAsset(path)
-end
-
-local function child(root, path)
-  return Util.Child(root, path)
-end
-
-local function set_text(root, path, text)
-  child(root, path):GetComponent("Text").text = text
 end
 
 local function colour(rgb)

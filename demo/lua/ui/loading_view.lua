@@ -19,9 +19,7 @@ local FIRST_CARD_Y = -440
 
 local assets = LuaHelper.GetAssetManager()
 
-local function child(root, path)
-  return Util.Child(root, path)
-end
+local child = Util.Child
 
 local function picture(i)
   return string.format("UI/Gallery/card_%02d.png", i)

@@ -3,6 +3,7 @@
 -- a price buys the item through the native side: SDKAdapter:Purchase sends the order, the
 -- store answers PAY_SUCCEED or PAY_FAILED (demo/native.json scripts those answers on a
 -- desktop), and the row then shows the item as owned.
+local buttons = require "ui.buttons"
 local lang = require "ui.lang"
 local sdk = require "sdk"
 
@@ -28,13 +29,7 @@ local owned = {}  -- item index -> true once bought (for this run)
 
 local assets = LuaHelper.GetAssetManager()
 
-local function child(root, path)
-  return Util.Child(root, path)
-end
-
-local function set_text(root, path, text)
-  child(root, path):GetComponent("Text").text = text
-end
+local child, set_text = Util.Child, buttons.set_text
 
 local function price(index)
   local tier = TIERS[(index - 1) % #TIERS + 1]
